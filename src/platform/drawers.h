@@ -1,0 +1,37 @@
+// Where the program's files live: the program drawer (settings, bookmarks, history, error logs,
+// tool types), the private temporary drawer that stands for "T:", and the download drawer that
+// the stored text "RAM:" stands for.
+#pragma once
+
+#include <string>
+
+namespace orvani {
+
+// The program drawer: $ORVANI_HOME when set, else $XDG_CONFIG_HOME/orvani, else ~/.config/orvani.
+// Created on first use.
+std::string ProgramDrawer();
+
+// Name of the program file ("Orvani"); the settings file is ProgramDrawer()/<name>.ini.
+std::string ProgramName();
+
+// The temporary drawer for this run (mode 0700 under $TMPDIR), made on first use and removed with
+// everything in it by RemoveTempDrawer at program end.
+std::string TempDrawer();
+void RemoveTempDrawer();
+
+// The user's download directory: the XDG download dir, else ~/Downloads.
+std::string DownloadDrawer();
+
+// Turns a program path into a path of this system: "T:x" into TempDrawer()/x, "RAM:x" into
+// DownloadDrawer()/x, "PROGDIR:x" into ProgramDrawer()/x; any other text is returned unchanged.
+std::string ResolvePath(const std::string& path);
+
+// True when a file or a directory of that (resolved) name exists.
+bool PathExists(const std::string& path);
+
+// Lowest free name prefix + number + suffix in T:, counting from 0 with at least `digits` digits
+// (leading zeros): FreeTempName("Img", 5, ".tmp") is "T:Img00000.tmp" while that name is free.
+// Returns the program path ("T:..."); ResolvePath gives the real one.
+std::string FreeTempName(const std::string& prefix, int digits, const std::string& suffix);
+
+} // namespace orvani

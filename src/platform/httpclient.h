@@ -1,0 +1,94 @@
+// THttpClient: the program's HTTP and HTTPS client, one transfer at a time over one libcurl easy
+// handle. Every Part that talks to a server goes through it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvani {
+
+// A transport failure (no connection, name not found, TLS refused, too many redirects, aborted by
+// Terminate, an answer status outside AllowedStatusCodes). what() is a readable message.
+class THttpError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class THttpClient {
+public:
+  static constexpr int kMaxRedirects = 16;
+
+  THttpClient();
+  ~THttpClient();
+  THttpClient(const THttpClient&) = delete;
+  THttpClient& operator=(const THttpClient&) = delete;
+
+  // Request headers by name. Setting a name again replaces its value (names compare without
+  // regard to case). A header named "Bearer" is sent only to the host of the URL first asked; a
+  // redirect to another host drops it.
+  void SetRequestHeader(const std::string& name, const std::string& value);
+  void RemoveRequestHeader(const std::string& name);
+  void ClearRequestHeaders();
+
+  // Redirects are followed only when enabled, at most kMaxRedirects; one more is an error.
+  // Relative targets are resolved against the URL that redirected. Each hop carries exactly one
+  // Host header, naming the host actually asked.
+  bool AllowRedirects = false;
+  // Empty: every status is accepted. Otherwise a status not in the list raises THttpError after
+  // the answer has been read.
+  std::vector<int> AllowedStatusCodes;
+  // Time allowed for the connection to be made; 0 = libcurl's default.
+  uint32_t ConnectTimeoutMs = 0;
+
+  // Called once for every raw header line of the final answer (without the line break).
+  std::function<void(const std::string& line)> OnHeader;
+  // Called after every piece of body data: bytes received so far, and the announced length of the
+  // body or -1 when the answer named none.
+  std::function<void(int64_t received, int64_t contentLength)> OnDataReceived;
+
+  // Each call performs one exchange and writes the answer body to target, whatever its status.
+  void Get(const std::string& url, std::ostream& target);
+  void Post(const std::string& url, const std::string& contentType, const std::string& body,
+            std::ostream& target);
+  void Put(const std::string& url, const std::string& contentType, const std::string& body,
+           std::ostream& target);
+  void Head(const std::string& url);
+  void Delete(const std::string& url, std::ostream& target);
+
+  // The answer of the last exchange.
+  int ResponseStatusCode() const { return statusCode_; }
+  const std::string& ResponseStatusText() const { return statusText_; }  // the server's reason text
+  const std::vector<std::string>& ResponseHeaders() const { return responseHeaders_; }
+  // Value of a response header (case-insensitive name), empty when absent.
+  std::string GetResponseHeader(const std::string& name) const;
+  // The URL of the last hop (after redirects).
+  const std::string& EffectiveUrl() const { return effectiveUrl_; }
+
+  // May be called from any thread: ends the running transfer promptly (also one stalled on a
+  // server that sends nothing) with THttpError, and every later exchange of this client at once.
+  void Terminate();
+  bool Terminated() const { return terminated_.load(); }
+
+  struct Impl;
+
+private:
+  void Perform(const std::string& method, const std::string& url, const std::string* contentType,
+               const std::string* body, std::ostream* target);
+
+  std::unique_ptr<Impl> impl_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::atomic<bool> terminated_{false};
+  int statusCode_ = 0;
+  std::string statusText_;
+  std::vector<std::string> responseHeaders_;
+  std::string effectiveUrl_;
+};
+
+} // namespace orvani
