@@ -1,0 +1,30 @@
+// The program's "icon": its tool types. On this system they are the lines of the text file
+// <ProgramName>.tooltypes in the program drawer, one NAME=VALUE per line, and command-line
+// arguments of the form NAME=VALUE, which override lines of the same name.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvani {
+
+// Remembers the command line of the program (called once by main).
+void SetProgramArguments(int argc, const char* const* argv);
+// The arguments after the program name, as given.
+const std::vector<std::string>& ProgramArguments();
+
+struct TDiskObject {
+  std::vector<std::string> ToolTypes;  // "NAME=VALUE" entries, file lines first, then arguments
+};
+
+// The program's icon: null when there is neither a tool-types file nor a NAME=VALUE argument.
+std::unique_ptr<TDiskObject> GetDiskObject();
+
+// The value after "=" of the tool type `name` (names compare without regard to case; of several
+// entries with one name the last wins, so arguments override the file), or nothing.
+std::optional<std::string> FindToolType(const std::vector<std::string>& toolTypes,
+                                        const std::string& name);
+
+} // namespace orvani
