@@ -1,0 +1,31 @@
+// The start result handler.
+#include "session/wrpthreadevent.h"
+
+#include "app/sessionvars.h"
+#include "session/wrpstartthread.h"
+
+namespace orvani {
+
+void WRPThreadEvent(TSessionWindows& windows, TWRPStartThread* sender) {
+  if (!WRP || !WRP->Started() || WRP->ServerAddr().empty()) {
+    if (sender != nullptr && sender == WRPThread.get()) {
+      windows.ShowSessionMessage(sender->SessionMessage());
+      windows.EndApplication();
+    }
+    windows.CloseWaitingWindow();
+    windows.WakeMainWindow();
+    return;
+  }
+  OrvaniBaseURL = (UseSSL ? "https://" : "http://") + WRP->ServerAddr();
+  OrvaniServerToken = WRP->SessionToken();
+  windows.SetSSLIndicator(UseSSL);
+  windows.CloseWaitingWindow();
+  windows.WakeMainWindow();
+  if (!NextUrlToLoad.empty()) {
+    std::string url = NextUrlToLoad;
+    NextUrlToLoad.clear();
+    windows.EnterUrl(url);
+  }
+}
+
+} // namespace orvani
