@@ -24,9 +24,9 @@ using orvani::test::TTestServer;
 
 void BM_TerminateStalledTransfer(benchmark::State& state, bool stallInBody, bool https) {
   orvani::test::UseTestServices();
-  std::unique_ptr<TTestServer> owned = https ? std::make_unique<TTestServer>(
-                                                   orvani::test::SharedServerIdentity())
-                                             : std::make_unique<TTestServer>();
+  std::unique_ptr<TTestServer> owned =
+      https ? std::make_unique<TTestServer>(orvani::test::SharedServerIdentity())
+            : std::make_unique<TTestServer>();
   TTestServer& server = *owned;
   TScriptedAnswer answer = TScriptedAnswer::Text(std::string(100000, 'b'));
   if (stallInBody) {

@@ -109,8 +109,8 @@ void MaybeInitSSLInterface() {
   if (threadState.initialized) {
     return;
   }
-  if (OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
-                       nullptr) == 1) {
+  if (OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) ==
+      1) {
     ERR_clear_error();
     threadState.initialized = true;
     ++threadInitCount;
@@ -119,9 +119,13 @@ void MaybeInitSSLInterface() {
   }
 }
 
-bool SSLThreadInitialized() { return threadState.initialized; }
+bool SSLThreadInitialized() {
+  return threadState.initialized;
+}
 
-uint64_t SSLThreadInitCount() { return threadInitCount.load(); }
+uint64_t SSLThreadInitCount() {
+  return threadInitCount.load();
+}
 
 TAmiSSLSocketHandler::TAmiSSLSocketHandler(std::string host, std::string extraCaFile)
     : host_(std::move(host)), extraCaFile_(std::move(extraCaFile)) {

@@ -77,11 +77,11 @@ private:
 struct TCertificateRequest {
   std::string CommonName;
   std::string Organization = "Orvani";
-  std::vector<std::string> DnsNames;     // subject alternative names
-  std::vector<std::string> IpAddresses;  // subject alternative names, e.g. "127.0.0.1"
+  std::vector<std::string> DnsNames;    // subject alternative names
+  std::vector<std::string> IpAddresses; // subject alternative names, e.g. "127.0.0.1"
   bool IsCA = false;
-  int64_t NotBeforeSeconds = -3600;       // start of validity, relative to now
-  int64_t ValidForSeconds = 30 * 86400;   // length of validity from that start
+  int64_t NotBeforeSeconds = -3600;     // start of validity, relative to now
+  int64_t ValidForSeconds = 30 * 86400; // length of validity from that start
   int KeyBits = 2048;
 };
 

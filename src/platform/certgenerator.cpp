@@ -210,15 +210,15 @@ TGeneratedCertificate TCertGenerator::Generate(const TCertificateRequest& reques
   }
 
   TGeneratedCertificate result;
-  result.CertificateDer = ToDer(cert.get(), [](X509* c, unsigned char** out) {
-    return i2d_X509(c, out);
-  });
-  result.PrivateKeyDer = ToDer(key.get(), [](EVP_PKEY* k, unsigned char** out) {
-    return i2d_PrivateKey(k, out);
-  });
+  result.CertificateDer =
+      ToDer(cert.get(), [](X509* c, unsigned char** out) { return i2d_X509(c, out); });
+  result.PrivateKeyDer =
+      ToDer(key.get(), [](EVP_PKEY* k, unsigned char** out) { return i2d_PrivateKey(k, out); });
   return result;
 }
 
-std::unique_ptr<TCertGenerator> CreateCertGenerator() { return std::make_unique<TCertGenerator>(); }
+std::unique_ptr<TCertGenerator> CreateCertGenerator() {
+  return std::make_unique<TCertGenerator>();
+}
 
 } // namespace orvani

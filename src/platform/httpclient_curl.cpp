@@ -35,7 +35,9 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameText(const std::string& a, const std::string& b) {
+  return Lower(a) == Lower(b);
+}
 
 std::string Trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
@@ -54,9 +56,9 @@ struct THopUrl {
   TUrl Handle;
   std::string Text;
   std::string Scheme;
-  std::string Host;       // as written in the URL (brackets around an IPv6 address)
-  std::string NamedPort;  // the port when the URL names one, else empty
-  long Port = 0;          // the port actually used
+  std::string Host;      // as written in the URL (brackets around an IPv6 address)
+  std::string NamedPort; // the port when the URL names one, else empty
+  long Port = 0;         // the port actually used
 };
 
 std::string GetPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
@@ -106,9 +108,8 @@ THopUrl ResolveRedirect(const THopUrl& from, const std::string& location) {
   if (!handle) {
     throw THttpError("Out of memory");
   }
-  CURLUcode code =
-      curl_url_set(handle.get(), CURLUPART_URL, location.c_str(),
-                   CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE);
+  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, location.c_str(),
+                                CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE);
   if (code != CURLUE_OK) {
     throw THttpError("Invalid redirect target \"" + location + "\": " + curl_url_strerror(code));
   }
@@ -142,7 +143,7 @@ struct THttpClient::Impl {
   THttpClient* Owner = nullptr;
   // State of the hop in progress.
   std::ostream* Target = nullptr;
-  bool FollowsRedirect = false;  // this hop's answer is a redirect that will be followed
+  bool FollowsRedirect = false; // this hop's answer is a redirect that will be followed
   bool HeadersDone = false;
   int Status = 0;
   std::string Reason;
@@ -186,7 +187,7 @@ struct THttpClient::Impl {
 
   void EndOfHeaders() {
     if (Status >= 100 && Status < 200) {
-      return;  // an interim answer; the real one follows
+      return; // an interim answer; the real one follows
     }
     HeadersDone = true;
     FollowsRedirect = Owner->AllowRedirects && IsRedirectStatus(Status) && !Location.empty();
@@ -304,7 +305,9 @@ void THttpClient::RemoveRequestHeader(const std::string& name) {
                  headers_.end());
 }
 
-void THttpClient::ClearRequestHeaders() { headers_.clear(); }
+void THttpClient::ClearRequestHeaders() {
+  headers_.clear();
+}
 
 std::string THttpClient::GetResponseHeader(const std::string& name) const {
   for (const std::string& line : responseHeaders_) {
@@ -330,7 +333,9 @@ void THttpClient::Put(const std::string& url, const std::string& contentType,
   Perform("PUT", url, &contentType, &body, &target);
 }
 
-void THttpClient::Head(const std::string& url) { Perform("HEAD", url, nullptr, nullptr, nullptr); }
+void THttpClient::Head(const std::string& url) {
+  Perform("HEAD", url, nullptr, nullptr, nullptr);
+}
 
 void THttpClient::Delete(const std::string& url, std::ostream& target) {
   Perform("DELETE", url, nullptr, nullptr, &target);
@@ -349,7 +354,7 @@ const char* const kTerminatedMessage = "Transfer aborted: the HTTP client was te
 struct THopRequest {
   std::string Method;
   const std::string* ContentType = nullptr;
-  const std::string* Body = nullptr;  // null: no body
+  const std::string* Body = nullptr; // null: no body
   bool SendBearer = true;
 };
 
@@ -519,8 +524,8 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
       throw THttpError(impl.WriteError);
     }
     if (result != CURLE_OK) {
-      std::string message = impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer
-                                                         : curl_easy_strerror(result);
+      std::string message =
+          impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer : curl_easy_strerror(result);
       if (tls && !tls->LastErrorText().empty()) {
         message += ": " + tls->LastErrorText();
       }
@@ -543,9 +548,8 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     hop = std::move(next);
   }
 
-  if (!AllowedStatusCodes.empty() &&
-      std::find(AllowedStatusCodes.begin(), AllowedStatusCodes.end(), statusCode_) ==
-          AllowedStatusCodes.end()) {
+  if (!AllowedStatusCodes.empty() && std::find(AllowedStatusCodes.begin(), AllowedStatusCodes.end(),
+                                               statusCode_) == AllowedStatusCodes.end()) {
     throw THttpError("HTTP/1.1 " + std::to_string(statusCode_) + " " + statusText_);
   }
 }

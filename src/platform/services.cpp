@@ -49,8 +49,8 @@ std::vector<std::pair<std::string, std::string>> ParseHostList(const std::string
   size_t start = 0;
   while (start <= value.size()) {
     size_t comma = value.find(',', start);
-    std::string entry = Trim(value.substr(start, comma == std::string::npos ? std::string::npos
-                                                                            : comma - start));
+    std::string entry =
+        Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (!entry.empty()) {
       size_t eq = entry.find('=');
       std::string host = eq == std::string::npos ? std::string() : Lower(Trim(entry.substr(0, eq)));
@@ -101,7 +101,9 @@ std::optional<TServices> currentServices;
 
 } // namespace
 
-std::string TServices::DefaultDistributorToken() { return kDefaultDistributorToken; }
+std::string TServices::DefaultDistributorToken() {
+  return kDefaultDistributorToken;
+}
 
 std::string ServicesPath() {
   const char* named = std::getenv("ORVANI_SERVICES");

@@ -15,7 +15,7 @@ struct TServices {
   // secret: it is never written to standard output or a log.
   std::string DistributorHttpsUrl = "https://wrp-distributor.orvani.net";
   std::string DistributorHttpUrl = "http://wrp-distributor.orvani.net";
-  std::string DistributorToken = DefaultDistributorToken();  // 512 letters and digits
+  std::string DistributorToken = DefaultDistributorToken(); // 512 letters and digits
 
   // itch.io: the marketplace's main host (scheme and host), the host of its JSON interface, the
   // domain text that marks a creator's page, and the API key.

@@ -124,13 +124,12 @@ TEST_F(HttpClientTest, RelativeRedirectTargetsResolveAgainstTheRedirectingUrl) {
 }
 
 TEST_F(HttpClientTest, CrossHostRedirectNamesTheNewHostOnceAndDropsBearer) {
-  server.Answer("GET", "/start",
-                TScriptedAnswer::Redirect(302, Url("/final", kOtherTestHost)));
+  server.Answer("GET", "/start", TScriptedAnswer::Redirect(302, Url("/final", kOtherTestHost)));
   server.Answer("GET", "/final", TScriptedAnswer::Text("there"));
   client.AllowRedirects = true;
   client.SetRequestHeader("Bearer", "secret-token");
   client.SetRequestHeader("User-Agent", " Orvani 0.7 arm-AROS");
-  client.SetRequestHeader("Host", HostOf(kTestHost));  // as a caller may set it for the first URL
+  client.SetRequestHeader("Host", HostOf(kTestHost)); // as a caller may set it for the first URL
   client.Get(Url("/start"), body);
 
   std::vector<TRecordedRequest> requests = server.Requests();
@@ -220,9 +219,9 @@ TEST_F(HttpClientTest, HeaderLinesArriveRawAndBeforeTheBody) {
   client.OnDataReceived = [&](int64_t, int64_t) { dataBeforeHeaders = seen.empty(); };
   client.Get(Url("/h"), body);
 
-  const std::vector<std::string> expected = {"Content-Type: text/plain", "X-One: 1",
-                                             "X-Two: a: b",  "Set-Cookie: first",
-                                             "Set-Cookie: second",       "Content-Length: 5"};
+  const std::vector<std::string> expected = {
+      "Content-Type: text/plain", "X-One: 1",           "X-Two: a: b",
+      "Set-Cookie: first",        "Set-Cookie: second", "Content-Length: 5"};
   EXPECT_EQ(client.ResponseHeaders(), expected);
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(dataBeforeHeaders);
@@ -244,7 +243,7 @@ TEST_F(HttpClientTest, OnHeaderSeesOnlyTheFinalAnswerAfterRedirects) {
 TEST_F(HttpClientTest, RequestHeadersByNameIncludingBearer) {
   server.Answer("GET", "/", TScriptedAnswer::Text("ok"));
   client.SetRequestHeader("Bearer", "one");
-  client.SetRequestHeader("bearer", "two");  // same name: replaces
+  client.SetRequestHeader("bearer", "two"); // same name: replaces
   client.SetRequestHeader("Accept", "*/*");
   client.SetRequestHeader("X-Empty", "");
   client.SetRequestHeader("X-Gone", "1");
@@ -423,7 +422,8 @@ TEST_F(HttpClientTest, TerminateEndsATransferStalledOnAServerThatSendsNothing) {
     const char* name;
     bool beforeAnswer;
   };
-  for (const Case& c : {Case{"before the answer", true}, Case{"in the middle of the body", false}}) {
+  for (const Case& c :
+       {Case{"before the answer", true}, Case{"in the middle of the body", false}}) {
     SCOPED_TRACE(c.name);
     THttpClient stalled;
     TScriptedAnswer answer = TScriptedAnswer::Text(std::string(10000, 's'));

@@ -80,8 +80,7 @@ TEST_F(ServicesTest, FileOverridesDefaults) {
   EXPECT_EQ(services.ExtraCaFile, "/etc/orvani/ca.pem");
   EXPECT_EQ(services.StopRescueUrl, "");
   using THosts = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(services.TestHosts,
-            (THosts{{"wrp.test", "127.0.0.1"}, {"other.test", "127.0.0.2"}}));
+  EXPECT_EQ(services.TestHosts, (THosts{{"wrp.test", "127.0.0.1"}, {"other.test", "127.0.0.2"}}));
   EXPECT_EQ(services.DistributorToken, TServices::Defaults().DistributorToken);
   EXPECT_EQ(services.MakerHost, TServices::Defaults().MakerHost);
 }

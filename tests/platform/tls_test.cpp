@@ -88,6 +88,13 @@ TEST_F(TlsTest, RefusesACertificateForAnotherName) {
   EXPECT_NE(error.find("SSL"), std::string::npos) << error;
   EXPECT_EQ(server.RequestCount(), 0u);
   EXPECT_EQ(server.ServerNames(), std::vector<std::string>{"wrong.test"});
+
+  // A refused handshake leaves nothing behind: the same client then connects afresh.
+  THttpClient client;
+  std::ostringstream out;
+  EXPECT_THROW(client.Get(server.Url("/", "wrong.test"), out), THttpError);
+  client.Get(server.Url("/", kTestHost), out);
+  EXPECT_EQ(out.str(), "secure");
 }
 
 TEST_F(TlsTest, RefusesCertificatesThatDoNotVerify) {

@@ -18,8 +18,8 @@ TTestCA::TTestCA(const std::string& commonName) {
   ca_ = CreateCertGenerator()->Generate(request);
 
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/orvani-testca-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvani-testca-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a directory for the test CA");
   }

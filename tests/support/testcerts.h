@@ -13,7 +13,7 @@ namespace orvani::test {
 class TTestCA {
 public:
   explicit TTestCA(const std::string& commonName = "Orvani Test CA");
-  ~TTestCA();  // removes the PEM file and its directory
+  ~TTestCA(); // removes the PEM file and its directory
   TTestCA(const TTestCA&) = delete;
   TTestCA& operator=(const TTestCA&) = delete;
 

@@ -73,10 +73,10 @@ struct TConnection {
   bool Write(const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
-      long put = Ssl != nullptr
-                     ? SSL_write(Ssl, data.data() + sent, static_cast<int>(data.size() - sent))
-                     : static_cast<long>(
-                           send(Fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL));
+      long put =
+          Ssl != nullptr
+              ? SSL_write(Ssl, data.data() + sent, static_cast<int>(data.size() - sent))
+              : static_cast<long>(send(Fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL));
       if (put <= 0) {
         return false;
       }
@@ -174,7 +174,7 @@ struct TTestServer::Impl {
   std::set<int> OpenFds;
 
   void Listen() {
-    std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the test program
+    std::signal(SIGPIPE, SIG_IGN); // a client that hangs up must not end the test program
     ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (ListenFd < 0) {
       throw std::runtime_error("test server: no socket");
@@ -215,7 +215,7 @@ struct TTestServer::Impl {
         close(fd);
         return;
       }
-      int yes = 1;  // answers go out in several writes; do not let them wait for ACKs
+      int yes = 1; // answers go out in several writes; do not let them wait for ACKs
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       int number = static_cast<int>(++Connections);
       OpenFds.insert(fd);
@@ -377,7 +377,8 @@ struct TTestServer::Impl {
     request.Version = requestLine.substr(second + 1);
     size_t question = request.Target.find('?');
     request.Path = request.Target.substr(0, question);
-    request.Query = question == std::string::npos ? std::string() : request.Target.substr(question + 1);
+    request.Query =
+        question == std::string::npos ? std::string() : request.Target.substr(question + 1);
 
     size_t position = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
     while (position < head.size()) {
@@ -431,8 +432,8 @@ struct TTestServer::Impl {
     if (answer.StallBeforeAnswer && !Hold()) {
       return false;
     }
-    bool clientCloses = Lower(request.Header("Connection")) == "close" ||
-                        request.Version == "HTTP/1.0";
+    bool clientCloses =
+        Lower(request.Header("Connection")) == "close" || request.Version == "HTTP/1.0";
     keepOpen = !clientCloses && answer.Mode != TBodyMode::CloseDelimited;
     bool noBody = request.Method == "HEAD" || answer.Status == 204 || answer.Status == 304 ||
                   (answer.Status >= 100 && answer.Status < 200);
@@ -536,7 +537,9 @@ struct TTestServer::Impl {
   }
 };
 
-TTestServer::TTestServer() : impl_(std::make_unique<Impl>()) { impl_->Listen(); }
+TTestServer::TTestServer() : impl_(std::make_unique<Impl>()) {
+  impl_->Listen();
+}
 
 TTestServer::TTestServer(const TGeneratedCertificate& identity) : impl_(std::make_unique<Impl>()) {
   OPENSSL_init_ssl(0, nullptr);
@@ -557,11 +560,17 @@ TTestServer::TTestServer(const TGeneratedCertificate& identity) : impl_(std::mak
   impl_->Listen();
 }
 
-TTestServer::~TTestServer() { Stop(); }
+TTestServer::~TTestServer() {
+  Stop();
+}
 
-uint16_t TTestServer::Port() const { return impl_->Port; }
+uint16_t TTestServer::Port() const {
+  return impl_->Port;
+}
 
-bool TTestServer::IsHttps() const { return impl_->Tls != nullptr; }
+bool TTestServer::IsHttps() const {
+  return impl_->Tls != nullptr;
+}
 
 std::string TTestServer::Url(const std::string& path, const std::string& host) const {
   return std::string(IsHttps() ? "https://" : "http://") + host + ":" + std::to_string(Port()) +
@@ -625,6 +634,8 @@ size_t TTestServer::ConnectionCount() const {
   return impl_->Connections;
 }
 
-void TTestServer::Stop() { impl_->Stop(); }
+void TTestServer::Stop() {
+  impl_->Stop();
+}
 
 } // namespace orvani::test

@@ -44,14 +44,14 @@ using THeaderFields = std::vector<std::pair<std::string, std::string>>;
 
 struct TRecordedRequest {
   std::string Method;
-  std::string Target;   // as sent: path and query
-  std::string Path;     // before "?"
-  std::string Query;    // after "?", empty when none
-  std::string Version;  // "HTTP/1.1"
-  THeaderFields Headers;  // in order, duplicates kept, values without surrounding blanks
+  std::string Target;    // as sent: path and query
+  std::string Path;      // before "?"
+  std::string Query;     // after "?", empty when none
+  std::string Version;   // "HTTP/1.1"
+  THeaderFields Headers; // in order, duplicates kept, values without surrounding blanks
   std::string Body;
-  std::string ServerName;  // the TLS server name the client sent (HTTPS only; empty when none)
-  int Connection = 0;      // number of the connection it came on, counting from 1
+  std::string ServerName; // the TLS server name the client sent (HTTPS only; empty when none)
+  int Connection = 0;     // number of the connection it came on, counting from 1
 
   // How often a header occurs (name without regard to case), and the first value ("" if none).
   int HeaderCount(const std::string& name) const;
@@ -59,15 +59,15 @@ struct TRecordedRequest {
 };
 
 enum class TBodyMode {
-  ContentLength,  // "Content-Length" with the full body length
-  Chunked,        // "Transfer-Encoding: chunked", one chunk per piece
-  CloseDelimited  // no length; the connection is closed after the body
+  ContentLength, // "Content-Length" with the full body length
+  Chunked,       // "Transfer-Encoding: chunked", one chunk per piece
+  CloseDelimited // no length; the connection is closed after the body
 };
 
 struct TScriptedAnswer {
   int Status = 200;
-  std::string Reason = "OK";  // sent exactly: "HTTP/1.1 " + Status + " " + Reason
-  THeaderFields Headers;      // sent in order after the status line
+  std::string Reason = "OK"; // sent exactly: "HTTP/1.1 " + Status + " " + Reason
+  THeaderFields Headers;     // sent in order after the status line
   std::string Body;
   TBodyMode Mode = TBodyMode::ContentLength;
 
