@@ -2,7 +2,6 @@
 // from the Terminate call until the GET has returned with its error on the worker thread.
 #include "platform/httpclient.h"
 
-#include "support/programdrawer_standin.h"
 #include "support/testcerts.h"
 #include "support/testserver.h"
 

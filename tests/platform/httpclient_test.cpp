@@ -2,7 +2,6 @@
 // header lines, methods and bodies, allowed statuses, progress, Terminate and transport failures.
 #include "platform/httpclient.h"
 
-#include "support/programdrawer_standin.h"
 #include "support/testserver.h"
 
 #include <gtest/gtest.h>

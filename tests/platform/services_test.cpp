@@ -2,39 +2,24 @@
 // the process-wide copy.
 #include "platform/services.h"
 
-#include "support/programdrawer_standin.h"
+#include "support/scopedenv.h"
+#include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <unistd.h>
 
 namespace orvani {
 namespace {
 
 class ServicesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "orvani-services-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    path_ = directory_ + "/services.conf";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(directory_.c_str());
-    unsetenv("ORVANI_SERVICES");
-    ReloadServices();
-  }
-  void Write(const std::string& text) {
-    std::ofstream file(path_);
-    file << text;
-  }
+  void TearDown() override { ReloadServices(); }
+  void Write(const std::string& text) { scratch.WriteFile("services.conf", text); }
 
-  std::string directory_;
-  std::string path_;
+  test::TScratchDir scratch;
+  const std::string path_ = scratch / "services.conf";
+  test::TScopedEnv noServicesFile{"ORVANI_SERVICES", std::nullopt};
 };
 
 std::string HostOf(const std::string& url) {
@@ -104,23 +89,21 @@ TEST_F(ServicesTest, BadLinesAreReportedWithoutTheirValuesAndSkipped) {
 }
 
 TEST_F(ServicesTest, MissingFileGivesTheDefaults) {
-  TServices services = LoadServices(directory_ + "/absent.conf");
+  TServices services = LoadServices(scratch / "absent.conf");
   EXPECT_EQ(services.DistributorHttpsUrl, TServices::Defaults().DistributorHttpsUrl);
   EXPECT_EQ(services.ItchApiKey, TServices::Defaults().ItchApiKey);
 }
 
 TEST_F(ServicesTest, PathComesFromTheEnvironmentElseTheProgramDrawer) {
-  setenv("ORVANI_SERVICES", path_.c_str(), 1);
-  EXPECT_EQ(ServicesPath(), path_);
-  unsetenv("ORVANI_SERVICES");
-  setenv("ORVANI_HOME", directory_.c_str(), 1);
-  EXPECT_EQ(ServicesPath(), directory_ + "/services.conf");
-  unsetenv("ORVANI_HOME");
+  test::TScopedEnv home("ORVANI_HOME", scratch.Path());
+  EXPECT_EQ(ServicesPath(), scratch / "services.conf");
+  test::TScopedEnv named("ORVANI_SERVICES", scratch / "elsewhere.conf");
+  EXPECT_EQ(ServicesPath(), scratch / "elsewhere.conf");
 }
 
 TEST_F(ServicesTest, ProcessWideCopyIsReadOnFirstUseAndCanBeReplaced) {
   Write("TranslatorHost=https://translate.test\n");
-  setenv("ORVANI_SERVICES", path_.c_str(), 1);
+  test::TScopedEnv named("ORVANI_SERVICES", path_);
   ReloadServices();
   EXPECT_EQ(Services().TranslatorHost, "https://translate.test");
 

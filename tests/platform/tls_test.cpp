@@ -4,7 +4,6 @@
 #include "platform/amisslsockets.h"
 #include "platform/httpclient.h"
 
-#include "support/programdrawer_standin.h"
 #include "support/testcerts.h"
 #include "support/testserver.h"
 
