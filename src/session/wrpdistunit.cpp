@@ -75,13 +75,9 @@ void TPingThread::Ping() {
   runningClient_ = nullptr;
 }
 
-TWRPDistributor::TWRPDistributor(std::string url, std::string clientId)
-    : TWRPDistributor(std::move(url), std::move(clientId), DistributorAccessToken()) {}
-
-TWRPDistributor::TWRPDistributor(std::string url, std::string clientId, std::string accessToken,
-                                 TPingTimes pingTimes)
+TWRPDistributor::TWRPDistributor(std::string url, std::string clientId, TPingTimes pingTimes)
     : distUrl_(std::move(url)), clientId_(std::move(clientId)),
-      accessToken_(std::move(accessToken)), pingTimes_(pingTimes) {}
+      accessToken_(Services().DistributorToken), pingTimes_(pingTimes) {}
 
 TWRPDistributor::~TWRPDistributor() {
   EndWRP();

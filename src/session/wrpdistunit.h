@@ -54,10 +54,8 @@ private:
 class TWRPDistributor {
 public:
   // url: the distributor's base URL; clientId: the client identifier built at start-up. The
-  // access token comes from the services configuration.
-  TWRPDistributor(std::string url, std::string clientId);
-  TWRPDistributor(std::string url, std::string clientId, std::string accessToken,
-                  TPingTimes pingTimes = {});
+  // access token is the services configuration's DistributorToken at this moment.
+  TWRPDistributor(std::string url, std::string clientId, TPingTimes pingTimes = {});
   ~TWRPDistributor();  // ends a started session (EndWRP)
   TWRPDistributor(const TWRPDistributor&) = delete;
   TWRPDistributor& operator=(const TWRPDistributor&) = delete;

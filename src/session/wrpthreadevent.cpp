@@ -1,7 +1,8 @@
 // The start result handler.
 #include "session/wrpthreadevent.h"
 
-#include "app/sessionvars.h"
+#include "app/session.h"
+#include "platform/requesters.h"
 #include "session/wrpstartthread.h"
 
 namespace orvani {
@@ -9,7 +10,7 @@ namespace orvani {
 void WRPThreadEvent(TSessionWindows& windows, TWRPStartThread* sender) {
   if (!WRP || !WRP->Started() || WRP->ServerAddr().empty()) {
     if (sender != nullptr && sender == WRPThread.get()) {
-      windows.ShowSessionMessage(sender->SessionMessage());
+      ShowMessage(sender->SessionMessage());
       windows.EndApplication();
     }
     windows.CloseWaitingWindow();

@@ -1,6 +1,7 @@
 // The start result handler that the main window runs when the session start thread has an
 // answer, apart from the windows: it takes the server over, or shows why the start failed and
-// ends the program. The windows take part through TSessionWindows.
+// ends the program. The windows take part through TSessionWindows, the message box goes through
+// the requesters (platform/requesters.h).
 #pragma once
 
 #include <string>
@@ -16,8 +17,6 @@ class TSessionWindows {
 public:
   virtual ~TSessionWindows() = default;
 
-  // Message box with text, title "Message" and the button "_OK"; returns when it was closed.
-  virtual void ShowSessionMessage(const std::string& text) = 0;
   // Tells the GUI application loop to end (the program then ends).
   virtual void EndApplication() = 0;
   // Closes the waiting window "Starting WRP Session, Please Wait".
@@ -34,8 +33,9 @@ public:
 // sets OrvaniBaseURL ("https://" or "http://" + ServerAddr, as UseSSL says) and
 // OrvaniServerToken, sets the indicator to UseSSL, closes the waiting window, wakes the main
 // window and loads NextUrlToLoad if there is one. Otherwise, when sender is the session start
-// thread, shows its SessionMessage and ends the application; then closes the waiting window and
-// wakes the main window without loading anything.
+// thread, shows its SessionMessage in a message box ("Message", "_OK") and, once that is closed,
+// ends the application; then closes the waiting window and wakes the main window without loading
+// anything.
 void WRPThreadEvent(TSessionWindows& windows, TWRPStartThread* sender);
 
 } // namespace orvani

@@ -11,15 +11,18 @@
 #include <future>
 #include <iterator>
 #include <regex>
+#include <optional>
 #include <set>
 
-#include "app/sessionvars.h"
+#include "app/session.h"
+#include "platform/requesters.h"
 #include "platform/drawers.h"
 #include "platform/guiqueue.h"
 #include "session/wrpthreadevent.h"
 #include "support/distributordouble.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"
+#include "support/testserver.h"
 
 using namespace orvani;
 using orvani::test::TDistributorDouble;
@@ -28,11 +31,28 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kClientId = " Orvani 0.7 42 4242";
+const std::string kAccessToken = std::string(500, 'T') + "0123456789AB";
 
-// Records what the handler asks of the windows, in order.
-class TRecordingWindows : public TSessionWindows {
+void UseDistributorServices() {
+  TServices services;
+  services.DistributorToken = kAccessToken;
+  orvani::test::UseTestServices(services);
+}
+
+// Records what the handler asks of the windows and of the requesters, in one order.
+class TRecordingWindows : public TSessionWindows, public TRequesterHandler {
 public:
-  void ShowSessionMessage(const std::string& text) override { Calls.push_back("message:" + text); }
+  int Request(const std::string& title, const std::string& text,
+              const std::vector<std::string>& buttons) override {
+    EXPECT_EQ(title, "Message");
+    EXPECT_EQ(buttons, std::vector<std::string>{"_OK"});
+    Calls.push_back("message:" + text);
+    return 0;
+  }
+  std::optional<std::string> RequestFile(const TFileRequest&) override {
+    ADD_FAILURE() << "no file requester expected";
+    return std::nullopt;
+  }
   void EndApplication() override { Calls.push_back("end"); }
   void CloseWaitingWindow() override { Calls.push_back("close"); }
   void WakeMainWindow() override { Calls.push_back("wake"); }
@@ -61,17 +81,18 @@ class WRPStartThreadTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetGuiThread();
-    OrvaniBaseURL.clear();
-    OrvaniServerToken.clear();
-    NextUrlToLoad.clear();
-    UseSSL = false;
+    ResetSessionVariables();
+    UseDistributorServices();
+    SetRequesterHandler(&windows);
     OnWRPThreadEvent = [this](TWRPStartThread* sender) { WRPThreadEvent(windows, sender); };
   }
 
   void TearDown() override {
     ReleaseWRPThread();
     OnWRPThreadEvent = nullptr;
+    SetRequesterHandler(nullptr);
     ReopenGuiQueue();
+    ReloadServices();
   }
 
   // Runs the GUI thread's queue until the handler has been called (at most 20 s).

@@ -1,141 +1,88 @@
-// The distributor double, on cpp-httplib.
+// The distributor double.
 #include "support/distributordouble.h"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <cctype>
-#include <chrono>
+
+#include "support/testcerts.h"
 
 namespace orvani::test {
 
-std::string TRecordedRequest::Header(const std::string& lowerName) const {
-  auto found = Headers.find(lowerName);
-  return found == Headers.end() ? std::string() : found->second;
-}
+namespace {
 
-struct TDistributorDouble::Impl {
-  httplib::Server server;
-  std::thread listener;
-  int port = 0;
-
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
-  std::vector<TRecordedRequest> requests;
-  int startStatus = 202;
-  std::string startBody = AnswerXml("127.0.0.1:9", "session-token");
-  TAnswerMode startMode = TAnswerMode::Answer;
-  int pingStatus = 204;
-  int endStatus = 200;
-  TAnswerMode endMode = TAnswerMode::Answer;
-  bool holding = false;
-  bool closing = false;
-
-  void Record(const httplib::Request& req) {
-    TRecordedRequest recorded;
-    recorded.Method = req.method;
-    recorded.Path = req.path;
-    recorded.Body = req.body;
-    for (const auto& [name, value] : req.headers) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      recorded.Headers[lower] = value;
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    requests.push_back(std::move(recorded));
-    changed.notify_all();
-  }
-
-  // Announces a body and ends the connection before sending it.
-  static void Drop(httplib::Response& res) {
-    res.set_content_provider(1000, "text/plain",
-                             [](size_t, size_t, httplib::DataSink&) { return false; });
-  }
-
-  void Start(const httplib::Request& req, httplib::Response& res) {
-    Record(req);
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return !holding || closing; });
-    res.status = startStatus;
-    if (startMode == TAnswerMode::Drop) {
-      Drop(res);
-      return;
-    }
-    if (!startBody.empty()) {
-      res.set_content(startBody, "text/xml");
-    }
-  }
-};
-
-TDistributorDouble::TDistributorDouble() : impl_(std::make_unique<Impl>()) {
-  Impl& impl = *impl_;
-  impl.server.Put(".*", [&impl](const httplib::Request& req, httplib::Response& res) {
-    impl.Start(req, res);
-  });
-  // cpp-httplib routes HEAD to the GET handlers.
-  impl.server.Get(".*", [&impl](const httplib::Request& req, httplib::Response& res) {
-    impl.Record(req);
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    res.status = req.method == "HEAD" ? impl.pingStatus : 405;
-  });
-  impl.server.Delete(".*", [&impl](const httplib::Request& req, httplib::Response& res) {
-    impl.Record(req);
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    res.status = impl.endStatus;
-    if (impl.endMode == TAnswerMode::Drop) {
-      Impl::Drop(res);
-    }
-  });
-  impl.port = impl.server.bind_to_any_port("127.0.0.1");
-  impl.listener = std::thread([&impl] { impl.server.listen_after_bind(); });
-  // Server::stop does nothing before the loop runs, so the destructor could not end it.
-  while (!impl.server.is_running()) {
-    std::this_thread::yield();
+std::string Reason(int status) {
+  switch (status) {
+  case 200: return "OK";
+  case 202: return "Accepted";
+  case 204: return "No Content";
+  case 400: return "Bad Request";
+  case 401: return "Unauthorized";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 500: return "Internal Server Error";
+  case 503: return "Service Unavailable";
+  default: return "Status";
   }
 }
 
-TDistributorDouble::~TDistributorDouble() {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->closing = true;
-    impl_->changed.notify_all();
-  }
-  impl_->server.stop();
-  impl_->listener.join();
+// An answer that announces a body and closes the connection before sending any of it.
+TScriptedAnswer Dropped(int status) {
+  TScriptedAnswer answer = TScriptedAnswer::WithStatus(status, Reason(status), "<never sent/>");
+  answer.DropAfterBodyBytes = 0;
+  return answer;
+}
+
+} // namespace
+
+TDistributorDouble::TDistributorDouble(bool https)
+    : server_(https ? std::make_unique<TTestServer>(SharedServerIdentity())
+                    : std::make_unique<TTestServer>()) {
+  ApplyStart();
+  SetPingStatus(204);
+  SetEnd(200);
 }
 
 std::string TDistributorDouble::BaseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port);
+  return server_->IsHttps() ? server_->Url("", kTestHost) : server_->Url("");
+}
+
+void TDistributorDouble::ApplyStart() {
+  TScriptedAnswer answer = startMode_ == TAnswerMode::Drop
+                               ? Dropped(startStatus_)
+                               : TScriptedAnswer::WithStatus(startStatus_, Reason(startStatus_),
+                                                             startBody_);
+  if (startMode_ == TAnswerMode::Answer && !startBody_.empty()) {
+    answer.Headers.emplace_back("Content-Type", "text/xml");
+  }
+  answer.StallBeforeAnswer = holding_;
+  server_->Answer("PUT", "/", answer);
 }
 
 void TDistributorDouble::SetStart(int status, const std::string& body, TAnswerMode mode) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->startStatus = status;
-  impl_->startBody = body;
-  impl_->startMode = mode;
+  startStatus_ = status;
+  startBody_ = body;
+  startMode_ = mode;
+  ApplyStart();
 }
 
 void TDistributorDouble::SetPingStatus(int status) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->pingStatus = status;
+  server_->Answer("HEAD", "/", TScriptedAnswer::WithStatus(status, Reason(status)));
 }
 
 void TDistributorDouble::SetEnd(int status, TAnswerMode mode) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->endStatus = status;
-  impl_->endMode = mode;
+  server_->Answer("DELETE", "/", mode == TAnswerMode::Drop
+                                    ? Dropped(status)
+                                    : TScriptedAnswer::WithStatus(status, Reason(status)));
 }
 
 void TDistributorDouble::HoldStarts() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->holding = true;
+  holding_ = true;
+  ApplyStart();
 }
 
 void TDistributorDouble::ReleaseStarts() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->holding = false;
-  impl_->changed.notify_all();
+  holding_ = false;
+  ApplyStart();
+  server_->ReleaseStalls();
 }
 
 std::string TDistributorDouble::AnswerXml(const std::string& wrpUrl, const std::string& token) {
@@ -147,23 +94,31 @@ std::string TDistributorDouble::AnswerXml(const std::string& wrpUrl, const std::
 }
 
 std::vector<TRecordedRequest> TDistributorDouble::Requests() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->requests;
+  return server_->Requests();
 }
 
 int TDistributorDouble::Count(const std::string& method) const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return static_cast<int>(std::count_if(impl_->requests.begin(), impl_->requests.end(),
+  std::vector<TRecordedRequest> requests = server_->Requests();
+  return static_cast<int>(std::count_if(requests.begin(), requests.end(),
                                         [&](const auto& r) { return r.Method == method; }));
 }
 
 bool TDistributorDouble::WaitForCount(const std::string& method, int count,
-                                      uint32_t timeoutMs) const {
-  std::unique_lock<std::mutex> lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return std::count_if(impl_->requests.begin(), impl_->requests.end(),
-                         [&](const auto& r) { return r.Method == method; }) >= count;
-  });
+                                      std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    size_t seen = server_->RequestCount();
+    if (Count(method) >= count) {
+      return true;
+    }
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) {
+      return false;
+    }
+    // Wait for any further request, then look again.
+    server_->WaitForRequests(seen + 1,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(left));
+  }
 }
 
 } // namespace orvani::test

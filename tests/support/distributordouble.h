@@ -1,42 +1,31 @@
-// A distributor double on 127.0.0.1: answers the start (PUT), keep-alive (HEAD) and end (DELETE)
-// requests of the distributor protocol the way a test sets it up, and records every request.
+// A distributor double on the shared test server (plain HTTP or HTTPS): answers the start (PUT),
+// keep-alive (HEAD) and end (DELETE) requests of the distributor protocol the way a test sets it
+// up, and records every request.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <map>
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/testserver.h"
+
 namespace orvani::test {
-
-struct TRecordedRequest {
-  std::string Method;
-  std::string Path;
-  std::string Body;
-  std::map<std::string, std::string> Headers;  // names lower-cased
-
-  bool HasHeader(const std::string& lowerName) const { return Headers.count(lowerName) != 0; }
-  std::string Header(const std::string& lowerName) const;
-};
 
 class TDistributorDouble {
 public:
   // How a start or end request is answered.
   enum class TAnswerMode {
     Answer,  // with the status (and body) set
-    Drop,    // the connection breaks before a complete answer
+    Drop,    // the connection breaks before the announced body has come
   };
 
-  TDistributorDouble();
-  ~TDistributorDouble();
-  TDistributorDouble(const TDistributorDouble&) = delete;
-  TDistributorDouble& operator=(const TDistributorDouble&) = delete;
+  // Plain HTTP on 127.0.0.1, or HTTPS with the shared test identity under the host kTestHost
+  // (UseTestServices makes the client find and trust it).
+  explicit TDistributorDouble(bool https = false);
 
-  // "http://127.0.0.1:<port>", the distributor's base URL (no path, no trailing "/").
+  // The distributor's base URL (no path, no trailing "/"): "http://127.0.0.1:<port>" or
+  // "https://wrp.test:<port>".
   std::string BaseUrl() const;
 
   // The answer of a start request. Default: 202 with AnswerXml("127.0.0.1:9", "session-token").
@@ -46,7 +35,8 @@ public:
   // The answer of an end request (default 200, no body).
   void SetEnd(int status, TAnswerMode mode = TAnswerMode::Answer);
 
-  // While held, start requests wait unanswered until ReleaseStarts.
+  // While held, start requests wait unanswered until ReleaseStarts (which answers them with the
+  // start answer set when they arrived).
   void HoldStarts();
   void ReleaseStarts();
 
@@ -55,13 +45,20 @@ public:
 
   std::vector<TRecordedRequest> Requests() const;
   int Count(const std::string& method) const;
-  // Waits (up to timeoutMs) until at least count requests of that method arrived; for PUT a held
-  // request counts as arrived.
-  bool WaitForCount(const std::string& method, int count, uint32_t timeoutMs = 20000) const;
+  // Waits until at least count requests of that method arrived; a held start counts as arrived.
+  bool WaitForCount(const std::string& method, int count,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+  TTestServer& Server() { return *server_; }
 
 private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  void ApplyStart();
+
+  std::unique_ptr<TTestServer> server_;
+  int startStatus_ = 202;
+  std::string startBody_ = AnswerXml("127.0.0.1:9", "session-token");
+  TAnswerMode startMode_ = TAnswerMode::Answer;
+  bool holding_ = false;
 };
 
 } // namespace orvani::test
