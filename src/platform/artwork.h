@@ -6,8 +6,8 @@
 
 namespace orvani {
 
-extern const std::span<const unsigned char> LogoPicture;           // About window logo, 48 x 16
-extern const std::span<const unsigned char> OpenPadlockPicture;    // not secure, 15 x 16
-extern const std::span<const unsigned char> ClosedPadlockPicture;  // secure, 15 x 16
+extern const std::span<const unsigned char> LogoPicture;          // About window logo, 48 x 16
+extern const std::span<const unsigned char> OpenPadlockPicture;   // not secure, 15 x 16
+extern const std::span<const unsigned char> ClosedPadlockPicture; // secure, 15 x 16
 
 } // namespace orvani

@@ -10,8 +10,7 @@ void WriteConsoleLine(const std::string& text, const std::string& secret) {
   static std::mutex mutex;
   std::string line = text;
   if (!secret.empty()) {
-    for (size_t at = line.find(secret); at != std::string::npos;
-         at = line.find(secret, at + 3)) {
+    for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 3)) {
       line.replace(at, secret.size(), "***");
     }
   }

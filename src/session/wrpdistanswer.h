@@ -16,10 +16,10 @@ bool StartAccepted(int statusCode);
 std::string StartRefusedText(int statusCode, const std::string& body);
 
 struct TStartAnswer {
-  bool NamesServer = false;  // the root element has a child "wrpUrl"
-  std::string ServerAddr;    // its text: host and port, no scheme
-  std::string SessionToken;  // text of the child "token", empty when there is none
-  std::string ErrorText;     // why the answer is unusable; empty when NamesServer
+  bool NamesServer = false; // the root element has a child "wrpUrl"
+  std::string ServerAddr;   // its text: host and port, no scheme
+  std::string SessionToken; // text of the child "token", empty when there is none
+  std::string ErrorText;    // why the answer is unusable; empty when NamesServer
 };
 
 // Reads the start answer: an XML document whose root element (any name) has the direct children

@@ -33,7 +33,7 @@ class TPingThread : public TThread {
 public:
   TPingThread(std::string url, std::string clientId, std::string accessToken,
               TPingTimes times = {});
-  ~TPingThread() override;  // terminates and waits for a started thread
+  ~TPingThread() override; // terminates and waits for a started thread
 
 protected:
   void Execute() override;
@@ -48,7 +48,7 @@ private:
   const std::string accessToken_;
   const TPingTimes times_;
   std::mutex clientMutex_;
-  THttpClient* runningClient_ = nullptr;  // the ping in flight, guarded by clientMutex_
+  THttpClient* runningClient_ = nullptr; // the ping in flight, guarded by clientMutex_
 };
 
 class TWRPDistributor {
@@ -56,7 +56,7 @@ public:
   // url: the distributor's base URL; clientId: the client identifier built at start-up. The
   // access token is the services configuration's DistributorToken at this moment.
   TWRPDistributor(std::string url, std::string clientId, TPingTimes pingTimes = {});
-  ~TWRPDistributor();  // ends a started session (EndWRP)
+  ~TWRPDistributor(); // ends a started session (EndWRP)
   TWRPDistributor(const TWRPDistributor&) = delete;
   TWRPDistributor& operator=(const TWRPDistributor&) = delete;
 

@@ -99,7 +99,7 @@ void ReleaseWRPThread() {
     return;
   }
   WRPThread->StopThread();
-  WRPThread->WaitFor();  // in the GUI thread this keeps running the GUI call queue
+  WRPThread->WaitFor(); // in the GUI thread this keeps running the GUI call queue
   WRPThread.reset();
 }
 

@@ -16,7 +16,7 @@ class TWRPStartThread : public TThread {
 public:
   // Created suspended with its stop event not set; Start runs it.
   TWRPStartThread(std::string url, std::string clientId);
-  ~TWRPStartThread() override;  // stops a started thread and waits for it
+  ~TWRPStartThread() override; // stops a started thread and waits for it
 
   // Signals the stop event: the thread ends the session and finishes.
   void StopThread();
@@ -38,7 +38,7 @@ private:
   TEvent stopEvent_{true, false};
   const std::string distUrl_;
   const std::string clientId_;
-  bool deliveryDone_ = false;  // used by the thread alone
+  bool deliveryDone_ = false; // used by the thread alone
 };
 
 // The one session start thread; none when the user named a server.

@@ -68,7 +68,8 @@ bool UnpackLine(const std::vector<uint8_t>& body, size_t& pos, size_t length,
     if (control == -128) {
       continue;
     }
-    size_t count = control >= 0 ? static_cast<size_t>(control) + 1 : static_cast<size_t>(1 - control);
+    size_t count =
+        control >= 0 ? static_cast<size_t>(control) + 1 : static_cast<size_t>(1 - control);
     if (produced + count > length || pos + (control >= 0 ? count : 1) > body.size()) {
       return false;
     }

@@ -40,7 +40,7 @@ TEST(SSLDisplayState, RedrawsOnlyOnChange) {
 
 TEST(SSLDisplayState, ChangeBeforeTheWidgetExistsIsKeptWithoutRedraw) {
   TSSLDisplayState state(false);
-  EXPECT_TRUE(state.SetIsSSLOn(true));  // no OnRedraw yet: nothing to draw on
+  EXPECT_TRUE(state.SetIsSSLOn(true)); // no OnRedraw yet: nothing to draw on
   int redraws = 0;
   state.OnRedraw = [&] { ++redraws; };
   EXPECT_FALSE(state.SetIsSSLOn(true));

@@ -18,7 +18,7 @@ TEST(ErrorLogFileName, IsTheLocalTimeStamp) {
   tzset();
   EXPECT_EQ(ErrorLogFileName(0), "ErrorLog_19700101-000000");
   EXPECT_EQ(ErrorLogFileName(1767225599), "ErrorLog_20251231-235959");
-  setenv("TZ", "CET-1", 1);  // one hour east of UTC, no daylight saving
+  setenv("TZ", "CET-1", 1); // one hour east of UTC, no daylight saving
   tzset();
   EXPECT_EQ(ErrorLogFileName(1767225599), "ErrorLog_20260101-005959");
   if (oldTz) {

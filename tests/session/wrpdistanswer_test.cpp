@@ -11,7 +11,7 @@ TEST(StartRequestBody, TestsForHttpsInExactCase) {
       {"HTTPS://dist.example", "ssl=0"},
       {"Https://dist.example", "ssl=0"},
       {"http://dist.example", "ssl=0"},
-      {"http://dist.example/?next=https://x", "ssl=1"},  // "contains", not "starts with"
+      {"http://dist.example/?next=https://x", "ssl=1"}, // "contains", not "starts with"
   };
   for (const auto& [url, body] : cases) {
     EXPECT_EQ(StartRequestBody(url), body) << url;
@@ -39,15 +39,15 @@ TEST(ReadStartAnswer, ReadsServerAndToken) {
     const char* SessionToken;
   };
   const TCase cases[] = {
-      {"<session><wrpUrl>wrp.example:8080</wrpUrl><token>abc</token></session>",
-       "wrp.example:8080", "abc"},
+      {"<session><wrpUrl>wrp.example:8080</wrpUrl><token>abc</token></session>", "wrp.example:8080",
+       "abc"},
       {"<?xml version=\"1.0\"?>\n<any><other>x</other><token>t1</token>"
        "<wrpUrl>10.0.0.1:9000</wrpUrl></any>",
        "10.0.0.1:9000", "t1"},
-      {"<r><wrpUrl>h:1</wrpUrl></r>", "h:1", ""},                       // token is optional
-      {"<r><wrpUrl><![CDATA[h:2]]></wrpUrl></r>", "h:2", ""},           // CDATA text
-      {"<r><wrpUrl>h:3</wrpUrl><wrpUrl>h:4</wrpUrl></r>", "h:3", ""},   // the first child counts
-      {"<r><wrpUrl/><token>t</token></r>", "", "t"},                    // present but empty
+      {"<r><wrpUrl>h:1</wrpUrl></r>", "h:1", ""},                     // token is optional
+      {"<r><wrpUrl><![CDATA[h:2]]></wrpUrl></r>", "h:2", ""},         // CDATA text
+      {"<r><wrpUrl>h:3</wrpUrl><wrpUrl>h:4</wrpUrl></r>", "h:3", ""}, // the first child counts
+      {"<r><wrpUrl/><token>t</token></r>", "", "t"},                  // present but empty
   };
   for (const auto& c : cases) {
     TStartAnswer answer = ReadStartAnswer(c.Body);
@@ -62,9 +62,9 @@ TEST(ReadStartAnswer, ExplainsUnusableAnswers) {
   const std::pair<std::string, std::string> cases[] = {
       {"<session><token>abc</token></session>",
        "XML node for URL not found \n<session><token>abc</token></session>"},
-      {"<r><inner><wrpUrl>h:1</wrpUrl></inner></r>",  // only a direct child counts
+      {"<r><inner><wrpUrl>h:1</wrpUrl></inner></r>", // only a direct child counts
        "XML node for URL not found \n<r><inner><wrpUrl>h:1</wrpUrl></inner></r>"},
-      {"<wrpUrl>h:1</wrpUrl>", "XML node for URL not found \n<wrpUrl>h:1</wrpUrl>"},  // root itself
+      {"<wrpUrl>h:1</wrpUrl>", "XML node for URL not found \n<wrpUrl>h:1</wrpUrl>"}, // root itself
       {"", "Error parse XML response \n"},
       {"server busy", "Error parse XML response \nserver busy"},
       {"<r><wrpUrl>h:1</r>", "Error parse XML response \n<r><wrpUrl>h:1</r>"},

@@ -83,7 +83,7 @@ TEST_F(WRPDistributorTest, UnusableStartsSetTheErrorText) {
     int Status;
     std::string Body;
     std::string ErrorText;
-    bool Started;  // the distributor accepted: the end must still send DELETE
+    bool Started; // the distributor accepted: the end must still send DELETE
   };
   const TCase cases[] = {
       {200, "<s><wrpUrl>h:1</wrpUrl></s>",
@@ -128,7 +128,7 @@ TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineOnly) {
 TEST_F(WRPDistributorTest, SecondStartAndEndWithoutStartSendNothing) {
   auto never = NewDistributor();
   EXPECT_FALSE(never->EndWRP());
-  never.reset();  // destruction of a distributor that never started sends nothing either
+  never.reset(); // destruction of a distributor that never started sends nothing either
   EXPECT_TRUE(dist.Requests().empty());
 
   auto wrp = NewDistributor();
@@ -205,7 +205,7 @@ TEST_F(WRPDistributorTest, BrokenConnectionOnEndIsReportedAndKeepsTheSession) {
   EXPECT_EQ(out.find(kAccessToken), std::string::npos);
 
   dist.SetEnd(200);
-  EXPECT_TRUE(wrp->EndWRP());  // a later end tries again
+  EXPECT_TRUE(wrp->EndWRP()); // a later end tries again
   EXPECT_EQ(dist.Count("DELETE"), 2);
 }
 
@@ -215,7 +215,7 @@ TEST_F(WRPDistributorTest, KeepAliveAndEndStayOnHttpsAndTheTokenNeverShows) {
   for (bool capitals : {false, true}) {
     SCOPED_TRACE(capitals ? "HTTPS://" : "https://");
     TDistributorDouble tls(/*https=*/true);
-    tls.SetPingStatus(403);  // refused pings write console lines, which must not hold the token
+    tls.SetPingStatus(403); // refused pings write console lines, which must not hold the token
     std::string url = tls.BaseUrl();
     if (capitals) {
       url.replace(0, 5, "HTTPS");
@@ -227,7 +227,7 @@ TEST_F(WRPDistributorTest, KeepAliveAndEndStayOnHttpsAndTheTokenNeverShows) {
       started = wrp.StartWRP();
       pinged = started && tls.WaitForCount("HEAD", 2);
       tls.SetEnd(200, TDistributorDouble::TAnswerMode::Drop);
-      ended = wrp.EndWRP();  // "Delete exception ", then destruction ends it
+      ended = wrp.EndWRP(); // "Delete exception ", then destruction ends it
       tls.SetEnd(200);
     }
     std::string out = testing::internal::GetCapturedStdout();

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <regex>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "app/session.h"
-#include "platform/requesters.h"
 #include "platform/drawers.h"
 #include "platform/guiqueue.h"
+#include "platform/requesters.h"
 #include "session/wrpthreadevent.h"
 #include "support/distributordouble.h"
 #include "support/scopedenv.h"
@@ -134,12 +134,11 @@ TEST_F(WRPStartThreadTest, AcceptedStartTakesTheServerOverAndLoadsTheWaitingUrl)
     EXPECT_EQ(OrvaniBaseURL, useSSL ? "https://wrp.example:8080" : "http://wrp.example:8080");
     EXPECT_EQ(OrvaniServerToken, "tok-9");
     EXPECT_EQ(NextUrlToLoad, "");
-    EXPECT_EQ(windows.Calls,
-              (std::vector<std::string>{useSSL ? "ssl:on" : "ssl:off", "close", "wake",
-                                        "url:http://page.example/start"}));
+    EXPECT_EQ(windows.Calls, (std::vector<std::string>{useSSL ? "ssl:on" : "ssl:off", "close",
+                                                       "wake", "url:http://page.example/start"}));
     EXPECT_TRUE(ErrorLogs().empty());
 
-    EXPECT_EQ(local.Count("DELETE"), 0);  // the session lasts until the program ends
+    EXPECT_EQ(local.Count("DELETE"), 0); // the session lasts until the program ends
     EndProgram();
     EXPECT_EQ(local.Count("DELETE"), 1);
     EXPECT_EQ(local.Requests().front().Header("user-agent"), kClientId.substr(1));
@@ -170,7 +169,7 @@ TEST_F(WRPStartThreadTest, RefusedStartWritesTheLogAndEndsTheProgramAfterTheMess
   EXPECT_EQ(OrvaniBaseURL, "");
 
   EndProgram();
-  EXPECT_EQ(dist.Count("DELETE"), 0);  // never started, nothing to end
+  EXPECT_EQ(dist.Count("DELETE"), 0); // never started, nothing to end
 }
 
 TEST_F(WRPStartThreadTest, AcceptedButUnreadableStartFailsAndIsStillEnded) {

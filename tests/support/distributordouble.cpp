@@ -11,16 +11,26 @@ namespace {
 
 std::string Reason(int status) {
   switch (status) {
-  case 200: return "OK";
-  case 202: return "Accepted";
-  case 204: return "No Content";
-  case 400: return "Bad Request";
-  case 401: return "Unauthorized";
-  case 403: return "Forbidden";
-  case 404: return "Not Found";
-  case 500: return "Internal Server Error";
-  case 503: return "Service Unavailable";
-  default: return "Status";
+  case 200:
+    return "OK";
+  case 202:
+    return "Accepted";
+  case 204:
+    return "No Content";
+  case 400:
+    return "Bad Request";
+  case 401:
+    return "Unauthorized";
+  case 403:
+    return "Forbidden";
+  case 404:
+    return "Not Found";
+  case 500:
+    return "Internal Server Error";
+  case 503:
+    return "Service Unavailable";
+  default:
+    return "Status";
   }
 }
 
@@ -46,10 +56,10 @@ std::string TDistributorDouble::BaseUrl() const {
 }
 
 void TDistributorDouble::ApplyStart() {
-  TScriptedAnswer answer = startMode_ == TAnswerMode::Drop
-                               ? Dropped(startStatus_)
-                               : TScriptedAnswer::WithStatus(startStatus_, Reason(startStatus_),
-                                                             startBody_);
+  TScriptedAnswer answer =
+      startMode_ == TAnswerMode::Drop
+          ? Dropped(startStatus_)
+          : TScriptedAnswer::WithStatus(startStatus_, Reason(startStatus_), startBody_);
   if (startMode_ == TAnswerMode::Answer && !startBody_.empty()) {
     answer.Headers.emplace_back("Content-Type", "text/xml");
   }
@@ -69,9 +79,9 @@ void TDistributorDouble::SetPingStatus(int status) {
 }
 
 void TDistributorDouble::SetEnd(int status, TAnswerMode mode) {
-  server_->Answer("DELETE", "/", mode == TAnswerMode::Drop
-                                    ? Dropped(status)
-                                    : TScriptedAnswer::WithStatus(status, Reason(status)));
+  server_->Answer("DELETE", "/",
+                  mode == TAnswerMode::Drop ? Dropped(status)
+                                            : TScriptedAnswer::WithStatus(status, Reason(status)));
 }
 
 void TDistributorDouble::HoldStarts() {
@@ -116,8 +126,7 @@ bool TDistributorDouble::WaitForCount(const std::string& method, int count,
       return false;
     }
     // Wait for any further request, then look again.
-    server_->WaitForRequests(seen + 1,
-                            std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    server_->WaitForRequests(seen + 1, std::chrono::duration_cast<std::chrono::milliseconds>(left));
   }
 }
 

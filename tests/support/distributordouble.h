@@ -16,8 +16,8 @@ class TDistributorDouble {
 public:
   // How a start or end request is answered.
   enum class TAnswerMode {
-    Answer,  // with the status (and body) set
-    Drop,    // the connection breaks before the announced body has come
+    Answer, // with the status (and body) set
+    Drop,   // the connection breaks before the announced body has come
   };
 
   // Plain HTTP on 127.0.0.1, or HTTPS with the shared test identity under the host kTestHost

@@ -197,7 +197,7 @@ TIndexedPicture ReadPpm(const std::string& bytes, const std::string& transparent
   if (pos >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[pos]))) {
     throw TEncodeError("PPM: blank expected after the header");
   }
-  ++pos;  // the one blank between the header and the pixel data
+  ++pos; // the one blank between the header and the pixel data
   std::vector<std::pair<TRgb, int>> colours;
   auto indexOf = [&](const TRgb& rgb) {
     for (const auto& [known, index] : colours) {
@@ -294,16 +294,16 @@ std::vector<uint8_t> EncodeIlbm(const TIndexedPicture& picture, int planes) {
   std::vector<uint8_t> bmhd;
   PutU16(bmhd, static_cast<unsigned>(picture.Width));
   PutU16(bmhd, static_cast<unsigned>(picture.Height));
-  PutU16(bmhd, 0);  // x position
-  PutU16(bmhd, 0);  // y position
+  PutU16(bmhd, 0); // x position
+  PutU16(bmhd, 0); // y position
   bmhd.push_back(static_cast<uint8_t>(planes));
-  bmhd.push_back(picture.TransparentIndex >= 0 ? 2 : 0);  // masking: transparent colour
-  bmhd.push_back(1);                                      // compression: ByteRun1
-  bmhd.push_back(0);                                      // pad
+  bmhd.push_back(picture.TransparentIndex >= 0 ? 2 : 0); // masking: transparent colour
+  bmhd.push_back(1);                                     // compression: ByteRun1
+  bmhd.push_back(0);                                     // pad
   PutU16(bmhd, picture.TransparentIndex >= 0 ? static_cast<unsigned>(picture.TransparentIndex) : 0);
-  bmhd.push_back(1);  // pixel aspect 1:1
+  bmhd.push_back(1); // pixel aspect 1:1
   bmhd.push_back(1);
-  PutU16(bmhd, static_cast<unsigned>(picture.Width));  // page size
+  PutU16(bmhd, static_cast<unsigned>(picture.Width)); // page size
   PutU16(bmhd, static_cast<unsigned>(picture.Height));
 
   std::vector<uint8_t> cmap;
@@ -350,8 +350,8 @@ std::vector<uint8_t> EncodeIlbm(const TIndexedPicture& picture, int planes) {
 }
 
 std::string WritePpm(const TIndexedPicture& picture) {
-  std::string out = "P6\n" + std::to_string(picture.Width) + " " +
-                    std::to_string(picture.Height) + "\n255\n";
+  std::string out =
+      "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
   for (uint8_t index : picture.Pixels) {
     const TRgb& rgb = picture.Palette.at(index);
     out.push_back(static_cast<char>(rgb.R));
@@ -361,9 +361,9 @@ std::string WritePpm(const TIndexedPicture& picture) {
   return out;
 }
 
-std::string WriteEmbeddingSource(
-    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-    const std::string& sourceNote) {
+std::string
+WriteEmbeddingSource(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                     const std::string& sourceNote) {
   std::string out;
   out += "// The program's embedded pictures as IFF ILBM bytes.\n// " + sourceNote + "\n";
   out += "#include \"platform/artwork.h\"\n\nnamespace orvani {\n\nnamespace {\n";

@@ -25,8 +25,8 @@ struct TIndexedPicture {
   int Width = 0;
   int Height = 0;
   std::vector<TRgb> Palette;
-  int TransparentIndex = -1;    // -1: no transparent colour
-  std::vector<uint8_t> Pixels;  // Width * Height palette indices, row by row
+  int TransparentIndex = -1;   // -1: no transparent colour
+  std::vector<uint8_t> Pixels; // Width * Height palette indices, row by row
 };
 
 // The text format: lines "size W H", "colour SYMBOL RRGGBB" (one per palette entry, in palette
@@ -55,8 +55,8 @@ std::string WritePpm(const TIndexedPicture& picture);
 // A C++ source file that defines `const std::span<const unsigned char> NAME` for each
 // (NAME, file bytes) pair, in namespace orvani, including "platform/artwork.h". sourceNote is one
 // comment line on where the file comes from.
-std::string WriteEmbeddingSource(
-    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-    const std::string& sourceNote);
+std::string
+WriteEmbeddingSource(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                     const std::string& sourceNote);
 
 } // namespace orvani::ilbm

@@ -52,7 +52,7 @@ TEST(ByteRun1, RoundTripsEveryShapeOfInput) {
   };
   std::vector<uint8_t> literals(400);
   for (size_t i = 0; i < literals.size(); ++i) {
-    literals[i] = static_cast<uint8_t>(i);  // no two equal neighbours: literal runs only
+    literals[i] = static_cast<uint8_t>(i); // no two equal neighbours: literal runs only
   }
   inputs.push_back(literals);
   std::vector<uint8_t> mixed;
@@ -72,12 +72,12 @@ TEST(ByteRun1, RoundTripsEveryShapeOfInput) {
     // PackBits never grows data by more than one control byte per 128 bytes.
     EXPECT_LE(packed.size(), input.size() + (input.size() + 127) / 128);
   }
-  EXPECT_EQ(EncodeByteRun1(std::vector<uint8_t>(300, 0)).size(), 6u);  // 128 + 128 + 44
+  EXPECT_EQ(EncodeByteRun1(std::vector<uint8_t>(300, 0)).size(), 6u); // 128 + 128 + 44
 }
 
 TEST(EncodeIlbm, WritesChunksPlanesAndTransparency) {
   TIndexedPicture picture;
-  picture.Width = 20;  // two 16-bit words per plane line
+  picture.Width = 20; // two 16-bit words per plane line
   picture.Height = 2;
   picture.Palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
   picture.TransparentIndex = 4;
@@ -98,20 +98,23 @@ TEST(EncodeIlbm, WritesChunksPlanesAndTransparency) {
     std::vector<uint8_t> data(file.begin() + static_cast<long>(at) + 8,
                               file.begin() + static_cast<long>(at + 8 + length));
     order.push_back(id);
-    if (id == "BMHD") bmhd = data;
-    if (id == "CMAP") cmap = data;
-    if (id == "BODY") body = data;
+    if (id == "BMHD")
+      bmhd = data;
+    if (id == "CMAP")
+      cmap = data;
+    if (id == "BODY")
+      body = data;
     at += 8 + length + length % 2;
   }
   EXPECT_EQ(order, (std::vector<std::string>{"BMHD", "CMAP", "GRAB", "CAMG", "BODY"}));
   ASSERT_EQ(bmhd.size(), 20u);
-  EXPECT_EQ(bmhd[1], 20);  // width
-  EXPECT_EQ(bmhd[3], 2);   // height
-  EXPECT_EQ(bmhd[8], 3);   // planes
-  EXPECT_EQ(bmhd[9], 2);   // masking: transparent colour
-  EXPECT_EQ(bmhd[10], 1);  // ByteRun1
-  EXPECT_EQ(bmhd[13], 4);  // transparent colour
-  ASSERT_EQ(cmap.size(), 24u);  // padded to 8 colours
+  EXPECT_EQ(bmhd[1], 20);      // width
+  EXPECT_EQ(bmhd[3], 2);       // height
+  EXPECT_EQ(bmhd[8], 3);       // planes
+  EXPECT_EQ(bmhd[9], 2);       // masking: transparent colour
+  EXPECT_EQ(bmhd[10], 1);      // ByteRun1
+  EXPECT_EQ(bmhd[13], 4);      // transparent colour
+  ASSERT_EQ(cmap.size(), 24u); // padded to 8 colours
   EXPECT_EQ(cmap[12], 13);
   EXPECT_EQ(cmap[23], 0);
 
@@ -155,15 +158,15 @@ TEST(ReadPictureText, ReadsPaletteTransparencyAndRows) {
 TEST(ReadPictureText, RefusesMalformedPictures) {
   const char* const head = "size 2 1\ncolour . 000000\ncolour x ffffff\n";
   const std::vector<std::string> broken = {
-      std::string(head) + "rows\n.\n",                    // row too short
-      std::string(head) + "rows\n.y\n",                   // unknown symbol
-      std::string(head) + "rows\n",                       // too few rows
-      std::string(head) + "rows\n..\nxx\n",               // too many rows
-      std::string(head) + "transparent q\nrows\n..\n",    // transparent symbol is no colour
-      "size 2 1\ncolour . 00000g\nrows\n..\n",            // bad colour
-      "size 2 1\ncolour . 000000\ncolour . 111111\nrows\n..\n",  // symbol twice
-      "colour . 000000\nrows\n..\n",                      // no size
-      "size 0 1\ncolour . 000000\nrows\n\n",              // empty size
+      std::string(head) + "rows\n.\n",                          // row too short
+      std::string(head) + "rows\n.y\n",                         // unknown symbol
+      std::string(head) + "rows\n",                             // too few rows
+      std::string(head) + "rows\n..\nxx\n",                     // too many rows
+      std::string(head) + "transparent q\nrows\n..\n",          // transparent symbol is no colour
+      "size 2 1\ncolour . 00000g\nrows\n..\n",                  // bad colour
+      "size 2 1\ncolour . 000000\ncolour . 111111\nrows\n..\n", // symbol twice
+      "colour . 000000\nrows\n..\n",                            // no size
+      "size 0 1\ncolour . 000000\nrows\n\n",                    // empty size
   };
   for (const auto& text : broken) {
     EXPECT_THROW(ReadPictureText(text), TEncodeError) << text;

@@ -81,7 +81,7 @@ int Run(int argc, char** argv) {
       }
       return 0;
     }
-    if (!upToDate) {  // leave an unchanged file alone so that nothing is rebuilt
+    if (!upToDate) { // leave an unchanged file alone so that nothing is rebuilt
       WriteFile(argv[2], source);
     }
     return 0;
