@@ -12,7 +12,9 @@ namespace orvani {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromStdString(SystemToUtf8(text)); }
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(SystemToUtf8(text));
+}
 
 // "0.7" from " Orvani 0.7": the last word of the program's name-and-version text.
 QString VersionNumber(const std::string& longName) {

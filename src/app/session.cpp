@@ -38,6 +38,8 @@ std::string LongNameFromVersionString(const std::string& versionString) {
   return name;
 }
 
-std::string GetLongPrgName() { return LongNameFromVersionString(kVersionString); }
+std::string GetLongPrgName() {
+  return LongNameFromVersionString(kVersionString);
+}
 
 } // namespace orvani

@@ -8,9 +8,9 @@ namespace orvani {
 
 // What the look at the network stack found, in the terms of the messages shown.
 struct TSocketLibrary {
-  bool OpenedV4 = false;  // a usable stack: nothing to say
-  bool Opened = false;    // a stack of some version answered
-  int Version = 0;        // its version and revision, when Opened
+  bool OpenedV4 = false; // a usable stack: nothing to say
+  bool Opened = false;   // a stack of some version answered
+  int Version = 0;       // its version and revision, when Opened
   int Revision = 0;
 };
 

@@ -77,6 +77,8 @@ void GetParamsFrom(const std::vector<std::string>& arguments) {
   }
 }
 
-void GetParams() { GetParamsFrom(ProgramArguments()); }
+void GetParams() {
+  GetParamsFrom(ProgramArguments());
+}
 
 } // namespace orvani

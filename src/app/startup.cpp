@@ -42,7 +42,9 @@ TApplicationIdentity ProgramIdentity() {
   return identity;
 }
 
-void SeedRandom(uint64_t seed) { RandomGenerator().seed(static_cast<std::mt19937::result_type>(seed)); }
+void SeedRandom(uint64_t seed) {
+  RandomGenerator().seed(static_cast<std::mt19937::result_type>(seed));
+}
 
 int32_t ClientRandomNumber() {
   std::uniform_int_distribution<int32_t> range(0, 2147483646);
@@ -64,7 +66,9 @@ void InitialiseModules(const TProgramHooks& hooks, const std::string& settingsFi
   tlsLibraryOpen = hooks.OpenTls ? hooks.OpenTls() : false;
 }
 
-bool TlsLibraryOpen() { return tlsLibraryOpen; }
+bool TlsLibraryOpen() {
+  return tlsLibraryOpen;
+}
 
 void AppStart(const std::string& server, const std::string& token, const TProgramHooks& hooks) {
   OwnServer = !server.empty();
@@ -78,15 +82,13 @@ void AppStart(const std::string& server, const std::string& token, const TProgra
 }
 
 int RunStartupSequence(const TProgramHooks& hooks) {
-  const int socketResult =
-      SocketCheck(hooks.ProbeSockets ? hooks.ProbeSockets : ProbeIPv4Sockets);
+  const int socketResult = SocketCheck(hooks.ProbeSockets ? hooks.ProbeSockets : ProbeIPv4Sockets);
   if (socketResult != 0) {
     return socketResult;
   }
-  SeedRandom(hooks.RandomSeed
-                 ? hooks.RandomSeed()
-                 : static_cast<uint64_t>(
-                       std::chrono::system_clock::now().time_since_epoch().count()));
+  SeedRandom(hooks.RandomSeed ? hooks.RandomSeed()
+                              : static_cast<uint64_t>(
+                                    std::chrono::system_clock::now().time_since_epoch().count()));
   NextUrlToLoad.clear();
   UseSSL = tlsLibraryOpen;
   ServerName.clear();

@@ -13,15 +13,15 @@ namespace orvani {
 
 // The identity given to the GUI application object, in the order it is set.
 struct TApplicationIdentity {
-  std::string Title;          // ShortVer
-  std::string VersionString;  // kVersionString
+  std::string Title;         // ShortVer
+  std::string VersionString; // kVersionString
   std::string Author;
   std::string Copyright;
-  std::string Description;    // "Browser for classic Amiga"
-  std::string HelpFile;       // "PROGDIR:Orvani.guide"
-  std::string BaseName;       // "ORVANI", also the base of the scripting port's name
+  std::string Description; // "Browser for classic Amiga"
+  std::string HelpFile;    // "PROGDIR:Orvani.guide"
+  std::string BaseName;    // "ORVANI", also the base of the scripting port's name
 };
-TApplicationIdentity ProgramIdentity();  // the identity with Title = ShortVer as it is now
+TApplicationIdentity ProgramIdentity(); // the identity with Title = ShortVer as it is now
 
 // The parts of start and end that other units fill in. An empty hook skips its step, except
 // where a default is named.
@@ -58,11 +58,11 @@ struct TProgramHooks {
   // (CheckSynchronize), so that a worker in the middle of delivering its result can finish.
   std::function<void()> ReleaseFetchThread;
   std::function<void()> ReleaseSessionThread;
-  std::function<void()> RemoveAboutLogo;   // the About window's logo file
-  std::function<void()> StopLookupThread;  // stopped and waited for
+  std::function<void()> RemoveAboutLogo;  // the About window's logo file
+  std::function<void()> StopLookupThread; // stopped and waited for
   // (the settings store is released here)
   std::function<void()> CloseTls;
-  std::function<void()> DisposeApplication;  // the application object with all windows
+  std::function<void()> DisposeApplication; // the application object with all windows
 };
 
 // Module initialisation after the application object exists: creates Prefs from settingsFile and

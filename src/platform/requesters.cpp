@@ -9,7 +9,9 @@ namespace {
 TRequesterHandler* installedHandler = nullptr;
 } // namespace
 
-void SetRequesterHandler(TRequesterHandler* handler) { installedHandler = handler; }
+void SetRequesterHandler(TRequesterHandler* handler) {
+  installedHandler = handler;
+}
 
 TRequesterHandler& Requesters() {
   if (!installedHandler) {
@@ -55,8 +57,8 @@ namespace {
 // into globs, returning where it stopped.
 size_t ExpandPattern(const std::string& pattern, size_t pos, char stop,
                      std::vector<std::string>& out) {
-  std::vector<std::string> current{""};  // the globs of the alternative being read
-  std::vector<std::string> done;         // globs of alternatives already finished
+  std::vector<std::string> current{""}; // the globs of the alternative being read
+  std::vector<std::string> done;        // globs of alternatives already finished
   while (pos < pattern.size() && pattern[pos] != stop) {
     const char c = pattern[pos];
     if (c == '|' && stop != 0) {
@@ -67,7 +69,7 @@ size_t ExpandPattern(const std::string& pattern, size_t pos, char stop,
       std::vector<std::string> inner;
       pos = ExpandPattern(pattern, pos + 1, ')', inner);
       if (pos < pattern.size()) {
-        ++pos;  // the ')'
+        ++pos; // the ')'
       }
       std::vector<std::string> joined;
       for (const std::string& head : current) {

@@ -13,11 +13,11 @@ namespace orvani {
 // What a file requester asks for.
 struct TFileRequest {
   std::string Title;
-  std::string Drawer;          // initial drawer; empty: the current one
-  std::string Name;            // initial file name
-  std::string Pattern = "#?";  // names shown: "#?" every name, "#?.png" those ending so, ...
-  bool SaveMode = false;       // the name may be one that does not exist yet
-  bool DrawersOnly = false;    // only a drawer can be chosen; the result is the drawer
+  std::string Drawer;         // initial drawer; empty: the current one
+  std::string Name;           // initial file name
+  std::string Pattern = "#?"; // names shown: "#?" every name, "#?.png" those ending so, ...
+  bool SaveMode = false;      // the name may be one that does not exist yet
+  bool DrawersOnly = false;   // only a drawer can be chosen; the result is the drawer
 };
 
 class TRequesterHandler {

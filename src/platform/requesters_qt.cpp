@@ -15,11 +15,17 @@ namespace orvani {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromStdString(SystemToUtf8(text)); }
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(SystemToUtf8(text));
+}
 
-QString PathToQt(const std::string& path) { return QFile::decodeName(path.c_str()); }
+QString PathToQt(const std::string& path) {
+  return QFile::decodeName(path.c_str());
+}
 
-std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string PathFromQt(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 } // namespace
 
@@ -33,7 +39,8 @@ int TQtRequesters::Request(const std::string& title, const std::string& text,
   std::vector<QAbstractButton*> shown;
   for (size_t i = 0; i < buttons.size(); ++i) {
     // One role for all keeps the buttons in the order given, whatever the platform's habit.
-    QPushButton* button = box.addButton(ToQt(AmpersandMnemonic(buttons[i])), QMessageBox::ActionRole);
+    QPushButton* button =
+        box.addButton(ToQt(AmpersandMnemonic(buttons[i])), QMessageBox::ActionRole);
     button->setObjectName(QString("RequesterButton%1").arg(i + 1));
     shown.push_back(button);
   }

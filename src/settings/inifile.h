@@ -51,7 +51,7 @@ public:
 
 private:
   struct TEntry {
-    std::string Key;    // for a comment line: the whole line
+    std::string Key; // for a comment line: the whole line
     std::string Value;
     bool IsComment = false;
   };
@@ -66,7 +66,7 @@ private:
   TSection* FindSection(const std::string& name);
 
   std::string fileName_;
-  std::vector<std::string> leadingComments_;  // comment lines before the first section
+  std::vector<std::string> leadingComments_; // comment lines before the first section
   std::vector<TSection> sections_;
 };
 

@@ -13,7 +13,9 @@ constexpr const char* kPage = "Page";
 constexpr const char* kPathes = "Pathes";
 constexpr const char* kSearchEngines = "SearchEngines";
 
-std::string SearchEngineKey(int32_t index) { return "SE" + std::to_string(index); }
+std::string SearchEngineKey(int32_t index) {
+  return "SE" + std::to_string(index);
+}
 
 } // namespace
 
@@ -57,7 +59,9 @@ TGeneralPrefs::~TGeneralPrefs() {
   }
 }
 
-void TGeneralPrefs::UpdateFile() { ini_.UpdateFile(); }
+void TGeneralPrefs::UpdateFile() {
+  ini_.UpdateFile();
+}
 
 std::string TGeneralPrefs::ReadString(const char* section, const char* key,
                                       const std::string& def) const {
@@ -96,12 +100,24 @@ void TGeneralPrefs::WriteFlag(const char* section, const char* key, bool value) 
 bool TGeneralPrefs::GetAutoHideScroll() const {
   return ReadIntegerFlag(kGeneral, "AutoHideScroll", false);
 }
-void TGeneralPrefs::SetAutoHideScroll(bool value) { WriteFlag(kGeneral, "AutoHideScroll", value); }
-bool TGeneralPrefs::GetHideStatus() const { return ReadFlag(kGeneral, "HideStatus", false); }
-void TGeneralPrefs::SetHideStatus(bool value) { WriteFlag(kGeneral, "HideStatus", value); }
-bool TGeneralPrefs::GetRecordHistory() const { return ReadFlag(kGeneral, "RecordHistory", false); }
-void TGeneralPrefs::SetRecordHistory(bool value) { WriteFlag(kGeneral, "RecordHistory", value); }
-std::string TGeneralPrefs::GetLanguages() const { return ReadString(kGeneral, "Languages", "en"); }
+void TGeneralPrefs::SetAutoHideScroll(bool value) {
+  WriteFlag(kGeneral, "AutoHideScroll", value);
+}
+bool TGeneralPrefs::GetHideStatus() const {
+  return ReadFlag(kGeneral, "HideStatus", false);
+}
+void TGeneralPrefs::SetHideStatus(bool value) {
+  WriteFlag(kGeneral, "HideStatus", value);
+}
+bool TGeneralPrefs::GetRecordHistory() const {
+  return ReadFlag(kGeneral, "RecordHistory", false);
+}
+void TGeneralPrefs::SetRecordHistory(bool value) {
+  WriteFlag(kGeneral, "RecordHistory", value);
+}
+std::string TGeneralPrefs::GetLanguages() const {
+  return ReadString(kGeneral, "Languages", "en");
+}
 void TGeneralPrefs::SetLanguages(const std::string& value) {
   WriteString(kGeneral, "Languages", value);
 }
@@ -111,27 +127,61 @@ std::string TGeneralPrefs::GetTranslateLang() const {
 void TGeneralPrefs::SetTranslateLang(const std::string& value) {
   WriteString(kGeneral, "TranslateLang", value);
 }
-int32_t TGeneralPrefs::GetDefaultSearch() const { return ReadInteger(kGeneral, "SearchEngine", 0); }
+int32_t TGeneralPrefs::GetDefaultSearch() const {
+  return ReadInteger(kGeneral, "SearchEngine", 0);
+}
 void TGeneralPrefs::SetDefaultSearch(int32_t value) {
   WriteInteger(kGeneral, "SearchEngine", value);
 }
 
-int32_t TGeneralPrefs::GetWidthMode() const { return ReadInteger(kPage, "WidthMode", 0); }
-void TGeneralPrefs::SetWidthMode(int32_t value) { WriteInteger(kPage, "WidthMode", value); }
-int32_t TGeneralPrefs::GetWidthValue() const { return ReadInteger(kPage, "WidthValue", 600); }
-void TGeneralPrefs::SetWidthValue(int32_t value) { WriteInteger(kPage, "WidthValue", value); }
-int32_t TGeneralPrefs::GetHeightMode() const { return ReadInteger(kPage, "HeightMode", 0); }
-void TGeneralPrefs::SetHeightMode(int32_t value) { WriteInteger(kPage, "HeightMode", value); }
-int32_t TGeneralPrefs::GetHeightValue() const { return ReadInteger(kPage, "HeightValue", 500); }
-void TGeneralPrefs::SetHeightValue(int32_t value) { WriteInteger(kPage, "HeightValue", value); }
-int32_t TGeneralPrefs::GetFormat() const { return ReadInteger(kPage, "Format", 3); }
-void TGeneralPrefs::SetFormat(int32_t value) { WriteInteger(kPage, "Format", value); }
-int32_t TGeneralPrefs::GetNumColors() const { return ReadInteger(kPage, "NumColors", 64); }
-void TGeneralPrefs::SetNumColors(int32_t value) { WriteInteger(kPage, "NumColors", value); }
-bool TGeneralPrefs::GetMovePosUrl() const { return ReadFlag(kPage, "MouseMoveUrl", true); }
-void TGeneralPrefs::SetMovePosUrl(bool value) { WriteFlag(kPage, "MouseMoveUrl", value); }
-std::string TGeneralPrefs::GetZoom() const { return ReadString(kPage, "Zoom", "1"); }
-void TGeneralPrefs::SetZoom(const std::string& value) { WriteString(kPage, "Zoom", value); }
+int32_t TGeneralPrefs::GetWidthMode() const {
+  return ReadInteger(kPage, "WidthMode", 0);
+}
+void TGeneralPrefs::SetWidthMode(int32_t value) {
+  WriteInteger(kPage, "WidthMode", value);
+}
+int32_t TGeneralPrefs::GetWidthValue() const {
+  return ReadInteger(kPage, "WidthValue", 600);
+}
+void TGeneralPrefs::SetWidthValue(int32_t value) {
+  WriteInteger(kPage, "WidthValue", value);
+}
+int32_t TGeneralPrefs::GetHeightMode() const {
+  return ReadInteger(kPage, "HeightMode", 0);
+}
+void TGeneralPrefs::SetHeightMode(int32_t value) {
+  WriteInteger(kPage, "HeightMode", value);
+}
+int32_t TGeneralPrefs::GetHeightValue() const {
+  return ReadInteger(kPage, "HeightValue", 500);
+}
+void TGeneralPrefs::SetHeightValue(int32_t value) {
+  WriteInteger(kPage, "HeightValue", value);
+}
+int32_t TGeneralPrefs::GetFormat() const {
+  return ReadInteger(kPage, "Format", 3);
+}
+void TGeneralPrefs::SetFormat(int32_t value) {
+  WriteInteger(kPage, "Format", value);
+}
+int32_t TGeneralPrefs::GetNumColors() const {
+  return ReadInteger(kPage, "NumColors", 64);
+}
+void TGeneralPrefs::SetNumColors(int32_t value) {
+  WriteInteger(kPage, "NumColors", value);
+}
+bool TGeneralPrefs::GetMovePosUrl() const {
+  return ReadFlag(kPage, "MouseMoveUrl", true);
+}
+void TGeneralPrefs::SetMovePosUrl(bool value) {
+  WriteFlag(kPage, "MouseMoveUrl", value);
+}
+std::string TGeneralPrefs::GetZoom() const {
+  return ReadString(kPage, "Zoom", "1");
+}
+void TGeneralPrefs::SetZoom(const std::string& value) {
+  WriteString(kPage, "Zoom", value);
+}
 
 std::string TGeneralPrefs::GetDownloadDir() const {
   return ReadString(kPathes, "DownloadDir", "RAM:");
@@ -139,17 +189,25 @@ std::string TGeneralPrefs::GetDownloadDir() const {
 void TGeneralPrefs::SetDownloadDir(const std::string& value) {
   WriteString(kPathes, "DownloadDir", value);
 }
-std::string TGeneralPrefs::GetKinevoPath() const { return ReadString(kPathes, "Kinevo", ""); }
+std::string TGeneralPrefs::GetKinevoPath() const {
+  return ReadString(kPathes, "Kinevo", "");
+}
 void TGeneralPrefs::SetKinevoPath(const std::string& value) {
   WriteString(kPathes, "Kinevo", value);
 }
-std::string TGeneralPrefs::GetTerravuePath() const { return ReadString(kPathes, "Terravue", ""); }
+std::string TGeneralPrefs::GetTerravuePath() const {
+  return ReadString(kPathes, "Terravue", "");
+}
 void TGeneralPrefs::SetTerravuePath(const std::string& value) {
   WriteString(kPathes, "Terravue", value);
 }
 
-int32_t TGeneralPrefs::GetSECount() const { return ReadInteger(kSearchEngines, "Count", -1); }
-void TGeneralPrefs::SetSECount(int32_t value) { WriteInteger(kSearchEngines, "Count", value); }
+int32_t TGeneralPrefs::GetSECount() const {
+  return ReadInteger(kSearchEngines, "Count", -1);
+}
+void TGeneralPrefs::SetSECount(int32_t value) {
+  WriteInteger(kSearchEngines, "Count", value);
+}
 std::string TGeneralPrefs::GetSearchEngine(int32_t index) const {
   return ini_.ReadString(kSearchEngines, SearchEngineKey(index), "");
 }

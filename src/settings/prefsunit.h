@@ -91,7 +91,7 @@ private:
 // file is read or written. Null outside that span.
 extern TGeneralPrefs* Prefs;
 void CreatePrefs(const std::string& fileName);
-void DestroyPrefs();  // writes the file (see ~TGeneralPrefs); nothing happens without Prefs
+void DestroyPrefs(); // writes the file (see ~TGeneralPrefs); nothing happens without Prefs
 
 // The settings file of this program: ProgramDrawer() + "/" + ProgramName() + ".ini".
 std::string SettingsFileName();

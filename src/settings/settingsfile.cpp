@@ -5,6 +5,8 @@
 
 namespace orvani {
 
-std::string SettingsFileName() { return ProgramDrawer() + "/" + ProgramName() + ".ini"; }
+std::string SettingsFileName() {
+  return ProgramDrawer() + "/" + ProgramName() + ".ini";
+}
 
 } // namespace orvani

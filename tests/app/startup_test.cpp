@@ -80,9 +80,9 @@ TEST(GetParams, FirstArgumentBeginningWithHttpInAnyCaseIsKeptAsGiven) {
   } cases[] = {
       {{"file.txt", "HTTP://X"}, "HTTP://X"},
       {{"http://a", "http://b"}, "http://a"},
-      {{"WRPSERVER=http://server", "HttpS://page"}, "HttpS://page"},  // a tool type is no URL
+      {{"WRPSERVER=http://server", "HttpS://page"}, "HttpS://page"}, // a tool type is no URL
       {{"HTTPMODE=1"}, ""},
-      {{"http://x/?a=b"}, "http://x/?a=b"},  // "=" inside a URL does not make it a tool type
+      {{"http://x/?a=b"}, "http://x/?a=b"}, // "=" inside a URL does not make it a tool type
       {{"htt", "ftp://x"}, ""},
       {{}, ""},
   };
@@ -126,7 +126,7 @@ TEST(GetIconSettings, UseSslIsReadOnlyWithTlsAndMustBeYes) {
   }
   ResetSessionVariables();
   UseSSL = true;
-  GetIconSettingsFrom(nullptr);  // no icon: every default stays
+  GetIconSettingsFrom(nullptr); // no icon: every default stays
   EXPECT_TRUE(UseSSL);
   EXPECT_EQ(ServerName, "");
 }
@@ -139,7 +139,8 @@ TEST(GetLongPrgName, KeepsTheLeadingBlankAndDropsTheDate) {
 }
 
 TEST(ClientId, NameThenTickThenRandomNumber) {
-  EXPECT_EQ(MakeClientId(" Orvani 0.7", 4294967295u, 2147483646), " Orvani 0.7 4294967295 2147483646");
+  EXPECT_EQ(MakeClientId(" Orvani 0.7", 4294967295u, 2147483646),
+            " Orvani 0.7 4294967295 2147483646");
   EXPECT_EQ(MakeClientId(" Orvani 0.7", 0, 0), " Orvani 0.7 0 0");
   SeedRandom(1);
   for (int i = 0; i < 1000; ++i) {
@@ -153,12 +154,14 @@ TEST(SocketCheck, EachFailureShowsItsMessageAndGivesReturnCode5) {
   const struct {
     TSocketLibrary library;
     int expected;
-    std::string message;  // empty: none
+    std::string message; // empty: none
   } cases[] = {
       {{true, true, 4, 1}, 0, ""},
-      {{false, false, 0, 0}, 5,
+      {{false, false, 0, 0},
+       5,
        "TCP/IP Stack not found.\nUnable to open bsdsocket.library version 4"},
-      {{false, true, 3, 12}, 5,
+      {{false, true, 3, 12},
+       5,
        "TCP/IP Stack is too old.\nProgram needs at least Version 4.0 of bsdsocket.library\n"
        "your library version: 3.12"},
       {{false, true, 4, 2}, 5, "Unable to open bsdsocket.library Version 4"},
@@ -188,8 +191,9 @@ TEST(SocketCheck, ThisSystemCanMakeAnIPv4Socket) {
 TEST_F(StartupTest, NoNetworkEndsWithCode5BeforeAnyWindow) {
   hooks.ProbeSockets = [] { return TSocketLibrary{}; };
   EXPECT_EQ(Start(), kNoNetworkReturnCode);
-  EXPECT_EQ(requesters.Texts(), std::vector<std::string>{
-                                    "TCP/IP Stack not found.\nUnable to open bsdsocket.library version 4"});
+  EXPECT_EQ(requesters.Texts(),
+            std::vector<std::string>{
+                "TCP/IP Stack not found.\nUnable to open bsdsocket.library version 4"});
   EXPECT_TRUE(steps.empty()) << ::testing::PrintToString(steps);
 }
 
@@ -204,7 +208,7 @@ TEST_F(StartupTest, NamedServerFromFileWithUseSslOffByArgument) {
   EXPECT_EQ(OrvaniServerToken, "secret");
   EXPECT_EQ(NextUrlToLoad, "HTTP://X");
   EXPECT_EQ(steps, (std::vector<std::string>{"CreateWindows http://wrp.test:8080 secret",
-                                             "RunGuiLoop"}));  // no session thread at all
+                                             "RunGuiLoop"})); // no session thread at all
 }
 
 TEST_F(StartupTest, WithoutTlsUseSslYesStaysOffAndTheHttpDistributorIsUsed) {
@@ -287,10 +291,10 @@ TEST_F(StartupTest, FinalisationRunsInReverseOrderAndWritesTheSettings) {
   WriteToolTypes("WRPSERVER=http://s\n");
   hooks.CreateWindows = [] { Prefs->SetZoom("1.1"); };
   EXPECT_EQ(RunProgram(hooks, settings), 0);
-  EXPECT_EQ(steps, (std::vector<std::string>{
-                       "ReleaseFetchThread", "ReleaseSessionThread", "RemoveAboutLogo",
-                       "StopLookupThread, settings not written", "CloseTls, settings written",
-                       "DisposeApplication"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"ReleaseFetchThread", "ReleaseSessionThread",
+                                      "RemoveAboutLogo", "StopLookupThread, settings not written",
+                                      "CloseTls, settings written", "DisposeApplication"}));
   EXPECT_EQ(Prefs, nullptr);
   EXPECT_EQ(test::ReadWholeFile(settings), "[Page]\nZoom=1.1\n");
 }

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "support/scratch_drawer.h"
 
@@ -124,7 +124,7 @@ TEST_F(QtFileRequesterTest, OpenStartsInTheDrawerWithThePatternAndGivesThePath) 
     filters = dialog->nameFilters();
     mode = dialog->acceptMode();
     dialog->selectFile("a.png");
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public slot
   });
   TFileRequest request;
   request.Title = "Load Picture";
@@ -142,7 +142,7 @@ TEST_F(QtFileRequesterTest, SaveTakesANameThatDoesNotExistYet) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public slot
   });
   TFileRequest request;
   request.Title = "Save";
@@ -157,7 +157,7 @@ TEST_F(QtFileRequesterTest, DrawersOnlyGivesTheDrawerAndCancelGivesNothing) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public slot
   });
   TFileRequest request;
   request.Title = "Download drawer";

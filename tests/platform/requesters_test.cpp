@@ -59,8 +59,8 @@ TEST(Requesters, UnderscoreShortcutsBecomeAmpersands) {
   const struct {
     const char* label;
     const char* expected;
-  } cases[] = {{"_OK", "&OK"},     {"Yes", "Yes"},       {"Save _As", "Save &As"},
-               {"A&B", "A&&B"},    {"end_", "end_"},     {"", ""}};
+  } cases[] = {{"_OK", "&OK"},  {"Yes", "Yes"},   {"Save _As", "Save &As"},
+               {"A&B", "A&&B"}, {"end_", "end_"}, {"", ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(AmpersandMnemonic(c.label), c.expected) << c.label;
   }
@@ -77,7 +77,7 @@ TEST(Requesters, PatternsBecomeShellGlobs) {
       {"#?.(png|jpg|gif)", {"*.png", "*.jpg", "*.gif"}},
       {"(a|b)#?.(x|y)", {"a*.x", "a*.y", "b*.x", "b*.y"}},
       {"file?.txt", {"file?.txt"}},
-      {"#?.(png", {"*.png"}},  // an unclosed group ends with the pattern
+      {"#?.(png", {"*.png"}}, // an unclosed group ends with the pattern
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PatternToGlobs(c.pattern), c.expected) << c.pattern;

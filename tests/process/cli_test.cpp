@@ -25,8 +25,7 @@ TRunResult RunOrvani(const std::vector<std::string>& arguments, const std::strin
     ADD_FAILURE() << "pipe failed";
     return {};
   }
-  std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=" + home,
-                                       "ORVANI_HOME=" + home};
+  std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=" + home, "ORVANI_HOME=" + home};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);

@@ -82,7 +82,7 @@ TEST_F(PrefsTest, EverySetterIsReadBackAtOnce) {
   prefs.SetTranslateLang("fr");
   prefs.SetDefaultSearch(4);
   prefs.SetWidthMode(1);
-  prefs.SetWidthValue(0);  // the store checks no ranges
+  prefs.SetWidthValue(0); // the store checks no ranges
   prefs.SetHeightMode(7);
   prefs.SetHeightValue(-3);
   prefs.SetFormat(0);
@@ -140,26 +140,34 @@ TEST_P(FlagRules, FlagsAndIntegerFlagsReadAsTheirKindSays) {
 INSTANTIATE_TEST_SUITE_P(
     Values, FlagRules,
     ::testing::Values(TStoredCase{"<missing>", false, true, false},
-                      TStoredCase{"", false, true, false},     // empty: the default
-                      TStoredCase{"1", true, true, true},
-                      TStoredCase{"0", false, false, false},
+                      TStoredCase{"", false, true, false}, // empty: the default
+                      TStoredCase{"1", true, true, true}, TStoredCase{"0", false, false, false},
                       TStoredCase{"yes", false, false, false}, // text not beginning with "1"
                       TStoredCase{"2", false, false, true},    // any non-zero number
-                      TStoredCase{"-1", false, false, true},
-                      TStoredCase{"10", true, true, true},
-                      TStoredCase{"1x", true, true, false},    // no number: the default
+                      TStoredCase{"-1", false, false, true}, TStoredCase{"10", true, true, true},
+                      TStoredCase{"1x", true, true, false}, // no number: the default
                       TStoredCase{"  1  ", true, true, true}));
 
 TEST(IniTextToInteger, DecimalNumbersOnly) {
   const struct {
     const char* text;
     int32_t expected;
-  } cases[] = {{"0", 0},          {"42", 42},           {"-5", -5},
-               {"+7", 7},         {"", -9},             {"abc", -9},
-               {"12abc", -9},     {"1.5", -9},          {"0x10", -9},
-               {"+-1", -9},       {"-", -9},            {"+", -9},
-               {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-               {"2147483648", -9}, {"99999999999", -9}};
+  } cases[] = {{"0", 0},
+               {"42", 42},
+               {"-5", -5},
+               {"+7", 7},
+               {"", -9},
+               {"abc", -9},
+               {"12abc", -9},
+               {"1.5", -9},
+               {"0x10", -9},
+               {"+-1", -9},
+               {"-", -9},
+               {"+", -9},
+               {"2147483647", 2147483647},
+               {"-2147483648", INT32_MIN},
+               {"2147483648", -9},
+               {"99999999999", -9}};
   for (const auto& c : cases) {
     EXPECT_EQ(IniTextToInteger(c.text, -9), c.expected) << '"' << c.text << '"';
   }
@@ -168,7 +176,7 @@ TEST(IniTextToInteger, DecimalNumbersOnly) {
 TEST_F(PrefsTest, ReadsNamesWithoutCaseAndStripsBlanksAndControls) {
   WriteWholeFile(file, Golden("messy.ini"));
   TGeneralPrefs prefs(file);
-  EXPECT_FALSE(prefs.GetHideStatus());   // " yes"
+  EXPECT_FALSE(prefs.GetHideStatus());    // " yes"
   EXPECT_TRUE(prefs.GetAutoHideScroll()); // "AUTOHIDESCROLL=2"
   EXPECT_EQ(prefs.GetLanguages(), "de,en");
   EXPECT_TRUE(prefs.GetRecordHistory()); // in a second "[General]" further down
@@ -285,7 +293,7 @@ TEST_F(PrefsTest, FailedWriteHalfWayLeavesTheOldFileWhole) {
   }
   EXPECT_EQ(ReadWholeFile(file), original);
   EXPECT_EQ(FilesIn(drawer.Path()), std::vector<std::string>{"Orvani.ini"});
-  prefs.SetLanguages("en");  // let the destructor's write succeed
+  prefs.SetLanguages("en"); // let the destructor's write succeed
 }
 
 TEST_F(PrefsTest, ReadOnlyDrawerLeavesTheOldFileWhole) {
@@ -323,7 +331,7 @@ TEST_F(PrefsTest, DestructionReportsAWriteErrorOnStandardOutput) {
 }
 
 TEST_F(PrefsTest, ExistingFileThatCannotBeReadIsAnError) {
-  std::filesystem::create_directory(file);  // a directory where the file should be
+  std::filesystem::create_directory(file); // a directory where the file should be
   try {
     TGeneralPrefs prefs(file);
     FAIL() << "reading should have failed";
@@ -342,7 +350,7 @@ TEST_F(PrefsTest, GlobalPrefsIsMadeAndReleasedExplicitly) {
   DestroyPrefs();
   EXPECT_EQ(Prefs, nullptr);
   EXPECT_EQ(ReadWholeFile(file), "[Page]\nNumColors=16\n");
-  DestroyPrefs();  // a second release does nothing
+  DestroyPrefs(); // a second release does nothing
 }
 
 } // namespace

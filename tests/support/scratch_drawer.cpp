@@ -19,13 +19,15 @@ TScratchDrawer::TScratchDrawer() {
 }
 
 TScratchDrawer::~TScratchDrawer() {
-  std::error_code ignored;  // a test that left a read-only directory behind must not abort here
+  std::error_code ignored; // a test that left a read-only directory behind must not abort here
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TScratchDrawer::File(const std::string& name) const { return path_ + "/" + name; }
+std::string TScratchDrawer::File(const std::string& name) const {
+  return path_ + "/" + name;
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,8 +7,8 @@ namespace orvani::test {
 
 class TScratchDrawer {
 public:
-  TScratchDrawer();   // makes a new directory under $TMPDIR (else /tmp)
-  ~TScratchDrawer();  // removes it recursively
+  TScratchDrawer();  // makes a new directory under $TMPDIR (else /tmp)
+  ~TScratchDrawer(); // removes it recursively
   TScratchDrawer(const TScratchDrawer&) = delete;
   TScratchDrawer& operator=(const TScratchDrawer&) = delete;
 

@@ -6,9 +6,13 @@
 
 namespace orvani::test {
 
-TScriptedRequesters::TScriptedRequesters() { SetRequesterHandler(this); }
+TScriptedRequesters::TScriptedRequesters() {
+  SetRequesterHandler(this);
+}
 
-TScriptedRequesters::~TScriptedRequesters() { SetRequesterHandler(nullptr); }
+TScriptedRequesters::~TScriptedRequesters() {
+  SetRequesterHandler(nullptr);
+}
 
 void TScriptedRequesters::AnswerButtons(std::vector<int> answers) {
   buttons_.insert(buttons_.end(), answers.begin(), answers.end());

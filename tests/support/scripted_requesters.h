@@ -17,7 +17,7 @@ struct TAskedRequester {
   std::string Title;
   std::string Text;
   std::vector<std::string> Buttons;
-  TFileRequest File;  // for a file requester
+  TFileRequest File; // for a file requester
 };
 
 class TScriptedRequesters : public TRequesterHandler {
