@@ -292,7 +292,7 @@ TEST_F(StartupTest, FinalisationRunsInReverseOrderAndWritesTheSettings) {
   hooks.CreateWindows = [] { Prefs->SetZoom("1.1"); };
   EXPECT_EQ(RunProgram(hooks, settings), 0);
   EXPECT_EQ(steps,
-            (std::vector<std::string>{"ReleaseFetchThread", "ReleaseSessionThread",
+            (std::vector<std::string>{"RunGuiLoop", "ReleaseFetchThread", "ReleaseSessionThread",
                                       "RemoveAboutLogo", "StopLookupThread, settings not written",
                                       "CloseTls, settings written", "DisposeApplication"}));
   EXPECT_EQ(Prefs, nullptr);
