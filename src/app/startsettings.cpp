@@ -25,10 +25,6 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
-bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 } // namespace
 
 std::string GetStrToolType(const TDiskObject* icon, const std::string& name,
@@ -53,19 +49,6 @@ void GetIconSettingsFrom(const TDiskObject* icon) {
 void GetIconSettings() {
   const std::unique_ptr<TDiskObject> icon = GetDiskObject();
   GetIconSettingsFrom(icon.get());
-}
-
-bool IsToolTypeArgument(const std::string& argument) {
-  const size_t eq = argument.find('=');
-  if (eq == 0 || eq == std::string::npos) {
-    return false;
-  }
-  for (size_t i = 0; i < eq; ++i) {
-    if (!IsNameCharacter(argument[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 void GetParamsFrom(const std::vector<std::string>& arguments) {

@@ -21,12 +21,9 @@ void GetIconSettings();
 // The same for a given icon (null: none).
 void GetIconSettingsFrom(const TDiskObject* icon);
 
-// True for an argument of the form NAME=VALUE whose name is letters, digits and underscores: such
-// an argument is a tool type, never a URL.
-bool IsToolTypeArgument(const std::string& argument);
-
 // Fills NextUrlToLoad from the command line (ProgramArguments): the first argument whose first
-// four characters, lower-cased, are "http", as given; tool-type arguments do not count.
+// four characters, lower-cased, are "http", as given; tool-type arguments (IsToolTypeArgument)
+// do not count.
 void GetParams();
 // The same over a given list of arguments.
 void GetParamsFrom(const std::vector<std::string>& arguments);

@@ -2,7 +2,6 @@
 // client identifier and the order of the steps.
 #include "app/startup.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -11,13 +10,15 @@
 #include "app/startsettings.h"
 #include "platform/tooltypes.h"
 #include "settings/prefsunit.h"
-#include "support/scratch_drawer.h"
+#include "support/scopedenv.h"
+#include "support/scratchdir.h"
 #include "support/scripted_requesters.h"
+#include "support/wholefile.h"
 
 namespace orvani {
 namespace {
 
-using test::TScratchDrawer;
+using test::TScratchDir;
 using test::WriteWholeFile;
 
 void SetArguments(const std::vector<std::string>& arguments) {
@@ -33,7 +34,6 @@ class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetSessionVariables();
-    ::setenv("ORVANI_HOME", drawer.Path().c_str(), 1);
     SetArguments({});
     hooks.DistributorHttpsURL = "https://dist.test";
     hooks.DistributorHttpURL = "http://dist.test";
@@ -51,21 +51,21 @@ protected:
   }
   void TearDown() override {
     DestroyPrefs();
-    ::unsetenv("ORVANI_HOME");
     SetArguments({});
   }
 
   void WriteToolTypes(const std::string& lines) {
-    WriteWholeFile(drawer.File("Orvani.tooltypes"), lines);
+    WriteWholeFile(drawer / "Orvani.tooltypes", lines);
   }
   int Start() {
-    InitialiseModules(hooks, drawer.File("Orvani.ini"));
+    InitialiseModules(hooks, drawer / "Orvani.ini");
     const int result = RunStartupSequence(hooks);
     FinaliseModules(hooks);
     return result;
   }
 
-  TScratchDrawer drawer;
+  TScratchDir drawer;
+  test::TScopedEnv home{"ORVANI_HOME", drawer.Path()};
   test::TScriptedRequesters requesters;
   TProgramHooks hooks;
   bool tlsAvailable = true;
@@ -274,7 +274,7 @@ TEST_F(StartupTest, WithoutWindowsAppStartReturnsAtOnce) {
 }
 
 TEST_F(StartupTest, FinalisationRunsInReverseOrderAndWritesTheSettings) {
-  const std::string settings = drawer.File("Orvani.ini");
+  const std::string settings = drawer / "Orvani.ini";
   auto note = [this](const char* step) { return [this, step] { steps.push_back(step); }; };
   hooks.ReleaseFetchThread = note("ReleaseFetchThread");
   hooks.ReleaseSessionThread = note("ReleaseSessionThread");
@@ -303,14 +303,14 @@ TEST_F(StartupTest, AnErrorInTheGuiStillFinalisesAndGoesOn) {
   bool finalised = false;
   hooks.DisposeApplication = [&finalised] { finalised = true; };
   hooks.CreateWindows = [] { throw std::runtime_error("window failed"); };
-  EXPECT_THROW(RunProgram(hooks, drawer.File("Orvani.ini")), std::runtime_error);
+  EXPECT_THROW(RunProgram(hooks, drawer / "Orvani.ini"), std::runtime_error);
   EXPECT_TRUE(finalised);
   EXPECT_EQ(Prefs, nullptr);
-  EXPECT_TRUE(std::filesystem::exists(drawer.File("Orvani.ini")));
+  EXPECT_TRUE(std::filesystem::exists(drawer / "Orvani.ini"));
 }
 
 TEST_F(StartupTest, UnreadableSettingsFileIsShownAndEndsTheProgram) {
-  const std::string settings = drawer.File("Orvani.ini");
+  const std::string settings = drawer / "Orvani.ini";
   std::filesystem::create_directory(settings);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RunProgram(hooks, settings), kSettingsReturnCode);

@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "support/scratch_drawer.h"
+#include "support/scratchdir.h"
+#include "support/wholefile.h"
 
 namespace orvani {
 namespace {
@@ -105,10 +106,10 @@ class QtFileRequesterTest : public QtRequestersTest {
 protected:
   void SetUp() override {
     QtRequestersTest::SetUp();
-    test::WriteWholeFile(drawer.File("a.png"), "x");
-    test::WriteWholeFile(drawer.File("b.txt"), "x");
+    test::WriteWholeFile(drawer / "a.png", "x");
+    test::WriteWholeFile(drawer / "b.txt", "x");
   }
-  test::TScratchDrawer drawer;
+  test::TScratchDir drawer;
 };
 
 TEST_F(QtFileRequesterTest, OpenStartsInTheDrawerWithThePatternAndGivesThePath) {
@@ -134,7 +135,7 @@ TEST_F(QtFileRequesterTest, OpenStartsInTheDrawerWithThePatternAndGivesThePath) 
   EXPECT_EQ(directory, QDir(QString::fromStdString(drawer.Path())).absolutePath());
   EXPECT_EQ(filters, QStringList{"*.png *.gif"});
   EXPECT_EQ(mode, QFileDialog::AcceptOpen);
-  EXPECT_EQ(chosen, drawer.File("a.png"));
+  EXPECT_EQ(chosen, drawer / "a.png");
 }
 
 TEST_F(QtFileRequesterTest, SaveTakesANameThatDoesNotExistYet) {
@@ -149,7 +150,7 @@ TEST_F(QtFileRequesterTest, SaveTakesANameThatDoesNotExistYet) {
   request.Drawer = drawer.Path();
   request.Name = "new.png";
   request.SaveMode = true;
-  EXPECT_EQ(requesters.RequestFile(request), drawer.File("new.png"));
+  EXPECT_EQ(requesters.RequestFile(request), drawer / "new.png");
 }
 
 TEST_F(QtFileRequesterTest, DrawersOnlyGivesTheDrawerAndCancelGivesNothing) {

@@ -8,7 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/scratch_drawer.h"
+#include "support/scratchdir.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TRunResult RunOrvani(const std::vector<std::string>& arguments, const std::strin
 }
 
 TEST(Cli, VersionIsPrintedWithoutADisplay) {
-  orvani::test::TScratchDrawer home;
+  orvani::test::TScratchDir home;
   const TRunResult run = RunOrvani({"--version"}, home.Path());
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Output, "Orvani 0.7 (02.12.2026)\n");
@@ -73,7 +74,7 @@ TEST(Cli, VersionIsPrintedWithoutADisplay) {
 }
 
 TEST(Cli, HelpIsPrintedWithoutADisplay) {
-  orvani::test::TScratchDrawer home;
+  orvani::test::TScratchDir home;
   const TRunResult run = RunOrvani({"WRPSERVER=http://127.0.0.1:1", "--help"}, home.Path());
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Output.rfind("Usage: orvani [NAME=VALUE ...] [URL]\n", 0), 0u) << run.Output;

@@ -8,13 +8,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "support/scratch_drawer.h"
+#include "support/scratchdir.h"
+#include "support/wholefile.h"
 
 namespace orvani {
 namespace {
 
 using test::ReadWholeFile;
-using test::TScratchDrawer;
+using test::TScratchDir;
 using test::WriteWholeFile;
 
 std::string Golden(const std::string& name) {
@@ -33,8 +34,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 
 class PrefsTest : public ::testing::Test {
 protected:
-  TScratchDrawer drawer;
-  std::string file = drawer.File("Orvani.ini");
+  TScratchDir drawer;
+  std::string file = drawer / "Orvani.ini";
 };
 
 TEST_F(PrefsTest, MissingFileGivesEveryDefault) {
@@ -122,6 +123,10 @@ struct TStoredCase {
   bool mouseMoveUrl;   // flag, default true
   bool autoHideScroll; // integer flag, default false
 };
+
+void PrintTo(const TStoredCase& c, std::ostream* out) {
+  *out << '"' << c.stored << '"';
+}
 
 class FlagRules : public PrefsTest, public ::testing::WithParamInterface<TStoredCase> {};
 
@@ -311,7 +316,7 @@ TEST_F(PrefsTest, ReadOnlyDrawerLeavesTheOldFileWhole) {
 }
 
 TEST_F(PrefsTest, WriteErrorNamesTheFileAndTheReason) {
-  const std::string missing = drawer.File("no such drawer/Orvani.ini");
+  const std::string missing = drawer / "no such drawer/Orvani.ini";
   TGeneralPrefs prefs(missing);
   try {
     prefs.UpdateFile();
@@ -323,7 +328,7 @@ TEST_F(PrefsTest, WriteErrorNamesTheFileAndTheReason) {
 }
 
 TEST_F(PrefsTest, DestructionReportsAWriteErrorOnStandardOutput) {
-  const std::string missing = drawer.File("gone/Orvani.ini");
+  const std::string missing = drawer / "gone/Orvani.ini";
   ::testing::internal::CaptureStdout();
   { TGeneralPrefs prefs(missing); }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
