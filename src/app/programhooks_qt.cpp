@@ -5,8 +5,10 @@
 #include <QString>
 
 #include "app/session.h"
+#include "platform/amisslsockets.h"
 #include "platform/codepage.h"
 #include "platform/guiqueue.h"
+#include "platform/services.h"
 
 namespace orvani {
 
@@ -26,6 +28,11 @@ QString VersionNumber(const std::string& longName) {
 
 TProgramHooks MakeProgramHooks(QApplication& app) {
   TProgramHooks hooks;
+  hooks.OpenTls = OpenAmiSSL;
+  hooks.CloseTls = CloseAmiSSL;
+  const TServices services = Services();
+  hooks.DistributorHttpsURL = services.DistributorHttpsUrl;
+  hooks.DistributorHttpURL = services.DistributorHttpUrl;
   hooks.SetApplicationAttributes = [&app](const TApplicationIdentity& identity) {
     app.setApplicationDisplayName(ToQt(identity.Title));
     app.setApplicationName("Orvani");

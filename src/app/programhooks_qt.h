@@ -7,7 +7,8 @@ class QApplication;
 
 namespace orvani {
 
-// Hooks for the running application app: its identity and the GUI loop (run only once windows
+// Hooks for the running application app: the TLS layer, the distributor's addresses from the
+// services configuration, the application's identity and the GUI loop (run only once windows
 // exist, see TProgramHooks::CreateWindows).
 TProgramHooks MakeProgramHooks(QApplication& app);
 
