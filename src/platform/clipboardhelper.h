@@ -13,7 +13,9 @@
 
 namespace orvani {
 
-// What a clipboard unit stores: the raw stream, written and read whole.
+// What a clipboard unit stores: the raw stream, written and read whole. The desktop clipboard's
+// adapter keeps the exact stream under a type of its own with the plain text beside it, and when
+// another program left plain text only, gives that text back as an FTXT stream (EncodeFtxt).
 class TClipboardUnit {
 public:
   virtual ~TClipboardUnit() = default;
