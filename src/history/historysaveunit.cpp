@@ -217,7 +217,7 @@ std::string DayFilePath(const std::string& day) {
 void SetHistoryBaseDir(const std::string& dir) {
   THistoryState& state = State();
   state.BaseDir = dir;
-  state.BaseDirSet = true;
+  state.BaseDirSet = !dir.empty();
   state.Initialized = false;
   state.DayName.clear();
   state.HistName.clear();

@@ -45,7 +45,8 @@ const std::string& BaseDir();
 std::string DayFilePath(const std::string& day);
 
 // Sets the history drawer and forgets what this run knew (the day chosen, the days listed), as at
-// program start. Without a call the drawer is ProgramDrawer() + "/History".
+// program start. Without a call, or after one with the empty text, the drawer is ProgramDrawer() +
+// "/History", taken at its first use.
 void SetHistoryBaseDir(const std::string& dir);
 
 // The clock of the visits; empty: the local time of the system (LocalNow).

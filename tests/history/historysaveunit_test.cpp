@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scopedenv.h"
+#include "support/scratchdir.h"
+
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,17 +42,12 @@ using TDays = std::vector<std::string>;
 class HistoryStoreTest : public testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvani-history-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
-    history_ = scratch_ + "/History";
     SetHistoryBaseDir(history_);
     SetHistoryClock([this] { return now_; });
   }
   void TearDown() override {
     SetHistoryClock(nullptr);
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
+    SetHistoryBaseDir("");
   }
 
   void SetNow(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
@@ -69,8 +66,9 @@ protected:
     return days;
   }
 
-  std::string scratch_;
-  std::string history_;
+  test::TScratchDir scratchDir_;
+  const std::string scratch_ = scratchDir_.Path();
+  const std::string history_ = scratchDir_ / "History";
   TLocalDateTime now_{2026, 12, 2, 10, 20, 30, 250};
 };
 
@@ -87,6 +85,14 @@ TEST_F(HistoryStoreTest, FirstVisitCreatesDrawerIndexAndDayFile) {
   EXPECT_EQ(DayFilePath("20261202"), File("20261202.dat"));
   // No file other than the index and the day file is left behind (no temporary index).
   EXPECT_EQ(std::distance(fs::directory_iterator(history_), fs::directory_iterator()), 2);
+}
+
+TEST_F(HistoryStoreTest, DrawerIsHistoryInTheProgramDrawer) {
+  test::TScopedEnv home("ORVANI_HOME", scratch_ + "/home");
+  SetHistoryBaseDir("");
+  EXPECT_EQ(BaseDir(), scratch_ + "/home/History");
+  AddHistory("https://www.example.com/");
+  EXPECT_EQ(ReadBytes(scratch_ + "/home/History/index.dat"), "20261202\n");
 }
 
 TEST_F(HistoryStoreTest, SamePageTwiceGivesTwoRecordsAndOneIndexLine) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -130,6 +132,17 @@ TEST(UrlFieldSearchTest, BuiltInEngines) {
   for (const TResolveCase& c : cases)
     EXPECT_EQ(ResolveUrlFieldSearch(c.Text, engines, c.DefaultEngine), c.Url) << c.Text;
   EXPECT_EQ(filled(3, "Amiga%20500"), "https://en.wikipedia.org/wiki/Amiga%20500");
+}
+
+TEST(UrlFieldSearchTest, TypedEightBitTextIsNotConvertedToUtf8) {
+  const TCodePage previous = SystemCodePage();
+  SetSystemCodePage(TCodePage::Latin1);
+  const std::string typed = Utf8ToSystem("\xC3\xA4"); // "ä" as the field hands it over
+  SetSystemCodePage(previous);
+  ASSERT_EQ(typed, "\xE4");
+  EXPECT_EQ(ResolveUrlFieldSearch("w:" + typed, BuiltIn(), 0),
+            FillSearchTemplate(Template(3), "%E4"));
+  EXPECT_EQ(SearchBarUrl(Template(3), typed), FillSearchTemplate(Template(3), "%E4"));
 }
 
 TEST(UrlFieldSearchTest, StoredListKeepsIndicesAcrossBadEntries) {
