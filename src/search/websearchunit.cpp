@@ -3,17 +3,13 @@
 
 #include <string_view>
 
+#include "platform/services.h"
+
 namespace orvani {
 
 std::vector<TSearchEngine> SearchEngines;
 
 namespace {
-
-// Hosts of the built-in engines. Scheme, path and query of each template are fixed.
-constexpr std::string_view GoogleHost = "www.google.com";
-constexpr std::string_view AminetHost = "aminet.net";
-constexpr std::string_view DuckDuckGoHost = "duckduckgo.com";
-constexpr std::string_view WikipediaHost = "en.wikipedia.org";
 
 std::string StoredEntry(std::string_view name, std::string_view shortcut, std::string_view host,
                         std::string_view pathAndQuery) {
@@ -51,11 +47,13 @@ std::string TrimBlanksAndControls(const std::string& text) {
 } // namespace
 
 std::vector<std::string> SETemplates() {
+  // The hosts are configuration; scheme, path and query of each template are fixed.
+  const TServices services = Services();
   return {
-      StoredEntry("Google", "g", GoogleHost, "/search?q=%s"),
-      StoredEntry("Aminet", "a", AminetHost, "/search?query=%s"),
-      StoredEntry("DuckDuckGo", "d", DuckDuckGoHost, "/?q=%s"),
-      StoredEntry("Wikipedia", "w", WikipediaHost, "/wiki/%s"),
+      StoredEntry("Google", "g", services.GoogleSearchHost, "/search?q=%s"),
+      StoredEntry("Aminet", "a", services.AminetHost, "/search?query=%s"),
+      StoredEntry("DuckDuckGo", "d", services.DuckDuckGoHost, "/?q=%s"),
+      StoredEntry("Wikipedia", "w", services.WikipediaHost, "/wiki/%s"),
   };
 }
 

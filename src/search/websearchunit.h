@@ -23,6 +23,7 @@ extern std::vector<TSearchEngine> SearchEngines;
 
 // The built-in engines (Google, Aminet, DuckDuckGo, Wikipedia with the shortcuts g, a, d, w), each
 // in the stored form: name, tab, shortcut, tab, URL template. Used while the settings hold no list.
+// Their hosts come from the services configuration (platform/services.h).
 std::vector<std::string> SETemplates();
 
 // One search bar of the search window: the engine at Index of the list, its label and template.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "platform/services.h"
 
 #include <cstdio>
 #include <string_view>
@@ -89,7 +90,9 @@ TEST(SearchBarTest, SearchGoesToOnSearchStartWhenSet) {
                                       "https://s.example/?q=", "https://s.example/w/x%5Fy%2Ez"}));
 }
 
+// The built-in engines with the compiled-in hosts.
 std::vector<TSearchEngine> BuiltIn() {
+  SetServices(TServices::Defaults());
   return ParseSearchEngines(SETemplates()).Engines;
 }
 

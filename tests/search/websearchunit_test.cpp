@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services.h"
+#include "support/scratchdir.h"
+
 #include <climits>
 #include <map>
 
@@ -22,7 +25,14 @@ struct TStoredEntries {
   }
 };
 
-TEST(SearchEngineListTest, NegativeCountGivesBuiltInFourInOrder) {
+// The built-in hosts come from the services configuration: every test starts from its defaults.
+class SearchEngineListTest : public testing::Test {
+protected:
+  void SetUp() override { SetServices(TServices::Defaults()); }
+  void TearDown() override { SetServices(TServices::Defaults()); }
+};
+
+TEST_F(SearchEngineListTest, NegativeCountGivesBuiltInFourInOrder) {
   for (int32_t count : {-1, -7, INT32_MIN}) {
     TStoredEntries stored;
     TSearchEngineList list = ReadSearchEngines(count, stored.Reader());
@@ -51,13 +61,30 @@ TEST(SearchEngineListTest, NegativeCountGivesBuiltInFourInOrder) {
   }
 }
 
-TEST(SearchEngineListTest, BuiltInTemplatesAreInStoredForm) {
-  std::vector<std::string> templates = SETemplates();
-  ASSERT_EQ(templates.size(), 4u);
-  EXPECT_EQ(templates[3].rfind("Wikipedia\tw\thttps://", 0), 0u) << templates[3];
+TEST_F(SearchEngineListTest, BuiltInTemplatesAreInStoredForm) {
+  EXPECT_EQ(SETemplates(), (std::vector<std::string>{
+                               "Google\tg\thttps://www.google.com/search?q=%s",
+                               "Aminet\ta\thttps://aminet.net/search?query=%s",
+                               "DuckDuckGo\td\thttps://duckduckgo.com/?q=%s",
+                               "Wikipedia\tw\thttps://en.wikipedia.org/wiki/%s",
+                           }));
 }
 
-TEST(SearchEngineListTest, CountZeroGivesEmptyList) {
+TEST_F(SearchEngineListTest, BuiltInHostsAreConfigurable) {
+  test::TScratchDir dir;
+  dir.WriteFile("services.conf", "GoogleSearchHost = g.test\nAminetHost=a.test:8443\n"
+                                 "DuckDuckGoHost=d.test\nWikipediaHost=w.test\n");
+  SetServices(LoadServices(dir / "services.conf"));
+  EXPECT_EQ(SETemplates(), (std::vector<std::string>{
+                               "Google\tg\thttps://g.test/search?q=%s",
+                               "Aminet\ta\thttps://a.test:8443/search?query=%s",
+                               "DuckDuckGo\td\thttps://d.test/?q=%s",
+                               "Wikipedia\tw\thttps://w.test/wiki/%s",
+                           }));
+  EXPECT_EQ(ReadSearchEngines(-1, nullptr).Engines[3].UrlTemplate, "https://w.test/wiki/%s");
+}
+
+TEST_F(SearchEngineListTest, CountZeroGivesEmptyList) {
   TStoredEntries stored;
   stored.Values[0] = "Google\tg\thttps://www.google.com/search?q=%s";
   TSearchEngineList list = ReadSearchEngines(0, stored.Reader());
@@ -66,7 +93,7 @@ TEST(SearchEngineListTest, CountZeroGivesEmptyList) {
   EXPECT_TRUE(stored.Asked.empty());
 }
 
-TEST(SearchEngineListTest, WrongFormsStayAsEmptyEntriesWithoutBars) {
+TEST_F(SearchEngineListTest, WrongFormsStayAsEmptyEntriesWithoutBars) {
   TStoredEntries stored;
   stored.Values = {
       {0, "Alpha\ta\thttps://alpha.example/?q=%s"},
@@ -106,7 +133,7 @@ TEST(SearchEngineListTest, WrongFormsStayAsEmptyEntriesWithoutBars) {
   EXPECT_EQ(list.Bars[3].Label, "");
 }
 
-TEST(SearchEngineListTest, HugeCountIsCapped) {
+TEST_F(SearchEngineListTest, HugeCountIsCapped) {
   TStoredEntries stored;
   stored.Values[0] = "Alpha\ta\thttps://alpha.example/?q=%s";
   TSearchEngineList list = ReadSearchEngines(INT32_MAX, stored.Reader());
@@ -115,7 +142,7 @@ TEST(SearchEngineListTest, HugeCountIsCapped) {
   EXPECT_EQ(list.Bars.size(), 1u);
 }
 
-TEST(SearchEngineListTest, InitSearchEnginesFillsTheGlobalList) {
+TEST_F(SearchEngineListTest, InitSearchEnginesFillsTheGlobalList) {
   TStoredEntries stored;
   stored.Values = {{0, "bad"}, {1, "Alpha\ta\thttps://alpha.example/?q=%s"}};
   std::vector<TSearchBarInfo> bars = InitSearchEngines(2, stored.Reader());
