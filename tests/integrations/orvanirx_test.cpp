@@ -2,10 +2,10 @@
 #include "integrations/orvanirx.h"
 #include "platform/ports.h"
 #include "platform/rexxargs.h"
+#include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -13,15 +13,11 @@
 namespace orvani {
 namespace {
 
-namespace fs = std::filesystem;
-
 class OrvaniRxTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = fs::temp_directory_path().string() + "/orvani-rxtest-XXXXXX";
-    dir_ = ::mkdtemp(pattern.data());
     TPortServerOptions options;
-    options.Directory = dir_;
+    options.Directory = dir_.Path();
     // Answers like a port would: the return code is the number after "RC", the result the rest.
     server_ = std::make_unique<TPortServer>(
         "ORVANI",
@@ -36,21 +32,18 @@ protected:
         },
         options);
   }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { server_.reset(); }
   int Run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
-    return OrvaniRxMain(args, out_, err_, 10000, dir_);
+    return OrvaniRxMain(args, out_, err_, 10000, dir_.Path());
   }
   std::vector<std::string> Lines() {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
   }
 
-  std::string dir_;
+  TScratchDir dir_{"orvani-rxtest"};
   std::unique_ptr<TPortServer> server_;
   std::mutex mutex_;
   std::vector<std::string> lines_;

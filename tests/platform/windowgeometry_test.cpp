@@ -1,12 +1,12 @@
 // The window geometry file: reading, skipping bad lines, writing it whole.
 #include "platform/windowgeometry.h"
+#include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace orvani {
 namespace {
@@ -15,19 +15,14 @@ namespace fs = std::filesystem;
 
 class WindowGeometryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path().string() + "/orvani-geom-XXXXXX";
-    dir_ = ::mkdtemp(pattern.data());
-    path_ = dir_ + "/windows.geometry";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { path_ = dir_.Path() + "/windows.geometry"; }
   std::string ReadFile() const {
     std::ifstream in(path_);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  std::string dir_;
+  TScratchDir dir_{"orvani-geom"};
   std::string path_;
 };
 
@@ -73,7 +68,7 @@ TEST_F(WindowGeometryTest, SavesEveryWindowAndReadsItBack) {
 TEST_F(WindowGeometryTest, SaveIntoAMissingDrawerFails) {
   TWindowGeometryStore store;
   store.Set("ORVN", {1, 2, 3, 4});
-  EXPECT_THROW(store.Save(dir_ + "/missing/windows.geometry"), std::runtime_error);
+  EXPECT_THROW(store.Save(dir_.Path() + "/missing/windows.geometry"), std::runtime_error);
 }
 
 TEST(WindowIds, FourPrintableCharacters) {
