@@ -6,6 +6,7 @@
 #include "platform/portsocket_unix.h"
 #include "platform/threads.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
