@@ -88,6 +88,16 @@ void SetFixedWidthOfText(QWidget* widget, const QString& text) {
   widget->setFixedWidth(width);
 }
 
+void BringWindowToFront(QWidget* window) {
+  window = window->window();
+  if (window->isMinimized())
+    window->showNormal();
+  else if (!window->isVisible())
+    window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void SetHelpNode(QWidget* widget, const std::string& node) {
   widget->setProperty(kHelpNodeProperty, QString::fromStdString(node));
 }

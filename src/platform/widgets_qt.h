@@ -30,6 +30,10 @@ int TextWidth(const QWidget* widget, const QString& text);
 // Shortcut markers ("&") are not counted.
 void SetFixedWidthOfText(QWidget* widget, const QString& text);
 
+// Brings a window in front of the other windows: shown, restored when minimised, raised and made
+// the active window (as far as the window system allows).
+void BringWindowToFront(QWidget* window);
+
 // The node of the program's help file shown for a component ("MainWindow", "UrlEdit").
 void SetHelpNode(QWidget* widget, const std::string& node);
 std::string HelpNode(const QWidget* widget);

@@ -381,6 +381,21 @@ TEST(Labels, FixedWidthOfAText) {
   EXPECT_EQ(label.width(), TextWidth(&label, "Zoom") + 6);
 }
 
+TEST(Windows, BringToFrontShowsAndActivates) {
+  QWidget back;
+  QWidget front;
+  back.show();
+  front.show();
+  front.activateWindow();
+  back.hide();
+  BringWindowToFront(&back);
+  EXPECT_TRUE(back.isVisible());
+  EXPECT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == &back; }));
+  back.showMinimized();
+  BringWindowToFront(&back);
+  EXPECT_FALSE(back.isMinimized());
+}
+
 TEST(Labels, HelpNodes) {
   QWidget widget;
   EXPECT_EQ(HelpNode(&widget), "");
