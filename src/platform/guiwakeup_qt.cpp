@@ -5,55 +5,49 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QObject>
 #include <atomic>
-#include <memory>
 
 namespace orvani {
 
 namespace {
 
-// The receiver of the posted invocations, living in the GUI thread. At most one invocation is
-// outstanding: the flag is cleared before the queue runs, so a call enqueued while it runs posts
-// the next one.
-struct TWakeUp {
-  QObject receiver;
-  std::atomic<bool> posted{false};
-};
+// At most one invocation is outstanding: the flag is cleared before the queue runs, so a call
+// enqueued while it runs posts the next one. Static, so that a worker still inside an old wake-up
+// after RemoveGuiWakeUp touches nothing that has gone.
+std::atomic<bool> posted{false};
+std::atomic<bool> installed{false};
 
-std::unique_ptr<TWakeUp>& WakeUpInstance() {
-  static std::unique_ptr<TWakeUp> instance;
-  return instance;
+void RunQueue() {
+  posted.store(false);
+  CheckSynchronize();
+}
+
+// Called by workers. The receiver is the application object itself, which outlives every window
+// and every worker of the program.
+void WakeGuiThread() {
+  if (posted.exchange(true))
+    return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    posted.store(false);
+    return;
+  }
+  QMetaObject::invokeMethod(app, &RunQueue, Qt::QueuedConnection);
 }
 
 } // namespace
 
 void InstallGuiWakeUp() {
-  std::unique_ptr<TWakeUp>& instance = WakeUpInstance();
-  if (instance)
+  if (installed.exchange(true))
     return;
-  instance = std::make_unique<TWakeUp>();
-  TWakeUp* wake = instance.get();
-  SetGuiWakeUp([wake] {
-    if (wake->posted.exchange(true))
-      return;
-    QMetaObject::invokeMethod(
-        &wake->receiver,
-        [wake] {
-          wake->posted.store(false);
-          CheckSynchronize();
-        },
-        Qt::QueuedConnection);
-  });
+  posted.store(false);
+  SetGuiWakeUp(&WakeGuiThread);
 }
 
 void RemoveGuiWakeUp() {
-  std::unique_ptr<TWakeUp>& instance = WakeUpInstance();
-  if (!instance)
+  if (!installed.exchange(false))
     return;
-  // After this returns no worker calls the old wake-up any more, so its receiver can go.
   SetGuiWakeUp({});
-  instance.reset();
 }
 
 } // namespace orvani

@@ -6,9 +6,10 @@
 namespace orvani {
 
 // GUI thread, with a QCoreApplication in place: installs the wake-up (SetGuiWakeUp). Installing
-// it again changes nothing.
+// it again changes nothing. The invocations go to the QCoreApplication, so the wake-up stays
+// valid for as long as it exists.
 void InstallGuiWakeUp();
-// GUI thread: removes the wake-up; calls already posted are dropped with their receiver.
+// GUI thread: removes the wake-up. An invocation already posted still runs the queue once.
 void RemoveGuiWakeUp();
 
 } // namespace orvani

@@ -2,7 +2,6 @@
 // The client side is in portclient_unix.cpp.
 #include "platform/ports.h"
 
-#include "platform/guiqueue.h"
 #include "platform/portsocket_unix.h"
 #include "platform/threads.h"
 
@@ -211,11 +210,7 @@ void TPortServer::Close() {
   state_->stop.store(true);
   const char byte = 1;
   (void)!::write(state_->wakeWrite.Get(), &byte, 1);
-  // A handler may be waiting for the GUI thread; when that is us, run its call while we wait.
-  if (IsGuiThread()) {
-    while (!state_->thread->Finished())
-      CheckSynchronize(10);
-  }
+  // A handler may be waiting for the GUI thread; waiting there, WaitFor runs its call.
   state_->thread->WaitFor();
   state_->thread.reset();
   struct stat st{};

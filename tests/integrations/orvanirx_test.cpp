@@ -43,7 +43,7 @@ protected:
     return lines_;
   }
 
-  TScratchDir dir_{"orvani-rxtest"};
+  test::TScratchDir dir_;
   std::unique_ptr<TPortServer> server_;
   std::mutex mutex_;
   std::vector<std::string> lines_;

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TTestDir = TScratchDir;
+using TTestDir = test::TScratchDir;
 
 class TFakeWindow : public TScriptTarget {
 public:

@@ -23,7 +23,7 @@ namespace orvani {
 namespace {
 
 namespace fs = std::filesystem;
-using TTestDir = TScratchDir;
+using TTestDir = test::TScratchDir;
 
 
 class TFakeWindow : public TScriptTarget {

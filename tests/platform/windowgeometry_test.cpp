@@ -22,7 +22,7 @@ protected:
     text << in.rdbuf();
     return text.str();
   }
-  TScratchDir dir_{"orvani-geom"};
+  test::TScratchDir dir_;
   std::string path_;
 };
 

@@ -1,22 +1,41 @@
-// Private directories for tests.
+// A private directory for one test.
 #include "support/scratchdir.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
-#include <stdlib.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 
-namespace orvani {
+namespace orvani::test {
 
-TScratchDir::TScratchDir(const std::string& prefix) {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/" + prefix + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("Cannot make a scratch directory from " + pattern);
-  path_ = pattern;
+TScratchDir::TScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvani-test-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+  }
+  path_ = name.data();
 }
 
 TScratchDir::~TScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::error_code ignored; // a test that failed half-way may have left anything behind
+  std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace orvani
+void TScratchDir::WriteFile(const std::string& name, const std::string& content) const {
+  const std::filesystem::path file = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+} // namespace orvani::test
