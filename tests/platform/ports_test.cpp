@@ -3,12 +3,12 @@
 #include "integrations/scriptport.h"
 #include "platform/arexxhost.h"
 #include "platform/ports.h"
+#include "support/scopedenv.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -180,19 +180,6 @@ TEST(PortServer, ClosedPortIsNotFound) {
 
 class PortDirectoryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    hadOld_ = old != nullptr;
-    if (hadOld_)
-      old_ = old;
-    ::setenv("XDG_RUNTIME_DIR", dir_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadOld_)
-      ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
   std::string Ports() const { return dir_.Path() + "/orvani-ports"; }
   static mode_t ModeOf(const std::string& path) {
     struct stat st{};
@@ -201,8 +188,7 @@ protected:
   }
 
   TTestDir dir_;
-  bool hadOld_ = false;
-  std::string old_;
+  test::TScopedEnv runtimeDir_{"XDG_RUNTIME_DIR", dir_.Path()};
 };
 
 TEST_F(PortDirectoryTest, MadePrivateAndNarrowedWhenWide) {
@@ -214,17 +200,11 @@ TEST_F(PortDirectoryTest, MadePrivateAndNarrowedWhenWide) {
 }
 
 TEST_F(PortDirectoryTest, WithoutRuntimeDirAPerUserDirectoryUnderTmp) {
-  ::unsetenv("XDG_RUNTIME_DIR");
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string savedTmp = oldTmp ? oldTmp : "";
-  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+  const test::TScopedEnv noRuntimeDir("XDG_RUNTIME_DIR", std::nullopt);
+  const test::TScopedEnv tmp("TMPDIR", dir_.Path());
   const std::string expected = dir_.Path() + "/orvani-ports-" + std::to_string(::geteuid());
   EXPECT_EQ(PortDirectory(), expected);
   EXPECT_EQ(ModeOf(expected), 0700u);
-  if (oldTmp)
-    ::setenv("TMPDIR", savedTmp.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
 }
 
 TEST_F(PortDirectoryTest, RefusesALinkAndAFile) {
