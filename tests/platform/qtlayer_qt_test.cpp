@@ -207,6 +207,22 @@ TEST(Application, RunServesThePortUntilQuitClosesTheMainWindow) {
   app.SetBaseName("");
 }
 
+TEST(Application, FailureInAHandlerIsWrittenOutAndTheLoopGoesOn) {
+  struct TFailing : QWidget {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User)
+        throw std::runtime_error("Handler failed");
+      return QWidget::event(e);
+    }
+  } widget;
+  testing::internal::CaptureStdout();
+  QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+  bool after = false;
+  QTimer::singleShot(0, [&] { after = true; });
+  EXPECT_TRUE(RunLoopUntil([&] { return after; }));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Handler failed\n");
+}
+
 TEST(Application, VersionNumberOfTheVersionString) {
   EXPECT_EQ(VersionNumberOf("$VER: Orvani 0.7 (02.12.2026)"), "0.7");
   EXPECT_EQ(VersionNumberOf("$VER: Orvani 12.3"), "12.3");
