@@ -41,6 +41,8 @@ std::vector<TARexxCmd> OrvaniRexx(TScriptTarget& target) {
   };
 }
 
-void SetARexxCmds(TScriptTarget& target) { ApplicationARexxHost().SetCommands(OrvaniRexx(target)); }
+void SetARexxCmds(TScriptTarget& target) {
+  ApplicationARexxHost().SetCommands(OrvaniRexx(target));
+}
 
 } // namespace orvani

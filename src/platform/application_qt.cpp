@@ -32,7 +32,9 @@ TApplication* instance = nullptr;
 // Ends the GUI loop once the main window has closed.
 class TMainWindowWatcher : public QObject {
 public:
-  explicit TMainWindowWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  explicit TMainWindowWatcher(QWidget* window) : QObject(window) {
+    window->installEventFilter(this);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close) {
@@ -90,9 +92,13 @@ TApplication::~TApplication() {
     instance = nullptr;
 }
 
-TApplication* TApplication::Instance() { return instance; }
+TApplication* TApplication::Instance() {
+  return instance;
+}
 
-void TApplication::SetTitle(const std::string& title) { ApplicationARexxHost().Info.Title = title; }
+void TApplication::SetTitle(const std::string& title) {
+  ApplicationARexxHost().Info.Title = title;
+}
 
 void TApplication::SetVersion(const std::string& version) {
   ApplicationARexxHost().Info.Version = version;
@@ -111,7 +117,9 @@ void TApplication::SetDescription(const std::string& description) {
   ApplicationARexxHost().Info.Description = description;
 }
 
-void TApplication::SetHelpFile(const std::string& helpFile) { helpFile_ = helpFile; }
+void TApplication::SetHelpFile(const std::string& helpFile) {
+  helpFile_ = helpFile;
+}
 
 void TApplication::SetBaseName(const std::string& baseName) {
   ApplicationARexxHost().Info.BaseName = baseName;
@@ -124,7 +132,9 @@ void TApplication::SetMainWindow(QWidget* window) {
     d_->watcher = new TMainWindowWatcher(window);
 }
 
-QWidget* TApplication::MainWindow() const { return d_->mainWindow; }
+QWidget* TApplication::MainWindow() const {
+  return d_->mainWindow;
+}
 
 void TApplication::SetBusy(bool busy) {
   if (!busy && d_->busyDepth == 0)
@@ -133,11 +143,17 @@ void TApplication::SetBusy(bool busy) {
   SetApplicationBusy(busy);
 }
 
-bool TApplication::Busy() const { return d_->busyDepth > 0; }
+bool TApplication::Busy() const {
+  return d_->busyDepth > 0;
+}
 
-void TApplication::AboutToolkit(QWidget* parent) { QMessageBox::aboutQt(parent); }
+void TApplication::AboutToolkit(QWidget* parent) {
+  QMessageBox::aboutQt(parent);
+}
 
-void TApplication::OpenToolkitSettings(QWidget* parent) { OpenToolkitSettingsWindow(parent); }
+void TApplication::OpenToolkitSettings(QWidget* parent) {
+  OpenToolkitSettingsWindow(parent);
+}
 
 int TApplication::Run() {
   SetGuiThread();

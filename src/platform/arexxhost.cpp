@@ -49,7 +49,9 @@ TPortReply RunCommand(const TARexxCmd& cmd, const std::string& argText) {
 
 } // namespace
 
-void TARexxHost::SetCommands(std::vector<TARexxCmd> commands) { commands_ = std::move(commands); }
+void TARexxHost::SetCommands(std::vector<TARexxCmd> commands) {
+  commands_ = std::move(commands);
+}
 
 TPortReply TARexxHost::Execute(const std::string& line) {
   std::string name;

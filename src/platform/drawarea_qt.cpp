@@ -26,18 +26,28 @@ constexpr uint16_t kPadDigits[] = {0x0F, 0x1D, 0x1E, 0x1F, 0x2D, 0x2E, 0x2F, 0x3
 
 bool ButtonOf(Qt::MouseButton qt, TMouseButton& button) {
   switch (qt) {
-  case Qt::LeftButton: button = TMouseButton::Left; return true;
-  case Qt::MiddleButton: button = TMouseButton::Middle; return true;
-  case Qt::RightButton: button = TMouseButton::Right; return true;
-  default: return false;
+  case Qt::LeftButton:
+    button = TMouseButton::Left;
+    return true;
+  case Qt::MiddleButton:
+    button = TMouseButton::Middle;
+    return true;
+  case Qt::RightButton:
+    button = TMouseButton::Right;
+    return true;
+  default:
+    return false;
   }
 }
 
 Qt::MouseButton QtButtonOf(TMouseButton button) {
   switch (button) {
-  case TMouseButton::Left: return Qt::LeftButton;
-  case TMouseButton::Middle: return Qt::MiddleButton;
-  case TMouseButton::Right: return Qt::RightButton;
+  case TMouseButton::Left:
+    return Qt::LeftButton;
+  case TMouseButton::Middle:
+    return Qt::MiddleButton;
+  case TMouseButton::Right:
+    return Qt::RightButton;
   }
   return Qt::NoButton;
 }
@@ -50,20 +60,33 @@ uint16_t RawKeyOf(int qtKey, bool numericPad) {
   if (numericPad && qtKey == Qt::Key_Enter)
     return kRawEnter;
   switch (qtKey) {
-  case Qt::Key_Space: return kRawSpace;
-  case Qt::Key_Backspace: return kRawBackspace;
+  case Qt::Key_Space:
+    return kRawSpace;
+  case Qt::Key_Backspace:
+    return kRawBackspace;
   case Qt::Key_Tab:
-  case Qt::Key_Backtab: return kRawTab;
-  case Qt::Key_Enter: return kRawEnter;
-  case Qt::Key_Return: return kRawReturn;
-  case Qt::Key_Escape: return kRawEscape;
-  case Qt::Key_Delete: return kRawDelete;
-  case Qt::Key_Up: return kRawCursorUp;
-  case Qt::Key_Down: return kRawCursorDown;
-  case Qt::Key_Right: return kRawCursorRight;
-  case Qt::Key_Left: return kRawCursorLeft;
-  case Qt::Key_Help: return kRawHelp;
-  default: break;
+  case Qt::Key_Backtab:
+    return kRawTab;
+  case Qt::Key_Enter:
+    return kRawEnter;
+  case Qt::Key_Return:
+    return kRawReturn;
+  case Qt::Key_Escape:
+    return kRawEscape;
+  case Qt::Key_Delete:
+    return kRawDelete;
+  case Qt::Key_Up:
+    return kRawCursorUp;
+  case Qt::Key_Down:
+    return kRawCursorDown;
+  case Qt::Key_Right:
+    return kRawCursorRight;
+  case Qt::Key_Left:
+    return kRawCursorLeft;
+  case Qt::Key_Help:
+    return kRawHelp;
+  default:
+    break;
   }
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F10)
     return static_cast<uint16_t>(kRawF1 + (qtKey - Qt::Key_F1));

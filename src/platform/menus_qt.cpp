@@ -21,8 +21,8 @@ QString MenuShortcutText(const std::string& shortcut) {
   if (shortcut.size() != 1)
     return QString();
   const unsigned char c = static_cast<unsigned char>(shortcut[0]);
-  const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                             (c >= '0' && c <= '9');
+  const bool letterOrDigit =
+      (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   if (!letterOrDigit)
     return QString();
   return QStringLiteral("Ctrl+") + QChar(c).toUpper();
@@ -70,7 +70,9 @@ std::vector<QMenu*> BuildMenuStrip(QMenuBar* strip, const std::vector<TMenuDef>&
   return made;
 }
 
-int MenuItemTag(const QAction* item) { return item->property(kTagProperty).toInt(); }
+int MenuItemTag(const QAction* item) {
+  return item->property(kTagProperty).toInt();
+}
 
 void SetContextMenu(QWidget* widget, QMenu* menu) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -59,7 +59,7 @@ TPortReply SendPortCommand(const std::string& portName, const std::string& comma
   const std::string path = PortPath(portName, directory);
   if (!FitsUnixAddress(path))
     throw TPortError("The port path " + path + " is too long");
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
     throw TPortNotFound("Port \"" + portName + "\" not found");
 

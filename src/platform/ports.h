@@ -33,7 +33,9 @@ public:
 std::string PortDirectory();
 
 // The one rule for who may talk to a port: the connecting process runs as the port's own user.
-inline bool PeerUidAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }
+inline bool PeerUidAllowed(uid_t peerUid, uid_t ownUid) {
+  return peerUid == ownUid;
+}
 
 // The user id of the process at the other end of a connected Unix-domain socket (SO_PEERCRED).
 // False when the system does not tell.

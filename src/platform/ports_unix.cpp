@@ -26,7 +26,9 @@ namespace {
 
 constexpr int kMaxPortNumber = 99;
 
-std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string ErrnoText(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
 
 uint64_t NowMs() {
   using namespace std::chrono;
@@ -57,7 +59,7 @@ enum class TSlot { Free, InUse, Stale, Foreign };
 // What occupies the socket path of a port name: nothing, a listening port, a socket nobody
 // listens on, or something that is not a socket (left alone).
 TSlot ProbeSlot(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0)
     return errno == ENOENT ? TSlot::Free : TSlot::Foreign;
   if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
@@ -85,7 +87,7 @@ std::string PortDirectory() {
   }
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     throw TPortError(ErrnoText("Cannot create the port directory " + dir));
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0)
     throw TPortError(ErrnoText("Cannot read the port directory " + dir));
   if (!S_ISDIR(st.st_mode))
@@ -173,7 +175,7 @@ TPortServer::TPortServer(const std::string& baseName, THandler handler, TPortSer
       sockaddr_un addr = UnixAddress(path);
       if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
         continue;
-      struct stat st{};
+      struct stat st {};
       if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.Get(), 16) != 0 ||
           ::lstat(path.c_str(), &st) != 0) {
         const std::string error = ErrnoText("Cannot open the port " + name);
@@ -202,7 +204,9 @@ TPortServer::TPortServer(const std::string& baseName, THandler handler, TPortSer
   state_->thread->Start();
 }
 
-TPortServer::~TPortServer() { Close(); }
+TPortServer::~TPortServer() {
+  Close();
+}
 
 void TPortServer::Close() {
   if (!state_->thread)
@@ -213,7 +217,7 @@ void TPortServer::Close() {
   // A handler may be waiting for the GUI thread; waiting there, WaitFor runs its call.
   state_->thread->WaitFor();
   state_->thread.reset();
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == state_->socketDev &&
       st.st_ino == state_->socketIno)
     ::unlink(path_.c_str());
@@ -309,14 +313,13 @@ void TPortServer::Serve() {
 
   auto acceptAll = [&] {
     for (;;) {
-      TUniqueFd fd(::accept4(state_->listenFd.Get(), nullptr, nullptr,
-                             SOCK_NONBLOCK | SOCK_CLOEXEC));
+      TUniqueFd fd(
+          ::accept4(state_->listenFd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd.Valid()) {
         if (errno == EINTR || errno == ECONNABORTED)
           continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-          std::cout << "Port " << name_ << ": accept failed: " << std::strerror(errno)
-                    << std::endl;
+          std::cout << "Port " << name_ << ": accept failed: " << std::strerror(errno) << std::endl;
         return;
       }
       uid_t peer = 0;
@@ -384,9 +387,8 @@ void TPortServer::Serve() {
     if (fds[1].revents != 0)
       acceptAll();
     const uint64_t now = NowMs();
-    std::erase_if(conns, [now](const TConnection& conn) {
-      return conn.closed || conn.deadline <= now;
-    });
+    std::erase_if(conns,
+                  [now](const TConnection& conn) { return conn.closed || conn.deadline <= now; });
   }
 }
 

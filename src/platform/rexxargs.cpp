@@ -22,7 +22,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::vector<TTemplateItem> ReadTemplate(const std::string& tmpl) {
   std::vector<TTemplateItem> items;
@@ -47,11 +49,20 @@ std::vector<TTemplateItem> ReadTemplate(const std::string& tmpl) {
     for (size_t pos = slash; pos != std::string::npos && pos + 1 < spec.size();
          pos = spec.find('/', pos + 1)) {
       switch (std::toupper(static_cast<unsigned char>(spec[pos + 1]))) {
-      case 'A': item.Required = true; break;
-      case 'K': item.KeywordOnly = true; break;
-      case 'S': item.Switch = true; break;
-      case 'F': item.Rest = true; break;
-      default: break;
+      case 'A':
+        item.Required = true;
+        break;
+      case 'K':
+        item.KeywordOnly = true;
+        break;
+      case 'S':
+        item.Switch = true;
+        break;
+      case 'F':
+        item.Rest = true;
+        break;
+      default:
+        break;
       }
     }
     if (!item.Names.empty())

@@ -120,6 +120,8 @@ void SetApplicationBusy(bool busy) {
   }
 }
 
-bool ApplicationBusy() { return Filter().busy > 0; }
+bool ApplicationBusy() {
+  return Filter().busy > 0;
+}
 
 } // namespace orvani

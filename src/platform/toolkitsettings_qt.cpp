@@ -54,7 +54,9 @@ void SaveToolkitSettings(const std::string& path, const TToolkitSettings& settin
     throw std::runtime_error("Cannot replace " + path + ": " + std::strerror(errno));
 }
 
-std::string ToolkitSettingsPath() { return ProgramDrawer() + "/toolkit.settings"; }
+std::string ToolkitSettingsPath() {
+  return ProgramDrawer() + "/toolkit.settings";
+}
 
 void ApplyToolkitSettings(const TToolkitSettings& settings) {
   if (!settings.Style.empty()) {

@@ -37,7 +37,9 @@ QString SystemToQString(const std::string& text) {
   return QString::fromStdString(SystemToUtf8(text));
 }
 
-std::string QStringToSystem(const QString& text) { return Utf8ToSystem(text.toStdString()); }
+std::string QStringToSystem(const QString& text) {
+  return Utf8ToSystem(text.toStdString());
+}
 
 QString ButtonLabel(const std::string& label) {
   const QString text = SystemToQString(label);

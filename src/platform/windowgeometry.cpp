@@ -70,6 +70,8 @@ void TWindowGeometryStore::Set(const std::string& id, const TWindowGeometry& geo
   entries_[id] = geometry;
 }
 
-std::string TWindowGeometryStore::DefaultPath() { return ProgramDrawer() + "/windows.geometry"; }
+std::string TWindowGeometryStore::DefaultPath() {
+  return ProgramDrawer() + "/windows.geometry";
+}
 
 } // namespace orvani

@@ -14,7 +14,10 @@ namespace {
 class TCountingWindow : public orvani::TScriptTarget {
 public:
   bool RequestInProgress() const override { return busy; }
-  void EnterUrl(const std::string& url) override { entered += url.size(); busy = true; }
+  void EnterUrl(const std::string& url) override {
+    entered += url.size();
+    busy = true;
+  }
   void QueueUrl(const std::string& url) override { queued = url.size(); }
   void BringToFront() override { ++fronts; }
   bool busy = false;

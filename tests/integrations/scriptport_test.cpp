@@ -45,9 +45,9 @@ struct THostCase {
   const char* line;
   bool busy;
   int rc;
-  const char* result;   // expected result text, or its beginning when ending in "*"
-  const char* entered;  // URL given to EnterUrl, "" = none
-  const char* queued;   // URL given to QueueUrl, "" = none
+  const char* result;  // expected result text, or its beginning when ending in "*"
+  const char* entered; // URL given to EnterUrl, "" = none
+  const char* queued;  // URL given to QueueUrl, "" = none
 };
 
 TEST(ScriptCommands, LinesAgainstFakeWindow) {
@@ -85,7 +85,8 @@ TEST(ScriptCommands, LinesAgainstFakeWindow) {
     EXPECT_EQ(reply.Rc, c.rc);
     const std::string expected = c.result;
     if (!expected.empty() && expected.back() == '*')
-      EXPECT_EQ(reply.Result.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
+      EXPECT_EQ(reply.Result.substr(0, expected.size() - 1),
+                expected.substr(0, expected.size() - 1));
     else
       EXPECT_EQ(reply.Result, expected);
     if (*c.entered != 0)
@@ -270,9 +271,8 @@ TEST_F(ApplicationPortTest, CloseInTheGuiThreadLetsAWaitingCommandFinish) {
   port.Open("ORVANI", options_);
   std::atomic<bool> queued{false};
   SetGuiWakeUp([&] { queued = true; });
-  auto client = std::async(std::launch::async, [&] {
-    return SendPortCommand("ORVANI.1", "COUNT", 10000, dir_.Path());
-  });
+  auto client = std::async(
+      std::launch::async, [&] { return SendPortCommand("ORVANI.1", "COUNT", 10000, dir_.Path()); });
   // The command now waits in the GUI queue and its port's thread waits for it.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!queued && std::chrono::steady_clock::now() < end)

@@ -108,8 +108,8 @@ TEST_F(DrawAreaTest, ButtonsAndMovesRelativeToTheArea) {
   Mouse(QEvent::MouseButtonPress, {5, 5}, Qt::MiddleButton, Qt::MiddleButton);
   Mouse(QEvent::MouseButtonRelease, {6, 6}, Qt::MiddleButton, Qt::NoButton);
   Mouse(QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::NoButton);
-  EXPECT_EQ(log, (std::vector<std::string>{"down left 10,20", "up left 500,30",
-                                           "down middle 5,5", "up middle 6,6", "move 30,40"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"down left 10,20", "up left 500,30", "down middle 5,5",
+                                           "up middle 6,6", "move 30,40"}));
 }
 
 TEST_F(DrawAreaTest, ReleaseLostToAPopupIsReportedAtTheNextMove) {
@@ -127,8 +127,8 @@ TEST_F(DrawAreaTest, WheelStepsAddUp) {
   Wheel(60);
   EXPECT_EQ(log.size(), 3u);
   Wheel(60);
-  EXPECT_EQ(log, (std::vector<std::string>{"wheel up", "wheel up", "wheel down shift",
-                                           "wheel up"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"wheel up", "wheel up", "wheel down shift", "wheel up"}));
 }
 
 TEST_F(DrawAreaTest, KeysWithQualifiersRawCodesAndCharacters) {

@@ -25,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using TTestDir = test::TScratchDir;
 
-
 class TFakeWindow : public TScriptTarget {
 public:
   bool Busy = false;
@@ -103,8 +102,9 @@ TEST(PortReplies, FormatAndParse) {
     bool ok;
     int rc;
     const char* result;
-  } cases[] = {{"0 Idle", true, 0, "Idle"}, {"10", true, 10, ""},   {"-1 x y", true, -1, "x y"},
-               {"0 ", true, 0, ""},         {"abc", false, 0, ""}, {"5x", false, 0, ""},
+  } cases[] = {{"0 Idle", true, 0, "Idle"}, {"10", true, 10, ""},
+               {"-1 x y", true, -1, "x y"}, {"0 ", true, 0, ""},
+               {"abc", false, 0, ""},       {"5x", false, 0, ""},
                {"", false, 0, ""},          {"12345678901", false, 0, ""}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -171,9 +171,7 @@ TEST(PortServer, StaleSocketIsTakenOverAndOtherFilesAreLeftAlone) {
 TEST(PortServer, ClosedPortIsNotFound) {
   TTestDir dir;
   EXPECT_THROW(SendPortCommand("ORVANI.1", "GETSTATUS", 10000, dir.Path()), TPortNotFound);
-  {
-    TRecordingServer server(dir.Path());
-  }
+  { TRecordingServer server(dir.Path()); }
   EXPECT_FALSE(fs::exists(dir.Path() + "/ORVANI.1"));
   EXPECT_THROW(SendPortCommand("ORVANI.1", "GETSTATUS", 10000, dir.Path()), TPortNotFound);
 }
@@ -182,7 +180,7 @@ class PortDirectoryTest : public ::testing::Test {
 protected:
   std::string Ports() const { return dir_.Path() + "/orvani-ports"; }
   static mode_t ModeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     ::lstat(path.c_str(), &st);
     return st.st_mode & 07777;
   }
@@ -318,8 +316,8 @@ TEST(PortRobustness, GarbageGetsAnErrorAndTheConnectionGoesOn) {
   host.SetCommands(OrvaniRexx(window));
   TPortServerOptions options;
   options.Directory = dir.Path();
-  TPortServer server("ORVANI", [&host](const std::string& line) { return host.Execute(line); },
-                     options);
+  TPortServer server(
+      "ORVANI", [&host](const std::string& line) { return host.Execute(line); }, options);
   const int fd = ConnectRaw(server.Path());
   ASSERT_GE(fd, 0);
   const std::string garbage = std::string("\xff\xfe\x00\x01junk\r\n", 10) + "\n" + "GETSTATUS\r\n";

@@ -172,7 +172,8 @@ TEST(Application, RunServesThePortUntilQuitClosesTheMainWindow) {
           replies.push_back(SendPortCommand("ORVANI.1", line, 10000, portDir));
       } catch (const TPortError& e) {
         error = e.what();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
       }
     });
   });
@@ -367,8 +368,8 @@ TEST(Menus, ContextMenuOnAComponent) {
 
 TEST(Labels, UnderscoreMarksTheShortcut) {
   const std::pair<const char*, const char*> cases[] = {
-      {"_OK", "&OK"},       {"Save _As", "Save &As"}, {"_a_b", "&a_b"}, {"x_", "x_"},
-      {"A&B", "A&&B"},      {"_&x", "&&&x"},          {"", ""},         {"No", "No"},
+      {"_OK", "&OK"},  {"Save _As", "Save &As"}, {"_a_b", "&a_b"}, {"x_", "x_"},
+      {"A&B", "A&&B"}, {"_&x", "&&&x"},          {"", ""},         {"No", "No"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(ButtonLabel(in), QString(out)) << in;
