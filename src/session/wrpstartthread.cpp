@@ -48,7 +48,11 @@ void TWRPStartThread::Execute() {
   // Whatever went wrong, the GUI must learn that the start is over, or the waiting window would
   // stay for good.
   if (!deliveryDone_) {
-    DeliverResult();
+    try {
+      DeliverResult();
+    } catch (const std::exception& error) {
+      WriteConsoleLine(std::string("Session start thread: ") + error.what());
+    }
   }
   try {
     stopEvent_.WaitFor(TEvent::kInfinite);

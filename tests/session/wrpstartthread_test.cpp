@@ -220,3 +220,23 @@ TEST_F(WRPStartThreadTest, FailureSeenFromAnotherSenderOnlyWakesTheWindow) {
   WRPThreadEvent(windows, nullptr);
   EXPECT_EQ(windows.Calls, (std::vector<std::string>{"close", "wake"}));
 }
+
+TEST_F(WRPStartThreadTest, FailingHandlerIsReportedAndTheSessionIsStillEnded) {
+  bool handled = false;
+  OnWRPThreadEvent = [&](TWRPStartThread*) {
+    handled = true;
+    throw std::runtime_error("window gone");
+  };
+  testing::internal::CaptureStdout();
+  StartWRPThread(dist.BaseUrl(), kClientId);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!handled && std::chrono::steady_clock::now() < deadline) {
+    CheckSynchronize(50);
+  }
+  StopWRPThread();
+  ReleaseWRPThread();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(handled);
+  EXPECT_NE(out.find("Session start thread: window gone"), std::string::npos) << out;
+  EXPECT_EQ(dist.Count("DELETE"), 1);
+}
