@@ -1,0 +1,66 @@
+// JPEG through TurboJPEG, decompressed straight into the picture's buffer in the pixel format
+// whose bytes read as 0xAARRGGBB words (BGRA on little-endian machines), alpha 0xFF.
+#include "platform/picturecodecs.h"
+
+#include <cstring>
+#include <turbojpeg.h>
+
+namespace orvani {
+namespace {
+
+struct TTurboJpeg {
+  tjhandle Handle = tjInitDecompress();
+  ~TTurboJpeg() {
+    if (Handle != nullptr) {
+      tjDestroy(Handle);
+    }
+  }
+};
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int kArgb32Format = TJPF_BGRA;
+#else
+constexpr int kArgb32Format = TJPF_ARGB;
+#endif
+
+// A warning leaves a complete picture, except the one about data ending early, where the
+// library has filled the missing part itself: that file is incomplete.
+bool IsFatal(tjhandle handle) {
+  return tjGetErrorCode(handle) == TJERR_FATAL ||
+         std::strstr(tjGetErrorStr2(handle), "Premature end") != nullptr;
+}
+
+} // namespace
+
+int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  TTurboJpeg jpeg;
+  if (jpeg.Handle == nullptr) {
+    return kPicErrNoMemory;
+  }
+  const unsigned long length = static_cast<unsigned long>(size);
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(jpeg.Handle, data, length, &width, &height, &subsampling,
+                          &colorspace) != 0) {
+    return kPicErrCorrupt;
+  }
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    return kPicErrUnsupported;
+  }
+  if (width <= 0 || height <= 0) {
+    return kPicErrCorrupt;
+  }
+  const int error = AllocatePicturePixels(out.Pixels, static_cast<uint64_t>(width),
+                                          static_cast<uint64_t>(height));
+  if (error != kPicErrNone) {
+    return error;
+  }
+  out.HasAlpha = false;
+  auto* target = reinterpret_cast<unsigned char*>(out.Pixels.Pixels.data());
+  if (tjDecompress2(jpeg.Handle, data, length, target, width, 0, height, kArgb32Format, 0) != 0 &&
+      IsFatal(jpeg.Handle)) {
+    return kPicErrCorrupt;
+  }
+  return kPicErrNone;
+}
+
+} // namespace orvani

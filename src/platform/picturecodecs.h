@@ -1,0 +1,32 @@
+// The format decoders behind TPictureObject and the recognition of a format by its first bytes.
+// Each decoder reads a whole file held in memory, checks the sizes it declares against the bytes
+// present and the pixel limit before allocating, and writes every pixel of the result.
+#pragma once
+
+#include "platform/picture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvani {
+
+enum class TPictureFormat { Unknown, Png, Gif, Jpeg, Ilbm };
+
+// The format named by the file's magic bytes.
+TPictureFormat DetectPictureFormat(const uint8_t* data, size_t size);
+
+struct TDecodedPicture {
+  TPixelBuffer Pixels;
+  bool HasAlpha = false;
+};
+
+// Sets the size and takes the pixel storage: kPicErrCorrupt for a zero size, kPicErrTooLarge
+// over TPictureObject::kMaxPixels, kPicErrNoMemory when the memory cannot be had, else 0.
+int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height);
+
+// Each returns 0 or a TPictureError number. IFF ILBM has its own unit, platform/ilbm.h.
+int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out);
+int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out);
+int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out);
+
+} // namespace orvani

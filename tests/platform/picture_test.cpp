@@ -1,0 +1,262 @@
+// Picture objects: every format decodes to the right 0xAARRGGBB pixels, the format is taken from
+// the file's content, and failed loads leave the error number and text that the page loader
+// reports, per thread.
+#include "platform/picture.h"
+#include "platform/picturecodecs.h"
+#include "support/picturewriters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include <zlib.h>
+
+namespace orvani {
+namespace {
+
+using test::TIndexedImage;
+using test::TRgbaImage;
+
+// A small picture with distinct red and blue, a few colours and some translucent pixels.
+TRgbaImage SmallImage(bool withAlpha) {
+  TRgbaImage image{23, 11, std::vector<uint32_t>(23 * 11)};
+  for (int y = 0; y < 11; ++y) {
+    for (int x = 0; x < 23; ++x) {
+      const uint32_t r = static_cast<uint32_t>(x * 11);
+      const uint32_t g = static_cast<uint32_t>(y * 23);
+      const uint32_t b = static_cast<uint32_t>(255 - x * 7);
+      const uint32_t a = withAlpha ? static_cast<uint32_t>((x + y) % 4 * 85) : 0xFF;
+      image.Pixels[static_cast<size_t>(y) * 23 + x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  return image;
+}
+
+TIndexedImage SmallIndexed() {
+  TIndexedImage image;
+  image.Width = 19;
+  image.Height = 13;
+  for (int i = 0; i < 7; ++i) {
+    image.Palette.push_back(0xFF000000u | static_cast<uint32_t>(i * 40) << 16 |
+                            static_cast<uint32_t>(200 - i * 25) << 8 |
+                            static_cast<uint32_t>(i * i * 5));
+  }
+  for (int i = 0; i < 19 * 13; ++i) {
+    image.Indexes.push_back(static_cast<uint8_t>((i / 3 + i % 5) % 7));
+  }
+  return image;
+}
+
+std::vector<uint32_t> PixelsOf(const TPictureObject& picture) {
+  const TPixelStore& p = picture.Pixels().Pixels;
+  return std::vector<uint32_t>(p.begin(), p.end());
+}
+
+std::unique_ptr<TPictureObject> Load(const std::vector<uint8_t>& bytes) {
+  return TPictureObject::LoadFromMemory(bytes.data(), bytes.size());
+}
+
+TEST(PictureObject, EveryFormatDecodesToArgbPixels) {
+  const TRgbaImage opaque = SmallImage(false);
+  const TRgbaImage translucent = SmallImage(true);
+  const TIndexedImage indexed = SmallIndexed();
+  TRgbaImage grey = opaque;
+  for (uint32_t& c : grey.Pixels) {
+    const uint32_t g = (c >> 8) & 0xFF;
+    c = 0xFF000000u | g << 16 | g << 8 | g;
+  }
+  TRgbaImage indexedTransparent = indexed.ToRgba();
+  for (size_t i = 0; i < indexed.Indexes.size(); ++i) {
+    if (indexed.Indexes[i] == 2) {
+      indexedTransparent.Pixels[i] &= 0x00FFFFFFu;
+    }
+  }
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    TRgbaImage Expected;
+    bool HasAlpha;
+  };
+  const TCase cases[] = {
+      {"PNG RGB", test::EncodePng(opaque, test::TPngKind::Rgb), opaque, false},
+      {"PNG RGBA", test::EncodePng(translucent, test::TPngKind::Rgba), translucent, true},
+      {"PNG RGBA interlaced", test::EncodePng(translucent, test::TPngKind::Rgba, true),
+       translucent, true},
+      {"PNG grey", test::EncodePng(opaque, test::TPngKind::Gray), grey, false},
+      {"PNG palette", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette),
+       indexed.ToRgba(), false},
+      {"PNG palette with tRNS", test::EncodePng(indexedTransparent, test::TPngKind::Palette),
+       indexedTransparent, true},
+      {"GIF", test::EncodeGif(indexed), indexed.ToRgba(), false},
+      {"GIF interlaced", test::EncodeGif(indexed, -1, true), indexed.ToRgba(), false},
+      {"GIF with transparent index", test::EncodeGif(indexed, 2), indexedTransparent, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto picture = Load(c.File);
+    ASSERT_NE(picture, nullptr) << "error " << PictureLastError();
+    EXPECT_EQ(PictureLastError(), kPicErrNone);
+    EXPECT_EQ(picture->Width(), c.Expected.Width);
+    EXPECT_EQ(picture->Height(), c.Expected.Height);
+    EXPECT_EQ(picture->HasAlpha(), c.HasAlpha);
+    EXPECT_EQ(PixelsOf(*picture), c.Expected.Pixels);
+  }
+}
+
+TEST(PictureObject, JpegDecodesCloseToItsSourceWithChannelsInPlace) {
+  // A lossy format: compare with the source within a tolerance that a swap of red and blue or a
+  // wrong alpha would break by far.
+  TRgbaImage source{64, 48, std::vector<uint32_t>(64 * 48)};
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      source.Pixels[y * 64 + x] = 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 |
+                                  static_cast<uint32_t>(y * 5) << 8 | 0x30;
+    }
+  }
+  const auto picture = Load(test::EncodeJpeg(source, 95));
+  ASSERT_NE(picture, nullptr) << PictureLastError();
+  EXPECT_FALSE(picture->HasAlpha());
+  ASSERT_EQ(picture->Width(), 64);
+  ASSERT_EQ(picture->Height(), 48);
+  const std::vector<uint32_t> pixels = PixelsOf(*picture);
+  int worst = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    EXPECT_EQ(pixels[i] >> 24, 0xFFu);
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int diff = static_cast<int>((pixels[i] >> shift) & 0xFF) -
+                       static_cast<int>((source.Pixels[i] >> shift) & 0xFF);
+      worst = std::max(worst, std::abs(diff));
+    }
+  }
+  EXPECT_LE(worst, 12);
+}
+
+TEST(PictureObject, FormatIsTakenFromContentNotName) {
+  const std::string dir = test::MakeTempDir();
+  const TRgbaImage image = SmallImage(false);
+  const std::string path = dir + "/page.gif";
+  ASSERT_TRUE(test::WriteFile(path, test::EncodePng(image, test::TPngKind::Rgb)));
+  const auto picture = TPictureObject::LoadFromFile(path);
+  ASSERT_NE(picture, nullptr) << PictureLastError();
+  EXPECT_EQ(PixelsOf(*picture), image.Pixels);
+  test::RunShell("rm -rf '" + dir + "'");
+}
+
+// Replaces 4 big-endian bytes and, for PNG, recomputes the CRC of the chunk that holds them.
+void PutBe32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) {
+    f[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  }
+}
+
+std::vector<uint8_t> PngOfSize(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> f = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+  PutBe32(f, 16, width); // IHDR data starts at 16
+  PutBe32(f, 20, height);
+  PutBe32(f, 29, static_cast<uint32_t>(crc32(0, f.data() + 12, 17)));
+  return f;
+}
+
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& f, size_t keep) {
+  return std::vector<uint8_t>(f.begin(), f.begin() + static_cast<long>(std::min(keep, f.size())));
+}
+
+TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
+  const std::vector<uint8_t> png = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+  const std::vector<uint8_t> gif = test::EncodeGif(SmallIndexed());
+  const std::vector<uint8_t> jpeg = test::EncodeJpeg(SmallImage(false), 90);
+  std::vector<uint8_t> hugeGif = gif;
+  hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xEA; // screen 60138 x 60138
+  std::vector<uint8_t> hugeJpeg = jpeg;
+  for (size_t i = 2; i + 9 < hugeJpeg.size(); ++i) {
+    if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) { // SOF0: height, width after precision
+      hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA;
+      hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;
+      break;
+    }
+  }
+  const std::string text = "<html>not a picture</html>";
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    int Error;
+  };
+  const TCase cases[] = {
+      {"empty file", {}, kPicErrUnknownType},
+      {"text", std::vector<uint8_t>(text.begin(), text.end()), kPicErrUnknownType},
+      {"PNG signature only", Cut(png, 8), kPicErrCorrupt},
+      {"PNG cut in its image data", Cut(png, png.size() / 2), kPicErrCorrupt},
+      {"PNG of 60000x60000", PngOfSize(60000, 60000), kPicErrTooLarge},
+      {"PNG of zero width", PngOfSize(0, 11), kPicErrCorrupt},
+      {"GIF cut in its header", Cut(gif, 10), kPicErrCorrupt},
+      {"GIF cut in its image data", Cut(gif, gif.size() - 12), kPicErrCorrupt},
+      {"GIF of 60138x60138", hugeGif, kPicErrTooLarge},
+      {"JPEG cut in its header", Cut(jpeg, 20), kPicErrCorrupt},
+      {"JPEG cut in its image data", Cut(jpeg, jpeg.size() * 2 / 3), kPicErrCorrupt},
+      {"JPEG of 60000x60000", hugeJpeg, kPicErrTooLarge},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Load(c.File), nullptr);
+    EXPECT_EQ(PictureLastError(), c.Error);
+    EXPECT_FALSE(PictureErrorText(c.Error).empty());
+  }
+}
+
+TEST(PictureObject, FileErrorsAreBelowTwoThousandAndHaveNoText) {
+  const std::string dir = test::MakeTempDir();
+  EXPECT_EQ(TPictureObject::LoadFromFile(dir + "/missing.png"), nullptr);
+  EXPECT_EQ(PictureLastError(), kPicErrFileNotFound);
+  EXPECT_EQ(TPictureObject::LoadFromFile(dir), nullptr); // a drawer is no file
+  EXPECT_EQ(PictureLastError(), kPicErrFileRead);
+  EXPECT_LT(kPicErrFileNotFound, 2000);
+  EXPECT_LT(kPicErrFileRead, 2000);
+  EXPECT_EQ(PictureErrorText(kPicErrFileNotFound), "");
+  EXPECT_EQ(PictureErrorText(kPicErrFileRead), "");
+  EXPECT_EQ(PictureErrorText(2999), ""); // a loader number without a text
+  test::RunShell("rm -rf '" + dir + "'");
+}
+
+TEST(PictureObject, LastErrorBelongsToTheCallingThread) {
+  const std::vector<uint8_t> png = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+  ASSERT_NE(Load(png), nullptr);
+  int workerError = -1;
+  std::thread worker([&] {
+    const uint8_t junk[4] = {1, 2, 3, 4};
+    TPictureObject::LoadFromMemory(junk, sizeof junk);
+    workerError = PictureLastError();
+  });
+  worker.join();
+  EXPECT_EQ(workerError, kPicErrUnknownType);
+  EXPECT_EQ(PictureLastError(), kPicErrNone);
+}
+
+TEST(PictureObject, MagicBytesChooseTheDecoder) {
+  struct TCase {
+    std::string Bytes;
+    TPictureFormat Format;
+  };
+  const TCase cases[] = {
+      {std::string("\x89PNG\r\n\x1a\n", 8), TPictureFormat::Png},
+      {"GIF87a", TPictureFormat::Gif},
+      {"GIF89a", TPictureFormat::Gif},
+      {"GIF90a", TPictureFormat::Unknown},
+      {"\xFF\xD8\xFF", TPictureFormat::Jpeg},
+      {"\xFF\xD8", TPictureFormat::Unknown},
+      {std::string("FORM\0\0\0\x04ILBM", 12), TPictureFormat::Ilbm},
+      {std::string("FORM\0\0\0\x04PBM ", 12), TPictureFormat::Unknown},
+      {"BM", TPictureFormat::Unknown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    EXPECT_EQ(DetectPictureFormat(reinterpret_cast<const uint8_t*>(c.Bytes.data()),
+                                  c.Bytes.size()),
+              c.Format);
+  }
+}
+
+} // namespace
+} // namespace orvani
