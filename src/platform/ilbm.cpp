@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orvani {
@@ -101,7 +102,7 @@ public:
       : pos_(body), end_(body + size), rowBytes_(rowBytes), planesPerRow_(planesPerRow),
         byteRun1_(byteRun1) {
     if (byteRun1_) {
-      row_.resize(rowBytes * static_cast<size_t>(planesPerRow));
+      row_.resize(rowBytes * static_cast<size_t>(planesPerRow) + kSlack);
     }
   }
 
@@ -127,7 +128,9 @@ public:
 
 private:
   // ByteRun1: n in 0..127 copies n + 1 bytes, n in -127..-1 repeats the next byte 1 - n times,
-  // -128 does nothing. A run may not cross the end of a plane row.
+  // -128 does nothing. A run may not cross the end of a plane row. Runs are short on rendered
+  // pages, so they are written 8 bytes at a time; the stores may reach up to 15 bytes past the
+  // run into the row buffer's slack or into bytes that later runs overwrite.
   bool UnpackByteRun1(uint8_t* target) {
     size_t filled = 0;
     while (filled < rowBytes_) {
@@ -137,10 +140,15 @@ private:
       const int n = static_cast<int8_t>(*pos_++);
       if (n >= 0) {
         const size_t count = static_cast<size_t>(n) + 1;
-        if (count > rowBytes_ - filled || count > static_cast<size_t>(end_ - pos_)) {
+        const size_t available = static_cast<size_t>(end_ - pos_);
+        if (count > rowBytes_ - filled || count > available) {
           return false;
         }
-        std::memcpy(target + filled, pos_, count);
+        if (count <= 16 && available >= 16) {
+          std::memcpy(target + filled, pos_, 16);
+        } else {
+          std::memcpy(target + filled, pos_, count);
+        }
         pos_ += count;
         filled += count;
       } else if (n != -128) {
@@ -148,13 +156,17 @@ private:
         if (count > rowBytes_ - filled || pos_ == end_) {
           return false;
         }
-        std::memset(target + filled, *pos_++, count);
+        const uint64_t pattern = *pos_++ * uint64_t{0x0101010101010101};
+        for (size_t i = 0; i < count; i += 8) {
+          std::memcpy(target + filled + i, &pattern, 8);
+        }
         filled += count;
       }
     }
     return true;
   }
 
+  static constexpr size_t kSlack = 16;
   const uint8_t* pos_;
   const uint8_t* end_;
   size_t rowBytes_;
@@ -165,12 +177,14 @@ private:
 
 enum class TIlbmMode { Indexed, Ham, Deep };
 
-// The colours that pixel values stand for. Valid marks the values the CMAP holds; a picture that
-// uses another value is refused.
+// The colours that pixel values stand for. A value is in the CMAP when (value & ValidMask) <
+// ValidCount: the CMAP's entries, and in Extra-Half-Brite also their halves 32 entries on. A
+// picture that uses another value is refused.
 struct TIlbmPalette {
   uint32_t Colors[256] = {};
-  bool Valid[256] = {};
-  bool AllValid = true; // every value the planes can form is valid
+  uint32_t ValidMask = 0xFF;
+  uint32_t ValidCount = 256;
+  bool AllValid = true; // every value the planes can form is in the CMAP
 };
 
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -186,40 +200,37 @@ uint32_t Grey(uint32_t v, uint32_t maxValue, bool roundToNearest) {
 
 // Builds the palette for `valueBits`-bit colour values (the index bits of HAM).
 void BuildPalette(const TIlbmChunks& chunks, TIlbmMode mode, int valueBits, TIlbmPalette& palette) {
-  const size_t values = size_t{1} << valueBits;
+  const uint32_t values = 1u << valueBits;
   if (chunks.Cmap == nullptr) {
-    for (size_t v = 0; v < values; ++v) {
-      palette.Colors[v] = Grey(static_cast<uint32_t>(v), static_cast<uint32_t>(values - 1),
-                               mode != TIlbmMode::Ham);
-      palette.Valid[v] = true;
+    for (uint32_t v = 0; v < values; ++v) {
+      palette.Colors[v] = Grey(v, values - 1, mode != TIlbmMode::Ham);
     }
     return;
   }
-  for (size_t i = 0; i < chunks.CmapColors; ++i) {
+  const uint32_t count = static_cast<uint32_t>(chunks.CmapColors);
+  for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* c = chunks.Cmap + 3 * i;
     palette.Colors[i] = Rgb(c[0], c[1], c[2]);
-    palette.Valid[i] = true;
   }
+  palette.ValidCount = count;
   const bool halfBrite = mode == TIlbmMode::Indexed && valueBits == 6 &&
                          (chunks.Camg & kCamgExtraHalfBrite) != 0;
   if (halfBrite) {
-    for (size_t i = 0; i < 32; ++i) {
-      const uint32_t c = palette.Colors[i];
-      palette.Colors[32 + i] = kOpaque | ((c >> 1) & 0x7F7F7F);
-      palette.Valid[32 + i] = palette.Valid[i];
+    for (uint32_t i = 0; i < 32; ++i) {
+      palette.Colors[32 + i] = kOpaque | ((palette.Colors[i] >> 1) & 0x7F7F7F);
     }
+    palette.ValidMask = 0x1F;
+    palette.ValidCount = std::min<uint32_t>(count, 32);
   }
-  for (size_t v = 0; v < values; ++v) {
-    palette.AllValid = palette.AllValid && palette.Valid[v];
-  }
+  palette.AllValid = std::min(values - 1, palette.ValidMask) < palette.ValidCount;
 }
 
-bool RowUsesOnlyValid(const uint8_t* indexes, int width, const TIlbmPalette& palette) {
-  bool ok = true;
-  for (int x = 0; x < width; ++x) {
-    ok &= palette.Valid[indexes[x]];
-  }
-  return ok;
+bool InPalette(const TIlbmPalette& palette, uint32_t value) {
+  return (value & palette.ValidMask) < palette.ValidCount;
+}
+
+bool RowUsesOnlyValid(const uint8_t* values, int width, const TIlbmPalette& palette) {
+  return HighestValue(values, width, static_cast<uint8_t>(palette.ValidMask)) < palette.ValidCount;
 }
 
 void IndexesToPixels(const uint8_t* indexes, const uint8_t* mask, int width,
@@ -235,44 +246,68 @@ void IndexesToPixels(const uint8_t* indexes, const uint8_t* mask, int width,
   }
 }
 
-// Hold-And-Modify: the two top bits of a value choose between a base colour (0) and modifying
-// blue (1), red (2) or green (3) with the other bits. False when a base colour is not in the CMAP.
-bool HamToPixels(const uint8_t* values, const uint8_t* mask, int width, int hamBits,
-                 int transparent, const TIlbmPalette& palette, uint32_t* out) {
+// Hold-And-Modify as tables over the raw value: the next colour is (held & Keep[raw]) | Set[raw].
+// The two top bits of a value choose between a base colour (0), which replaces the held colour,
+// and modifying blue (1), red (2) or green (3), which replaces the high bits of that component
+// with the value's other bits and keeps the held colour's low bits. Tables instead of a switch:
+// the codes change from pixel to pixel, and the branches would mispredict.
+struct THamTables {
+  uint32_t Keep[256];
+  uint32_t Set[256];
+  uint8_t NotInCmap[256]; // a base colour that the CMAP does not hold
+};
+
+void BuildHamTables(const TIlbmPalette& palette, int hamBits, THamTables& tables) {
   const uint32_t valueMask = (1u << hamBits) - 1;
   const int shift = 8 - hamBits;
-  const uint32_t keep = (1u << shift) - 1;
-  uint32_t r = 0, g = 0, b = 0;
-  bool ok = true;
-  for (int x = 0; x < width; ++x) {
-    const uint32_t raw = values[x];
+  const uint32_t low = (1u << shift) - 1;
+  for (uint32_t raw = 0; raw < 256; ++raw) {
     const uint32_t v = raw & valueMask;
-    switch (raw >> hamBits) {
-    case 0: {
-      ok &= palette.Valid[v];
-      const uint32_t c = palette.Colors[v];
-      r = (c >> 16) & 0xFF;
-      g = (c >> 8) & 0xFF;
-      b = c & 0xFF;
+    const uint32_t high = v << shift;
+    tables.NotInCmap[raw] = 0;
+    switch ((raw >> hamBits) & 3) {
+    case 0:
+      tables.Keep[raw] = 0;
+      tables.Set[raw] = palette.Colors[v];
+      tables.NotInCmap[raw] = InPalette(palette, v) ? 0 : 1;
       break;
-    }
     case 1:
-      b = (b & keep) | v << shift;
+      tables.Keep[raw] = 0xFFFFFF00u | low;
+      tables.Set[raw] = high;
       break;
     case 2:
-      r = (r & keep) | v << shift;
+      tables.Keep[raw] = 0xFF00FFFFu | low << 16;
+      tables.Set[raw] = high << 16;
       break;
     default:
-      g = (g & keep) | v << shift;
+      tables.Keep[raw] = 0xFFFF00FFu | low << 8;
+      tables.Set[raw] = high << 8;
       break;
     }
-    uint32_t alpha = mask != nullptr ? mask[x] : 0xFF;
-    if (static_cast<int>(raw) == transparent) {
-      alpha = 0;
-    }
-    out[x] = alpha << 24 | r << 16 | g << 8 | b;
   }
-  return ok;
+}
+
+// Each row starts from black. False when a base colour is not in the CMAP.
+bool HamToPixels(const uint8_t* values, const uint8_t* mask, int width, int transparent,
+                 const THamTables& tables, uint32_t* out) {
+  uint32_t held = kOpaque;
+  uint8_t notInCmap = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint8_t raw = values[x];
+    held = (held & tables.Keep[raw]) | tables.Set[raw];
+    notInCmap |= tables.NotInCmap[raw];
+    out[x] = held;
+  }
+  if (mask != nullptr || transparent >= 0) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t alpha = mask != nullptr ? mask[x] : 0xFF;
+      if (values[x] == transparent) {
+        alpha = 0;
+      }
+      out[x] = (out[x] & 0x00FFFFFFu) | alpha << 24;
+    }
+  }
+  return notInCmap == 0;
 }
 
 struct TIlbmLayout {
@@ -342,6 +377,11 @@ int DecodeRows(const TIlbmChunks& chunks, const TIlbmLayout& layout, TDecodedPic
       palette.Colors[layout.Transparent] &= 0x00FFFFFFu;
     }
   }
+  std::unique_ptr<THamTables> ham;
+  if (layout.Mode == TIlbmMode::Ham) {
+    ham = std::make_unique<THamTables>();
+    BuildHamTables(palette, hamBits, *ham);
+  }
 
   const uint8_t* planes[33];
   std::vector<uint8_t> values(layout.RowBytes * 8);
@@ -363,7 +403,7 @@ int DecodeRows(const TIlbmChunks& chunks, const TIlbmLayout& layout, TDecodedPic
     }
     PlanesToIndexes(planes, layout.Planes, layout.RowBytes, values.data());
     if (layout.Mode == TIlbmMode::Ham) {
-      if (!HamToPixels(values.data(), rowMask, width, hamBits, layout.Transparent, palette, row)) {
+      if (!HamToPixels(values.data(), rowMask, width, layout.Transparent, *ham, row)) {
         return kPicErrCorrupt;
       }
       continue;

@@ -13,6 +13,9 @@ namespace orvani {
 void PlanesToIndexes(const uint8_t* const* planes, int planeCount, size_t rowBytes,
                      uint8_t* indexes);
 
+// The highest of (values[x] & mask) for x below width.
+uint8_t HighestValue(const uint8_t* values, int width, uint8_t mask);
+
 // Writes rowBytes * 8 bytes: 0xFF where the plane's bit is set, else 0.
 void PlaneToMask(const uint8_t* plane, size_t rowBytes, uint8_t* mask);
 
