@@ -1,11 +1,19 @@
 // PNG through libpng, with libpng's transformations producing 0xAARRGGBB rows straight into the
 // picture's buffer: palette and grey expanded, 16-bit samples reduced, tRNS made alpha, missing
 // alpha filled with 0xFF, and the byte order set so that a little-endian word reads ARGB.
+// Palette pictures, the usual form of a page in few colours, go through libspng instead: it
+// expands them about a third faster than libpng (bench/picture_bench.cpp), even with the swap
+// of red and blue that its RGBA output needs, done on each row while it is in the cache.
 #include "platform/picturecodecs.h"
 
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
+#include <spng.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvani {
 namespace {
@@ -77,9 +85,86 @@ int DecodeWithLibpng(png_structp png, png_infop info, TPngSource* source, TDecod
   return kPicErrNone;
 }
 
+// Turns pixels whose bytes are R, G, B, A into 0xAARRGGBB words.
+void RgbaToArgb32(uint32_t* pixels, size_t count) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The bytes read as 0xAABBGGRR: red and blue change places. Written out with SSE2, because the
+  // compiler leaves a loop of unknown length scalar at -O2.
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  for (; i + 4 <= count; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(pixels + i);
+    const __m128i c = _mm_loadu_si128(p);
+    const __m128i swapped = _mm_or_si128(
+        _mm_and_si128(c, keep),
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), low),
+                     _mm_slli_epi32(_mm_and_si128(c, low), 16)));
+    _mm_storeu_si128(p, swapped);
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint32_t c = pixels[i];
+    pixels[i] = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = pixels[i]; // bytes R G B A read as 0xRRGGBBAA
+    pixels[i] = c >> 8 | c << 24;
+  }
+#endif
+}
+
+struct TSpngContext {
+  spng_ctx* Context = spng_ctx_new(0);
+  ~TSpngContext() { spng_ctx_free(Context); }
+};
+
+int DecodeWithLibspng(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  TSpngContext spng;
+  if (spng.Context == nullptr) {
+    return kPicErrNoMemory;
+  }
+  spng_ctx* ctx = spng.Context;
+  spng_ihdr ihdr{};
+  if (spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0) {
+    return kPicErrCorrupt;
+  }
+  spng_trns trns{};
+  out.HasAlpha = spng_get_trns(ctx, &trns) == 0;
+  const int error = AllocatePicturePixels(out.Pixels, ihdr.width, ihdr.height);
+  if (error != kPicErrNone) {
+    return error;
+  }
+  if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                        SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
+    return kPicErrCorrupt;
+  }
+  uint32_t* pixels = out.Pixels.Pixels.data();
+  const size_t rowBytes = size_t{ihdr.width} * 4;
+  for (uint32_t y = 0; y < ihdr.height; ++y) {
+    uint32_t* row = pixels + size_t{y} * ihdr.width;
+    const int rc = spng_decode_row(ctx, row, rowBytes);
+    if (rc != 0 && !(rc == SPNG_EOI && y + 1 == ihdr.height)) {
+      return kPicErrCorrupt;
+    }
+    RgbaToArgb32(row, ihdr.width);
+  }
+  return kPicErrNone;
+}
+
+// Colour type and interlace method from the IHDR, which a PNG must start with.
+bool IsPlainPalettePng(const uint8_t* data, size_t size) {
+  return size >= 29 && std::memcmp(data + 12, "IHDR", 4) == 0 && data[25] == 3 && data[28] == 0;
+}
+
 } // namespace
 
 int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  if (IsPlainPalettePng(data, size)) {
+    return DecodeWithLibspng(data, size, out);
+  }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) {
     return kPicErrNoMemory;

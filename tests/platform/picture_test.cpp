@@ -88,6 +88,8 @@ TEST(PictureObject, EveryFormatDecodesToArgbPixels) {
       {"PNG grey", test::EncodePng(opaque, test::TPngKind::Gray), grey, false},
       {"PNG palette", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette),
        indexed.ToRgba(), false},
+      {"PNG palette interlaced", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette, true),
+       indexed.ToRgba(), false},
       {"PNG palette with tRNS", test::EncodePng(indexedTransparent, test::TPngKind::Palette),
        indexedTransparent, true},
       {"GIF", test::EncodeGif(indexed), indexed.ToRgba(), false},
@@ -152,8 +154,11 @@ void PutBe32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
   }
 }
 
-std::vector<uint8_t> PngOfSize(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> f = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+std::vector<uint8_t> PngOfSize(uint32_t width, uint32_t height,
+                               test::TPngKind kind = test::TPngKind::Rgb) {
+  std::vector<uint8_t> f = test::EncodePng(kind == test::TPngKind::Palette ? SmallIndexed().ToRgba()
+                                                                           : SmallImage(false),
+                                           kind);
   PutBe32(f, 16, width); // IHDR data starts at 16
   PutBe32(f, 20, height);
   PutBe32(f, 29, static_cast<uint32_t>(crc32(0, f.data() + 12, 17)));
@@ -166,6 +171,8 @@ std::vector<uint8_t> Cut(const std::vector<uint8_t>& f, size_t keep) {
 
 TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
   const std::vector<uint8_t> png = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+  const std::vector<uint8_t> palettePng =
+      test::EncodePng(SmallIndexed().ToRgba(), test::TPngKind::Palette);
   const std::vector<uint8_t> gif = test::EncodeGif(SmallIndexed());
   const std::vector<uint8_t> jpeg = test::EncodeJpeg(SmallImage(false), 90);
   std::vector<uint8_t> hugeGif = gif;
@@ -189,7 +196,11 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       {"text", std::vector<uint8_t>(text.begin(), text.end()), kPicErrUnknownType},
       {"PNG signature only", Cut(png, 8), kPicErrCorrupt},
       {"PNG cut in its image data", Cut(png, png.size() / 2), kPicErrCorrupt},
+      {"palette PNG cut in its image data", Cut(palettePng, palettePng.size() - 20),
+       kPicErrCorrupt},
       {"PNG of 60000x60000", PngOfSize(60000, 60000), kPicErrTooLarge},
+      {"palette PNG of 60000x60000", PngOfSize(60000, 60000, test::TPngKind::Palette),
+       kPicErrTooLarge},
       {"PNG of zero width", PngOfSize(0, 11), kPicErrCorrupt},
       {"GIF cut in its header", Cut(gif, 10), kPicErrCorrupt},
       {"GIF cut in its image data", Cut(gif, gif.size() - 12), kPicErrCorrupt},
