@@ -4,6 +4,8 @@
 // that is already mapped (pure decode) and into a fresh one. ILBM has no library: it is compared
 // with a plain bit-by-bit planar-to-chunky decoder. Run:
 //   build/bench/picture_bench --benchmark_min_time=2
+// With --write_page_ppm=FILE [--colour_bits=N] it only writes the synthetic page (reduced to 2^N
+// colours when N is given) as a PPM, the source of bench/ilbm_vs_netpbm.sh.
 #include "platform/ilbm.h"
 #include "platform/picture.h"
 #include "support/picturewriters.h"
@@ -373,6 +375,23 @@ void RegisterAll() {
 } // namespace orvani
 
 int main(int argc, char** argv) {
+  std::string pagePath;
+  int colourBits = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--write_page_ppm=", 0) == 0) {
+      pagePath = arg.substr(17);
+    } else if (arg.rfind("--colour_bits=", 0) == 0) {
+      colourBits = std::atoi(arg.c_str() + 14);
+    }
+  }
+  if (!pagePath.empty()) {
+    using namespace orvani;
+    const test::TRgbaImage page = test::MakePageImage(kWidth, kHeight);
+    const bool ok = test::WritePpm(
+        pagePath, colourBits == 0 ? page : test::QuantizeImage(page, colourBits).ToRgba());
+    return ok ? 0 : 1;
+  }
   benchmark::Initialize(&argc, argv);
   orvani::RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
