@@ -152,13 +152,17 @@ TPictureFormat DetectPictureFormat(const uint8_t* data, size_t size) {
   return TPictureFormat::Unknown;
 }
 
-int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height) {
+int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height,
+                          uint64_t dataLimit) {
   if (width == 0 || height == 0) {
     return kPicErrCorrupt;
   }
   if (width > TPictureObject::kMaxPixels || height > TPictureObject::kMaxPixels ||
       width * height > TPictureObject::kMaxPixels) {
     return kPicErrTooLarge;
+  }
+  if (width * height > dataLimit) {
+    return kPicErrCorrupt;
   }
   if (!out.Pixels.Allocate(static_cast<size_t>(width * height))) {
     return kPicErrNoMemory;

@@ -30,6 +30,29 @@ bool IsFatal(tjhandle handle) {
          std::strstr(tjGetErrorStr2(handle), "Premature end") != nullptr;
 }
 
+// Whether the frame is arithmetic-coded (SOF9 to SOF15 but DAC, SOF12): such coding can spend
+// less than a bit on a block, so no bound on the picture size follows from the file size.
+bool IsArithmeticCoded(const uint8_t* data, size_t size) {
+  size_t pos = 2;
+  while (pos + 4 <= size && data[pos] == 0xFF) {
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) { // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      return marker >= 0xC9;
+    }
+    pos += 2 + (size_t{data[pos + 2]} << 8 | data[pos + 3]);
+  }
+  return false;
+}
+
+// Huffman coding spends at least one bit on every 8x8 block of the full-resolution component.
+uint64_t JpegDataLimit(const uint8_t* data, size_t size) {
+  return IsArithmeticCoded(data, size) ? UINT64_MAX : uint64_t{size} * 8 * 64;
+}
+
 } // namespace
 
 int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
@@ -50,7 +73,7 @@ int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
     return kPicErrCorrupt;
   }
   const int error = AllocatePicturePixels(out.Pixels, static_cast<uint64_t>(width),
-                                          static_cast<uint64_t>(height));
+                                          static_cast<uint64_t>(height), JpegDataLimit(data, size));
   if (error != kPicErrNone) {
     return error;
   }

@@ -37,6 +37,12 @@ void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Deflate makes at most 1032 bytes of every byte it reads (a 258-byte match coded in two bits),
+// so a file holds at most 1032 times its size of raw rows.
+uint64_t PngDataLimit(size_t fileSize, int bitsPerPixel) {
+  return uint64_t{fileSize} * 1032 * 8 / static_cast<uint64_t>(bitsPerPixel);
+}
+
 // The part that libpng may leave by longjmp: no object with a destructor lives here, and nothing
 // that changes after setjmp is read after the jump.
 int DecodeWithLibpng(png_structp png, png_infop info, TPngSource* source, TDecodedPicture& out) {
@@ -51,6 +57,7 @@ int DecodeWithLibpng(png_structp png, png_infop info, TPngSource* source, TDecod
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+  const int storedBitsPerPixel = png_get_channels(png, info) * bitDepth;
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   out.HasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
 
@@ -71,7 +78,8 @@ int DecodeWithLibpng(png_structp png, png_infop info, TPngSource* source, TDecod
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
     return kPicErrUnsupported;
   }
-  const int error = AllocatePicturePixels(out.Pixels, width, height);
+  const int error = AllocatePicturePixels(out.Pixels, width, height,
+                                          PngDataLimit(source->Size, storedBitsPerPixel));
   if (error != kPicErrNone) {
     return error;
   }
@@ -133,7 +141,8 @@ int DecodeWithLibspng(const uint8_t* data, size_t size, TDecodedPicture& out) {
   }
   spng_trns trns{};
   out.HasAlpha = spng_get_trns(ctx, &trns) == 0;
-  const int error = AllocatePicturePixels(out.Pixels, ihdr.width, ihdr.height);
+  const int error = AllocatePicturePixels(out.Pixels, ihdr.width, ihdr.height,
+                                          PngDataLimit(size, ihdr.bit_depth));
   if (error != kPicErrNone) {
     return error;
   }

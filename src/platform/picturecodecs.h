@@ -21,8 +21,12 @@ struct TDecodedPicture {
 };
 
 // Sets the size and takes the pixel storage: kPicErrCorrupt for a zero size, kPicErrTooLarge
-// over TPictureObject::kMaxPixels, kPicErrNoMemory when the memory cannot be had, else 0.
-int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height);
+// over TPictureObject::kMaxPixels, kPicErrCorrupt over dataLimit, kPicErrNoMemory when the memory
+// cannot be had, else 0. dataLimit is the most pixels that the file's bytes can hold at the
+// best compression its coding allows, so that a small damaged file cannot make us take the
+// memory of a huge picture.
+int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height,
+                          uint64_t dataLimit = UINT64_MAX);
 
 // Each returns 0 or a TPictureError number. IFF ILBM has its own unit, platform/ilbm.h.
 int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out);

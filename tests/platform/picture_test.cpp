@@ -3,6 +3,7 @@
 // reports, per thread.
 #include "platform/picture.h"
 #include "platform/picturecodecs.h"
+#include "platform/pixelpool.h"
 #include "support/picturewriters.h"
 
 #include <gtest/gtest.h>
@@ -175,16 +176,31 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       test::EncodePng(SmallIndexed().ToRgba(), test::TPngKind::Palette);
   const std::vector<uint8_t> gif = test::EncodeGif(SmallIndexed());
   const std::vector<uint8_t> jpeg = test::EncodeJpeg(SmallImage(false), 90);
-  std::vector<uint8_t> hugeGif = gif;
-  hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xEA; // screen 60138 x 60138
-  std::vector<uint8_t> hugeJpeg = jpeg;
-  for (size_t i = 2; i + 9 < hugeJpeg.size(); ++i) {
-    if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) { // SOF0: height, width after precision
-      hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA;
-      hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;
-      break;
+  // Sizes in the headers, little-endian in GIF (screen at 6, frame after the colour table),
+  // big-endian in the JPEG frame header.
+  const auto gifOfSize = [&](uint16_t screen, uint16_t frame) {
+    std::vector<uint8_t> f = gif;
+    const size_t descriptor = 13 + 3 * (size_t{2} << (f[10] & 7));
+    EXPECT_EQ(f[descriptor], 0x2C);
+    for (size_t at : {size_t{6}, size_t{8}}) {
+      f[at] = static_cast<uint8_t>(screen), f[at + 1] = static_cast<uint8_t>(screen >> 8);
     }
-  }
+    for (size_t at : {descriptor + 5, descriptor + 7}) {
+      f[at] = static_cast<uint8_t>(frame), f[at + 1] = static_cast<uint8_t>(frame >> 8);
+    }
+    return f;
+  };
+  const auto jpegOfSize = [&](uint16_t side) {
+    std::vector<uint8_t> f = jpeg;
+    for (size_t i = 2; i + 9 < f.size(); ++i) {
+      if (f[i] == 0xFF && f[i + 1] == 0xC0) { // SOF0: length, precision, height, width
+        f[i + 5] = f[i + 7] = static_cast<uint8_t>(side >> 8);
+        f[i + 6] = f[i + 8] = static_cast<uint8_t>(side);
+        break;
+      }
+    }
+    return f;
+  };
   const std::string text = "<html>not a picture</html>";
   struct TCase {
     const char* Name;
@@ -202,18 +218,27 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       {"palette PNG of 60000x60000", PngOfSize(60000, 60000, test::TPngKind::Palette),
        kPicErrTooLarge},
       {"PNG of zero width", PngOfSize(0, 11), kPicErrCorrupt},
+      {"PNG of 16000x16000 in a few bytes", PngOfSize(16000, 16000), kPicErrCorrupt},
+      {"palette PNG of 16000x16000 in a few bytes",
+       PngOfSize(16000, 16000, test::TPngKind::Palette), kPicErrCorrupt},
       {"GIF cut in its header", Cut(gif, 10), kPicErrCorrupt},
       {"GIF cut in its image data", Cut(gif, gif.size() - 12), kPicErrCorrupt},
-      {"GIF of 60138x60138", hugeGif, kPicErrTooLarge},
+      {"GIF of 60000x60000", gifOfSize(60000, 60000), kPicErrTooLarge},
+      {"GIF frame of 16000x16000 in a few bytes", gifOfSize(16000, 16000), kPicErrCorrupt},
       {"JPEG cut in its header", Cut(jpeg, 20), kPicErrCorrupt},
       {"JPEG cut in its image data", Cut(jpeg, jpeg.size() * 2 / 3), kPicErrCorrupt},
-      {"JPEG of 60000x60000", hugeJpeg, kPicErrTooLarge},
+      {"JPEG of 60000x60000", jpegOfSize(60000), kPicErrTooLarge},
+      {"JPEG of 16000x16000 in a few bytes", jpegOfSize(16000), kPicErrCorrupt},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    const size_t mappedBefore = PixelBlocksMapped();
     EXPECT_EQ(Load(c.File), nullptr);
     EXPECT_EQ(PictureLastError(), c.Error);
     EXPECT_FALSE(PictureErrorText(c.Error).empty());
+    if (c.Error == kPicErrTooLarge || std::string(c.Name).find("16000") != std::string::npos) {
+      EXPECT_EQ(PixelBlocksMapped(), mappedBefore) << "pixel memory taken for a refused file";
+    }
   }
 }
 
