@@ -86,17 +86,12 @@ int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
   // A frame that reaches past the logical screen enlarges it, as browsers show such files.
   const int64_t width = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
   const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
-  // LZW codes have at least 3 bits and stand for at most 4096 pixels each. The frame must fit
-  // the bytes; the rest of the screen is transparent and needs no data.
-  const uint64_t framePixels = uint64_t(frame.Width) * uint64_t(frame.Height);
-  if (framePixels > TPictureObject::kMaxPixels) {
-    return kPicErrTooLarge;
-  }
-  if (framePixels > uint64_t{size - source.Pos} * 8 / 3 * 4096) {
-    return kPicErrCorrupt;
-  }
+  // LZW codes have at least 3 bits and stand for at most 4096 pixels each: the frame must fit the
+  // bytes. The screen around a smaller frame needs no data, but is held to the same bound, so
+  // that a few bytes cannot claim a huge transparent picture.
+  const uint64_t dataLimit = uint64_t{size - source.Pos} * 8 / 3 * 4096;
   error = AllocatePicturePixels(out.Pixels, static_cast<uint64_t>(width),
-                                static_cast<uint64_t>(height));
+                                static_cast<uint64_t>(height), dataLimit);
   if (error != kPicErrNone) {
     return error;
   }

@@ -23,11 +23,12 @@ constexpr int kArgb32Format = TJPF_BGRA;
 constexpr int kArgb32Format = TJPF_ARGB;
 #endif
 
-// A warning leaves a complete picture, except the one about data ending early, where the
-// library has filled the missing part itself: that file is incomplete.
-bool IsFatal(tjhandle handle) {
-  return tjGetErrorCode(handle) == TJERR_FATAL ||
-         std::strstr(tjGetErrorStr2(handle), "Premature end") != nullptr;
+// TurboJPEG fails with warnings too, and its error code cannot tell them from a fatal error
+// after one. A picture is kept when its last pixel, cleared before, was written (the rows come
+// out in order, so every row was) and no warning said that data ended early, after which the
+// library fills the rest itself: that file is incomplete.
+bool IsComplete(tjhandle handle, const uint32_t& lastPixel) {
+  return lastPixel != 0 && std::strstr(tjGetErrorStr2(handle), "remature end") == nullptr;
 }
 
 // Whether the frame is arithmetic-coded (SOF9 to SOF15 but DAC, SOF12): such coding can spend
@@ -78,9 +79,12 @@ int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
     return error;
   }
   out.HasAlpha = false;
-  auto* target = reinterpret_cast<unsigned char*>(out.Pixels.Pixels.data());
+  TPixelStore& pixels = out.Pixels.Pixels;
+  uint32_t& lastPixel = pixels[pixels.size() - 1];
+  lastPixel = 0; // every decoded pixel has alpha 0xFF
+  auto* target = reinterpret_cast<unsigned char*>(pixels.data());
   if (tjDecompress2(jpeg.Handle, data, length, target, width, 0, height, kArgb32Format, 0) != 0 &&
-      IsFatal(jpeg.Handle)) {
+      !IsComplete(jpeg.Handle, lastPixel)) {
     return kPicErrCorrupt;
   }
   return kPicErrNone;

@@ -109,6 +109,29 @@ TEST(PictureObject, EveryFormatDecodesToArgbPixels) {
   }
 }
 
+TEST(PictureObject, GifFrameInsideALargerScreenIsSurroundedByTransparency) {
+  const TIndexedImage frame = SmallIndexed(); // 19 x 13
+  std::vector<uint8_t> gif = test::EncodeGif(frame);
+  const size_t descriptor = 13 + 3 * (size_t{2} << (gif[10] & 7));
+  ASSERT_EQ(gif[descriptor], 0x2C);
+  gif[6] = 25, gif[8] = 17;                      // screen 25 x 17
+  gif[descriptor + 1] = 4, gif[descriptor + 3] = 2; // frame at (4, 2)
+  const auto picture = Load(gif);
+  ASSERT_NE(picture, nullptr) << PictureLastError();
+  ASSERT_EQ(picture->Width(), 25);
+  ASSERT_EQ(picture->Height(), 17);
+  EXPECT_TRUE(picture->HasAlpha());
+  const TRgbaImage expected = frame.ToRgba();
+  const std::vector<uint32_t> pixels = PixelsOf(*picture);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 25; ++x) {
+      const bool inFrame = x >= 4 && x < 4 + 19 && y >= 2 && y < 2 + 13;
+      ASSERT_EQ(pixels[static_cast<size_t>(y) * 25 + x], inFrame ? expected.At(x - 4, y - 2) : 0u)
+          << x << ", " << y;
+    }
+  }
+}
+
 TEST(PictureObject, JpegDecodesCloseToItsSourceWithChannelsInPlace) {
   // A lossy format: compare with the source within a tolerance that a swap of red and blue or a
   // wrong alpha would break by far.
@@ -186,7 +209,9 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       f[at] = static_cast<uint8_t>(screen), f[at + 1] = static_cast<uint8_t>(screen >> 8);
     }
     for (size_t at : {descriptor + 5, descriptor + 7}) {
-      f[at] = static_cast<uint8_t>(frame), f[at + 1] = static_cast<uint8_t>(frame >> 8);
+      if (frame != 0) { // 0 keeps the frame's size
+        f[at] = static_cast<uint8_t>(frame), f[at + 1] = static_cast<uint8_t>(frame >> 8);
+      }
     }
     return f;
   };
@@ -201,6 +226,16 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
     }
     return f;
   };
+  // A Huffman table with more codes than symbols, after stray bytes: the library warns about
+  // the bytes first, and then fails with an error that it reports as a warning.
+  std::vector<uint8_t> badHuffman = jpeg;
+  for (size_t i = 2; i + 20 < badHuffman.size(); ++i) {
+    if (badHuffman[i] == 0xFF && badHuffman[i + 1] == 0xC4) { // DHT: length, class, 16 counts
+      std::fill(badHuffman.begin() + i + 5, badHuffman.begin() + i + 21, 0x40);
+      badHuffman.insert(badHuffman.begin() + static_cast<long>(i), {0x00, 0x00});
+      break;
+    }
+  }
   const std::string text = "<html>not a picture</html>";
   struct TCase {
     const char* Name;
@@ -225,8 +260,10 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       {"GIF cut in its image data", Cut(gif, gif.size() - 12), kPicErrCorrupt},
       {"GIF of 60000x60000", gifOfSize(60000, 60000), kPicErrTooLarge},
       {"GIF frame of 16000x16000 in a few bytes", gifOfSize(16000, 16000), kPicErrCorrupt},
+      {"GIF screen of 16000x16000 around a small frame", gifOfSize(16000, 0), kPicErrCorrupt},
       {"JPEG cut in its header", Cut(jpeg, 20), kPicErrCorrupt},
       {"JPEG cut in its image data", Cut(jpeg, jpeg.size() * 2 / 3), kPicErrCorrupt},
+      {"JPEG with a bogus Huffman table", badHuffman, kPicErrCorrupt},
       {"JPEG of 60000x60000", jpegOfSize(60000), kPicErrTooLarge},
       {"JPEG of 16000x16000 in a few bytes", jpegOfSize(16000), kPicErrCorrupt},
   };
