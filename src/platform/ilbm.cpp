@@ -52,7 +52,7 @@ int ReadChunks(const uint8_t* data, size_t size, TIlbmChunks& chunks) {
   const uint64_t formEnd = uint64_t{8} + Be32(data + 4);
   const size_t end = formEnd < size ? static_cast<size_t>(formEnd) : size;
   size_t pos = 12;
-  while (end - pos >= 8) {
+  while (pos <= end && end - pos >= 8) {
     const uint8_t* id = data + pos;
     const size_t length = Be32(data + pos + 4);
     const uint8_t* body = data + pos + 8;

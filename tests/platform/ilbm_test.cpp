@@ -360,6 +360,8 @@ TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
   };
   cases.push_back({"another FORM type", patched(plain, [](auto& f) { std::memcpy(&f[8], "8SVX", 4); }),
                    kPicErrUnknownType});
+  cases.push_back({"FORM size 0", patched(plain, [](auto& f) { f[4] = f[5] = f[6] = f[7] = 0; }),
+                   kPicErrCorrupt});
   cases.push_back({"cut inside the BMHD",
                    std::vector<uint8_t>(plain.begin(), plain.begin() + bmhd + 10), kPicErrCorrupt});
   cases.push_back({"cut inside the BODY", std::vector<uint8_t>(plain.begin(), plain.end() - 7),
