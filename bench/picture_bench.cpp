@@ -74,6 +74,9 @@ struct TFiles {
     const test::TIndexedImage page8 = test::QuantizeImage(page, 8);
     const test::TIndexedImage page6 = test::QuantizeImage(page, 6);
     Bytes["png_rgb"] = test::EncodePng(page, test::TPngKind::Rgb);
+    Bytes["png_rgba"] = test::EncodePng(page, test::TPngKind::Rgba);
+    Bytes["png_gray"] = test::EncodePng(page, test::TPngKind::Gray);
+    Bytes["png_palette16"] = test::EncodePng(test::QuantizeImage(page, 4).ToRgba(), test::TPngKind::Palette);
     Bytes["png_palette"] = test::EncodePng(page8.ToRgba(), test::TPngKind::Palette);
     Bytes["jpeg"] = test::EncodeJpeg(page, 85);
     Bytes["gif"] = test::EncodeGif(page8);
@@ -352,6 +355,15 @@ void RegisterAll() {
   Add("png_rgb/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgb"); });
   Add("png_rgb/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgb"); });
   Add("png_rgb/libpng_fresh", [](benchmark::State& s) { Fresh(s, LibpngDecode, "png_rgb"); });
+  Add("png_rgba/ours", [](benchmark::State& s) { Ours(s, "png_rgba"); });
+  Add("png_rgba/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgba"); });
+  Add("png_rgba/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgba"); });
+  Add("png_gray/ours", [](benchmark::State& s) { Ours(s, "png_gray"); });
+  Add("png_gray/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_gray"); });
+  Add("png_gray/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_gray"); });
+  Add("png_palette16/ours", [](benchmark::State& s) { Ours(s, "png_palette16"); });
+  Add("png_palette16/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette16"); });
+  Add("png_palette16/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette16"); });
   Add("png_palette/ours", [](benchmark::State& s) { Ours(s, "png_palette"); });
   Add("png_palette/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette"); });
   Add("png_palette/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette"); });

@@ -1,9 +1,10 @@
 // PNG through libpng, with libpng's transformations producing 0xAARRGGBB rows straight into the
 // picture's buffer: palette and grey expanded, 16-bit samples reduced, tRNS made alpha, missing
 // alpha filled with 0xFF, and the byte order set so that a little-endian word reads ARGB.
-// Palette pictures, the usual form of a page in few colours, go through libspng instead: it
-// expands them about a third faster than libpng (bench/picture_bench.cpp), even with the swap
-// of red and blue that its RGBA output needs, done on each row while it is in the cache.
+// Palette pictures, the usual form of a page in few colours, and 8-bit RGB ones go through
+// libspng instead: it expands palettes about a third faster than libpng and RGB a little faster
+// (bench/picture_bench.cpp), even with the swap of red and blue that its RGBA output needs, done
+// on each row while it is in the cache.
 #include "platform/picturecodecs.h"
 
 #include <csetjmp>
@@ -141,8 +142,9 @@ int DecodeWithLibspng(const uint8_t* data, size_t size, TDecodedPicture& out) {
   }
   spng_trns trns{};
   out.HasAlpha = spng_get_trns(ctx, &trns) == 0;
+  const int channels = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 1;
   const int error = AllocatePicturePixels(out.Pixels, ihdr.width, ihdr.height,
-                                          PngDataLimit(size, ihdr.bit_depth));
+                                          PngDataLimit(size, channels * ihdr.bit_depth));
   if (error != kPicErrNone) {
     return error;
   }
@@ -163,15 +165,21 @@ int DecodeWithLibspng(const uint8_t* data, size_t size, TDecodedPicture& out) {
   return kPicErrNone;
 }
 
-// Colour type and interlace method from the IHDR, which a PNG must start with.
-bool IsPlainPalettePng(const uint8_t* data, size_t size) {
-  return size >= 29 && std::memcmp(data + 12, "IHDR", 4) == 0 && data[25] == 3 && data[28] == 0;
+// Whether libspng decodes the picture faster than libpng: palette pictures and 8-bit RGB ones,
+// not interlaced (bench/picture_bench.cpp; libpng is faster for grey, equal for RGBA). Bit depth,
+// colour type and interlace method come from the IHDR, which a PNG must start with.
+bool SpngIsFaster(const uint8_t* data, size_t size) {
+  if (size < 29 || std::memcmp(data + 12, "IHDR", 4) != 0 || data[28] != 0) {
+    return false;
+  }
+  const uint8_t bitDepth = data[24], colorType = data[25];
+  return colorType == 3 || (colorType == 2 && bitDepth == 8);
 }
 
 } // namespace
 
 int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out) {
-  if (IsPlainPalettePng(data, size)) {
+  if (SpngIsFaster(data, size)) {
     return DecodeWithLibspng(data, size, out);
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);

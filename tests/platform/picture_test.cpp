@@ -180,9 +180,8 @@ void PutBe32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
 
 std::vector<uint8_t> PngOfSize(uint32_t width, uint32_t height,
                                test::TPngKind kind = test::TPngKind::Rgb) {
-  std::vector<uint8_t> f = test::EncodePng(kind == test::TPngKind::Palette ? SmallIndexed().ToRgba()
-                                                                           : SmallImage(false),
-                                           kind);
+  std::vector<uint8_t> f = test::EncodePng(
+      kind == test::TPngKind::Palette ? SmallIndexed().ToRgba() : SmallImage(false), kind);
   PutBe32(f, 16, width); // IHDR data starts at 16
   PutBe32(f, 20, height);
   PutBe32(f, 29, static_cast<uint32_t>(crc32(0, f.data() + 12, 17)));
@@ -195,6 +194,8 @@ std::vector<uint8_t> Cut(const std::vector<uint8_t>& f, size_t keep) {
 
 TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
   const std::vector<uint8_t> png = test::EncodePng(SmallImage(false), test::TPngKind::Rgb);
+  // Grey pictures go through libpng, palette and RGB ones through libspng.
+  const std::vector<uint8_t> greyPng = test::EncodePng(SmallImage(false), test::TPngKind::Gray);
   const std::vector<uint8_t> palettePng =
       test::EncodePng(SmallIndexed().ToRgba(), test::TPngKind::Palette);
   const std::vector<uint8_t> gif = test::EncodeGif(SmallIndexed());
@@ -247,6 +248,10 @@ TEST(PictureObject, DamagedFilesFailWithLoaderErrors) {
       {"text", std::vector<uint8_t>(text.begin(), text.end()), kPicErrUnknownType},
       {"PNG signature only", Cut(png, 8), kPicErrCorrupt},
       {"PNG cut in its image data", Cut(png, png.size() / 2), kPicErrCorrupt},
+      {"grey PNG cut in its image data", Cut(greyPng, greyPng.size() - 20), kPicErrCorrupt},
+      {"grey PNG of 16000x16000 in a few bytes", PngOfSize(16000, 16000, test::TPngKind::Gray),
+       kPicErrCorrupt},
+      {"grey PNG of 60000x60000", PngOfSize(60000, 60000, test::TPngKind::Gray), kPicErrTooLarge},
       {"palette PNG cut in its image data", Cut(palettePng, palettePng.size() - 20),
        kPicErrCorrupt},
       {"PNG of 60000x60000", PngOfSize(60000, 60000), kPicErrTooLarge},

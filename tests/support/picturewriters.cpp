@@ -102,13 +102,12 @@ std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool inte
                         : kind == TPngKind::Rgba  ? PNG_COLOR_TYPE_RGBA
                         : kind == TPngKind::Gray  ? PNG_COLOR_TYPE_GRAY
                                                   : PNG_COLOR_TYPE_PALETTE;
-  png_set_IHDR(png, info, image.Width, image.Height, 8, colorType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  // Palette pictures get the smallest bit depth that holds their colours, as encoders do.
   std::map<uint32_t, int> colorIndex;
+  std::vector<png_color> palette;
+  std::vector<png_byte> alpha;
+  int bitDepth = 8;
   if (kind == TPngKind::Palette) {
-    std::vector<png_color> palette;
-    std::vector<png_byte> alpha;
     for (uint32_t c : image.Pixels) {
       if (colorIndex.emplace(c, static_cast<int>(palette.size())).second) {
         palette.push_back({R(c), G(c), B(c)});
@@ -118,12 +117,21 @@ std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool inte
     if (palette.size() > 256) {
       throw std::runtime_error("too many colours for a palette PNG");
     }
+    bitDepth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+  }
+  png_set_IHDR(png, info, image.Width, image.Height, bitDepth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (kind == TPngKind::Palette) {
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (std::any_of(alpha.begin(), alpha.end(), [](png_byte a) { return a != 0xFF; })) {
       png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
     }
   }
   png_write_info(png, info);
+  if (bitDepth < 8) {
+    png_set_packing(png); // one index per byte in the rows below
+  }
   const int channels = kind == TPngKind::Rgb ? 3 : kind == TPngKind::Rgba ? 4 : 1;
   std::vector<png_byte> rows(static_cast<size_t>(image.Width) * image.Height * channels);
   for (size_t i = 0; i < image.Pixels.size(); ++i) {

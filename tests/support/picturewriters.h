@@ -28,8 +28,8 @@ struct TIndexedImage {
 
 enum class TPngKind { Rgb, Rgba, Gray, Palette };
 
-// Palette PNGs take the image's colours (at most 256) and a tRNS chunk for any that are not
-// opaque; grey PNGs take the green channel.
+// Palette PNGs take the image's colours (at most 256) in the smallest bit depth that holds them,
+// and a tRNS chunk for any that are not opaque; grey PNGs take the green channel.
 std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool interlaced = false);
 std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality);
 // transparent: colour index written as transparent in a graphic control extension, -1 for none.
