@@ -32,7 +32,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 16384;
 constexpr size_t kPixels = size_t{kWidth} * kHeight;
 
-// Greedy HAM encoding: per pixel, modify the component that is furthest off. Enough to give realistic HAM code sequences.
+// Greedy HAM encoding: per pixel, modify the component that is furthest off. Enough to give
+// realistic HAM code sequences.
 std::vector<uint8_t> HamValues(const test::TRgbaImage& image, int hamBits,
                                std::vector<uint32_t>& cmap) {
   const int shift = 8 - hamBits;
@@ -76,7 +77,8 @@ struct TFiles {
     Bytes["png_rgb"] = test::EncodePng(page, test::TPngKind::Rgb);
     Bytes["png_rgba"] = test::EncodePng(page, test::TPngKind::Rgba);
     Bytes["png_gray"] = test::EncodePng(page, test::TPngKind::Gray);
-    Bytes["png_palette16"] = test::EncodePng(test::QuantizeImage(page, 4).ToRgba(), test::TPngKind::Palette);
+    Bytes["png_palette16"] =
+        test::EncodePng(test::QuantizeImage(page, 4).ToRgba(), test::TPngKind::Palette);
     Bytes["png_palette"] = test::EncodePng(page8.ToRgba(), test::TPngKind::Palette);
     Bytes["jpeg"] = test::EncodeJpeg(page, 85);
     Bytes["gif"] = test::EncodeGif(page8);
@@ -178,8 +180,8 @@ void LibspngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   spng_set_png_buffer(ctx, file.data(), file.size());
   size_t size = 0;
   spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
-  if (size != kPixels * 4 ||
-      spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
+  if (size != kPixels * 4 || spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
     spng_ctx_free(ctx);
     throw std::runtime_error("libspng failed");
   }
@@ -199,9 +201,9 @@ void LibspngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
 
 void TurboJpegDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   tjhandle h = tjInitDecompress();
-  const int rc = tjDecompress2(h, file.data(), static_cast<unsigned long>(file.size()),
-                               reinterpret_cast<unsigned char*>(target), kWidth, 0, kHeight,
-                               TJPF_BGRA, 0);
+  const int rc =
+      tjDecompress2(h, file.data(), static_cast<unsigned long>(file.size()),
+                    reinterpret_cast<unsigned char*>(target), kWidth, 0, kHeight, TJPF_BGRA, 0);
   tjDestroy(h);
   if (rc != 0) {
     throw std::runtime_error("TurboJPEG failed");
@@ -243,7 +245,8 @@ void PlainIlbmDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   uint32_t colors[256] = {};
   int planes = 0;
   while (p + 8 <= end) {
-    const uint32_t length = uint32_t{p[4]} << 24 | uint32_t{p[5]} << 16 | uint32_t{p[6]} << 8 | p[7];
+    const uint32_t length =
+        uint32_t{p[4]} << 24 | uint32_t{p[5]} << 16 | uint32_t{p[6]} << 8 | p[7];
     if (std::memcmp(p, "BMHD", 4) == 0) {
       planes = p[16];
     } else if (std::memcmp(p, "CMAP", 4) == 0) {
@@ -362,11 +365,14 @@ void RegisterAll() {
   Add("png_gray/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_gray"); });
   Add("png_gray/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_gray"); });
   Add("png_palette16/ours", [](benchmark::State& s) { Ours(s, "png_palette16"); });
-  Add("png_palette16/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette16"); });
-  Add("png_palette16/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette16"); });
+  Add("png_palette16/libpng_warm",
+      [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette16"); });
+  Add("png_palette16/libspng_warm",
+      [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette16"); });
   Add("png_palette/ours", [](benchmark::State& s) { Ours(s, "png_palette"); });
   Add("png_palette/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette"); });
-  Add("png_palette/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette"); });
+  Add("png_palette/libspng_warm",
+      [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette"); });
   Add("jpeg/ours", [](benchmark::State& s) { Ours(s, "jpeg"); });
   Add("jpeg/turbojpeg_warm", [](benchmark::State& s) { Warm(s, TurboJpegDecode, "jpeg"); });
   Add("jpeg/turbojpeg_fresh", [](benchmark::State& s) { Fresh(s, TurboJpegDecode, "jpeg"); });
@@ -381,7 +387,8 @@ void RegisterAll() {
   Add("ilbm_ham6/ours", [](benchmark::State& s) { Ours(s, "ilbm_ham6"); });
   Add("ilbm_ham8/ours", [](benchmark::State& s) { Ours(s, "ilbm_ham8"); });
   Add("png_rgb/ours_from_file", [](benchmark::State& s) { LoadFromFile(s, "png_rgb"); });
-  Add("ilbm8_uncompressed/ours_from_file", [](benchmark::State& s) { LoadFromFile(s, "ilbm8_raw"); });
+  Add("ilbm8_uncompressed/ours_from_file",
+      [](benchmark::State& s) { LoadFromFile(s, "ilbm8_raw"); });
 }
 
 } // namespace orvani

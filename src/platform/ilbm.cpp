@@ -22,9 +22,13 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t Be16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
-bool IsId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool IsId(const uint8_t* p, const char* id) {
+  return std::memcmp(p, id, 4) == 0;
+}
 
 struct TBitMapHeader {
   uint16_t Width = 0;
@@ -189,7 +193,9 @@ struct TIlbmPalette {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return kOpaque | r << 16 | g << 8 | b; }
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+  return kOpaque | r << 16 | g << 8 | b;
+}
 
 // Grey levels for pictures without a CMAP: value v of maxValue, scaled to 0..255. HAM base
 // colours are scaled down, as ilbmtoppm does; plain pictures are rounded.
@@ -213,8 +219,8 @@ void BuildPalette(const TIlbmChunks& chunks, TIlbmMode mode, int valueBits, TIlb
     palette.Colors[i] = Rgb(c[0], c[1], c[2]);
   }
   palette.ValidCount = count;
-  const bool halfBrite = mode == TIlbmMode::Indexed && valueBits == 6 &&
-                         (chunks.Camg & kCamgExtraHalfBrite) != 0;
+  const bool halfBrite =
+      mode == TIlbmMode::Indexed && valueBits == 6 && (chunks.Camg & kCamgExtraHalfBrite) != 0;
   if (halfBrite) {
     for (uint32_t i = 0; i < 32; ++i) {
       palette.Colors[32 + i] = kOpaque | ((palette.Colors[i] >> 1) & 0x7F7F7F);
@@ -233,8 +239,8 @@ bool RowUsesOnlyValid(const uint8_t* values, int width, const TIlbmPalette& pale
   return HighestValue(values, width, static_cast<uint8_t>(palette.ValidMask)) < palette.ValidCount;
 }
 
-void IndexesToPixels(const uint8_t* indexes, const uint8_t* mask, int width,
-                     const uint32_t* colors, uint32_t* out) {
+void IndexesToPixels(const uint8_t* indexes, const uint8_t* mask, int width, const uint32_t* colors,
+                     uint32_t* out) {
   if (mask == nullptr) {
     for (int x = 0; x < width; ++x) {
       out[x] = colors[indexes[x]];
@@ -334,8 +340,8 @@ int CheckHeader(const TIlbmChunks& chunks, TIlbmLayout& layout) {
   if (h.Planes == 24 || h.Planes == 32) {
     layout.Mode = TIlbmMode::Deep;
   } else if (h.Planes >= 1 && h.Planes <= 8) {
-    layout.Mode = (chunks.Camg & kCamgHam) != 0 && h.Planes >= 3 ? TIlbmMode::Ham
-                                                                  : TIlbmMode::Indexed;
+    layout.Mode =
+        (chunks.Camg & kCamgHam) != 0 && h.Planes >= 3 ? TIlbmMode::Ham : TIlbmMode::Indexed;
   } else {
     return kPicErrUnsupported;
   }
@@ -350,9 +356,8 @@ int CheckHeader(const TIlbmChunks& chunks, TIlbmLayout& layout) {
   // The BODY must be able to hold every row: uncompressed exactly, ByteRun1 at its best
   // compression of 128 bytes from 2.
   const uint64_t planeRows = uint64_t{h.Height} * static_cast<uint64_t>(layout.PlanesPerRow);
-  const uint64_t perPlaneRow = h.Compression == kIlbmCompressionNone
-                                   ? layout.RowBytes
-                                   : 2 * ((layout.RowBytes + 127) / 128);
+  const uint64_t perPlaneRow =
+      h.Compression == kIlbmCompressionNone ? layout.RowBytes : 2 * ((layout.RowBytes + 127) / 128);
   if (uint64_t{h.Width} * h.Height > TPictureObject::kMaxPixels) {
     return kPicErrTooLarge;
   }
@@ -371,8 +376,8 @@ int DecodeRows(const TIlbmChunks& chunks, const TIlbmLayout& layout, TDecodedPic
   TIlbmPalette palette;
   const int hamBits = layout.Planes - 2;
   if (layout.Mode != TIlbmMode::Deep) {
-    BuildPalette(chunks, layout.Mode,
-                 layout.Mode == TIlbmMode::Ham ? hamBits : layout.Planes, palette);
+    BuildPalette(chunks, layout.Mode, layout.Mode == TIlbmMode::Ham ? hamBits : layout.Planes,
+                 palette);
     if (layout.Mode == TIlbmMode::Indexed && layout.Transparent >= 0) {
       palette.Colors[layout.Transparent] &= 0x00FFFFFFu;
     }

@@ -30,7 +30,9 @@ enum TIlbmCompression : uint8_t {
 };
 
 // Bytes of one plane row: rows are padded to whole 16-bit words.
-constexpr size_t IlbmRowBytes(size_t width) { return (width + 15) / 16 * 2; }
+constexpr size_t IlbmRowBytes(size_t width) {
+  return (width + 15) / 16 * 2;
+}
 
 // Decodes a whole FORM ILBM file. Returns 0 or a TPictureError number: kPicErrCorrupt for a
 // damaged or truncated file (chunk larger than the file, BODY shorter than the BMHD's size, a

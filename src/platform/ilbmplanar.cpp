@@ -42,7 +42,9 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+inline void Store64(uint8_t* p, uint64_t v) {
+  std::memcpy(p, &v, 8);
+}
 
 // Byte k of the result is the value of pixel k of byte column i, from `count` planes (at most 8)
 // starting at planes[first].
@@ -57,7 +59,9 @@ inline uint64_t Gather(const uint8_t* const* planes, int first, int count, size_
 #if defined(__SSE2__)
 constexpr size_t kBlockColumns = 16; // byte columns per block: 128 pixels
 
-inline __m128i Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+inline __m128i Set64(uint64_t v) {
+  return _mm_set1_epi64x(static_cast<long long>(v));
+}
 
 // Flips the 8x8 bit matrix in each 64-bit lane about its anti-diagonal: bit (row r, column c)
 // moves to (7 - c, 7 - r), rows being bytes and columns bits.
@@ -187,8 +191,7 @@ void DeepPlanesToPixels(const uint8_t* const* planes, int planeCount, const uint
       }
     }
     for (int k = 0; k < 128; k += 8) {
-      Interleave8(Load64(b + k), Load64(g + k), Load64(r + k), Load64(a + k),
-                  pixels + 8 * i + k);
+      Interleave8(Load64(b + k), Load64(g + k), Load64(r + k), Load64(a + k), pixels + 8 * i + k);
     }
   }
 #endif

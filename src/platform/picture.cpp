@@ -152,8 +152,7 @@ TPictureFormat DetectPictureFormat(const uint8_t* data, size_t size) {
   return TPictureFormat::Unknown;
 }
 
-int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height,
-                          uint64_t dataLimit) {
+int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height, uint64_t dataLimit) {
   if (width == 0 || height == 0) {
     return kPicErrCorrupt;
   }
@@ -172,7 +171,9 @@ int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height,
   return kPicErrNone;
 }
 
-int PictureLastError() { return lastError; }
+int PictureLastError() {
+  return lastError;
+}
 
 std::string PictureErrorText(int errorNumber) {
   switch (errorNumber) {

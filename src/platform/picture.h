@@ -16,11 +16,11 @@ enum TPictureError : int {
   kPicErrNone = 0,
   kPicErrFileNotFound = 205,
   kPicErrFileRead = 223,
-  kPicErrUnknownType = 2001,  // not a picture of a known format
-  kPicErrCorrupt = 2002,      // header or data damaged or truncated
-  kPicErrTooLarge = 2003,     // over the pixel limit (TPictureObject::kMaxPixels)
+  kPicErrUnknownType = 2001, // not a picture of a known format
+  kPicErrCorrupt = 2002,     // header or data damaged or truncated
+  kPicErrTooLarge = 2003,    // over the pixel limit (TPictureObject::kMaxPixels)
   kPicErrNoMemory = 2004,
-  kPicErrUnsupported = 2005,  // a known format in a variant the loader does not read
+  kPicErrUnsupported = 2005, // a known format in a variant the loader does not read
 };
 
 int PictureLastError();                        // last error of the calling thread, 0 after success

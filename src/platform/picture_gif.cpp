@@ -20,7 +20,8 @@ struct TGifSource {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* target, int length) {
   auto* source = static_cast<TGifSource*>(gif->UserData);
-  const size_t count = std::min(static_cast<size_t>(std::max(length, 0)), source->Size - source->Pos);
+  const size_t count =
+      std::min(static_cast<size_t>(std::max(length, 0)), source->Size - source->Pos);
   std::memcpy(target, source->Data + source->Pos, count);
   source->Pos += count;
   return static_cast<int>(count);
@@ -106,8 +107,8 @@ int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
   if (transparent >= 0) {
     colors[transparent] &= 0x00FFFFFFu;
   }
-  const bool covers = frame.Left == 0 && frame.Top == 0 && frame.Width == width &&
-                      frame.Height == height;
+  const bool covers =
+      frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
   uint32_t* pixels = out.Pixels.Pixels.data();
   if (!covers) {
     std::fill(pixels, pixels + out.Pixels.Pixels.size(), 0u);
@@ -127,8 +128,8 @@ int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
       if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
         return kPicErrCorrupt;
       }
-      uint32_t* row = pixels + static_cast<size_t>(frame.Top + y) * static_cast<size_t>(width) +
-                      frame.Left;
+      uint32_t* row =
+          pixels + static_cast<size_t>(frame.Top + y) * static_cast<size_t>(width) + frame.Left;
       for (int x = 0; x < frame.Width; ++x) {
         row[x] = colors[line[x]];
       }

@@ -63,8 +63,8 @@ int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
   }
   const unsigned long length = static_cast<unsigned long>(size);
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(jpeg.Handle, data, length, &width, &height, &subsampling,
-                          &colorspace) != 0) {
+  if (tjDecompressHeader3(jpeg.Handle, data, length, &width, &height, &subsampling, &colorspace) !=
+      0) {
     return kPicErrCorrupt;
   }
   if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {

@@ -34,7 +34,9 @@ void ReadFromMemory(png_structp png, png_bytep target, size_t length) {
   source->Pos += length;
 }
 
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 void OnWarning(png_structp, png_const_charp) {}
 
@@ -106,10 +108,9 @@ void RgbaToArgb32(uint32_t* pixels, size_t count) {
   for (; i + 4 <= count; i += 4) {
     auto* p = reinterpret_cast<__m128i*>(pixels + i);
     const __m128i c = _mm_loadu_si128(p);
-    const __m128i swapped = _mm_or_si128(
-        _mm_and_si128(c, keep),
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), low),
-                     _mm_slli_epi32(_mm_and_si128(c, low), 16)));
+    const __m128i swapped = _mm_or_si128(_mm_and_si128(c, keep),
+                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 16), low),
+                                                      _mm_slli_epi32(_mm_and_si128(c, low), 16)));
     _mm_storeu_si128(p, swapped);
   }
 #endif

@@ -12,7 +12,7 @@ namespace orvani {
 
 struct TPixelBlock {
   void* Data = nullptr;
-  size_t Bytes = 0;  // usable size, at least what was asked for
+  size_t Bytes = 0; // usable size, at least what was asked for
 };
 
 // A block of at least `bytes` bytes (64-byte aligned, contents undefined); Data is null when the

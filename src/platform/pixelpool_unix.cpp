@@ -18,9 +18,13 @@ constexpr size_t kHeapAlign = 64;
 
 std::atomic<size_t> blocksMapped{0};
 
-size_t RoundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
+size_t RoundUp(size_t value, size_t step) {
+  return (value + step - 1) / step * step;
+}
 
-bool IsMapped(size_t blockBytes) { return blockBytes >= kPooledBlockMin; }
+bool IsMapped(size_t blockBytes) {
+  return blockBytes >= kPooledBlockMin;
+}
 
 TPixelBlock MapBlock(size_t bytes) {
   if (bytes > SIZE_MAX - 2 * kHugePage) {
@@ -174,12 +178,20 @@ void ReturnPixelBlock(TPixelBlock block) {
   }
 }
 
-void TrimPixelPool() { Pool().Trim(); }
+void TrimPixelPool() {
+  Pool().Trim();
+}
 
-size_t PooledPixelBlocks() { return Pool().Count(); }
+size_t PooledPixelBlocks() {
+  return Pool().Count();
+}
 
-size_t PooledPixelBytes() { return Pool().Total(); }
+size_t PooledPixelBytes() {
+  return Pool().Total();
+}
 
-size_t PixelBlocksMapped() { return blocksMapped.load(std::memory_order_relaxed); }
+size_t PixelBlocksMapped() {
+  return blocksMapped.load(std::memory_order_relaxed);
+}
 
 } // namespace orvani

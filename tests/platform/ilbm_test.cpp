@@ -58,9 +58,9 @@ void ExpectSamePixels(const TRgbaImage& expected, const TRgbaImage& actual, bool
   for (size_t i = 0; i < expected.Pixels.size(); ++i) {
     if ((expected.Pixels[i] & compared) != (actual.Pixels[i] & compared)) {
       if (differing++ == 0) {
-        ADD_FAILURE() << "first difference at (" << i % expected.Width << ", "
-                      << i / expected.Width << "): expected " << std::hex << expected.Pixels[i]
-                      << ", got " << actual.Pixels[i];
+        ADD_FAILURE() << "first difference at (" << i % expected.Width << ", " << i / expected.Width
+                      << "): expected " << std::hex << expected.Pixels[i] << ", got "
+                      << actual.Pixels[i];
       }
     }
   }
@@ -88,9 +88,9 @@ protected:
     const std::string ppm = Path("netpbm.ppm");
     const std::string pbm = Path("netpbm-mask.pbm");
     const std::string maskOption = withMask ? " -maskfile '" + pbm + "'" : "";
-    EXPECT_EQ(test::RunShell("ilbmtoppm" + maskOption + " '" + ilbm + "' > '" + ppm +
-                             "' 2>/dev/null"),
-              0);
+    EXPECT_EQ(
+        test::RunShell("ilbmtoppm" + maskOption + " '" + ilbm + "' > '" + ppm + "' 2>/dev/null"),
+        0);
     TRgbaImage image;
     EXPECT_TRUE(test::ReadPnm(ppm, image));
     if (withMask) {
@@ -358,7 +358,8 @@ TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
     change(copy);
     return copy;
   };
-  cases.push_back({"another FORM type", patched(plain, [](auto& f) { std::memcpy(&f[8], "8SVX", 4); }),
+  cases.push_back({"another FORM type",
+                   patched(plain, [](auto& f) { std::memcpy(&f[8], "8SVX", 4); }),
                    kPicErrUnknownType});
   cases.push_back({"FORM size 0", patched(plain, [](auto& f) { f[4] = f[5] = f[6] = f[7] = 0; }),
                    kPicErrCorrupt});
@@ -376,32 +377,38 @@ TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
                    kPicErrCorrupt});
   cases.push_back({"BODY shorter than the BMHD claims",
                    patched(plain, [&](auto& f) { PutBe16(f, bmhd + 2, 11); }), kPicErrCorrupt});
-  cases.push_back({"BMHD claims 60000x60000", patched(plain, [&](auto& f) {
-                     PutBe16(f, bmhd, 60000);
-                     PutBe16(f, bmhd + 2, 60000);
-                   }),
+  cases.push_back({"BMHD claims 60000x60000",
+                   patched(plain,
+                           [&](auto& f) {
+                             PutBe16(f, bmhd, 60000);
+                             PutBe16(f, bmhd + 2, 60000);
+                           }),
                    kPicErrTooLarge});
-  cases.push_back({"BMHD claims 8000x8000 with a tiny BODY", patched(packed, [&](auto& f) {
-                     PutBe16(f, bmhd, 8000);
-                     PutBe16(f, bmhd + 2, 8000);
-                   }),
+  cases.push_back({"BMHD claims 8000x8000 with a tiny BODY",
+                   patched(packed,
+                           [&](auto& f) {
+                             PutBe16(f, bmhd, 8000);
+                             PutBe16(f, bmhd + 2, 8000);
+                           }),
                    kPicErrCorrupt});
-  cases.push_back({"zero width", patched(plain, [&](auto& f) { PutBe16(f, bmhd, 0); }),
-                   kPicErrCorrupt});
-  cases.push_back({"zero height", patched(plain, [&](auto& f) { PutBe16(f, bmhd + 2, 0); }),
-                   kPicErrCorrupt});
-  cases.push_back({"CMAP too short for the colours used", test::WriteIlbm(shortCmap),
-                   kPicErrCorrupt});
+  cases.push_back(
+      {"zero width", patched(plain, [&](auto& f) { PutBe16(f, bmhd, 0); }), kPicErrCorrupt});
+  cases.push_back(
+      {"zero height", patched(plain, [&](auto& f) { PutBe16(f, bmhd + 2, 0); }), kPicErrCorrupt});
+  cases.push_back(
+      {"CMAP too short for the colours used", test::WriteIlbm(shortCmap), kPicErrCorrupt});
   cases.push_back({"HAM base colour outside the CMAP", test::WriteIlbm(ham), kPicErrCorrupt});
-  cases.push_back({"12 planes", patched(plain, [&](auto& f) { f[bmhd + 8] = 12; }),
-                   kPicErrUnsupported});
+  cases.push_back(
+      {"12 planes", patched(plain, [&](auto& f) { f[bmhd + 8] = 12; }), kPicErrUnsupported});
   cases.push_back({"unknown compression", patched(plain, [&](auto& f) { f[bmhd + 10] = 2; }),
                    kPicErrUnsupported});
-  cases.push_back({"no BMHD", patched(plain, [&](auto& f) { std::memcpy(&f[bmhd - 8], "XXXX", 4); }),
+  cases.push_back({"no BMHD",
+                   patched(plain, [&](auto& f) { std::memcpy(&f[bmhd - 8], "XXXX", 4); }),
                    kPicErrCorrupt});
-  cases.push_back({"no BODY",
-                   patched(plain, [&](auto& f) { std::memcpy(&f[ChunkData(f, "BODY") - 8], "YYYY", 4); }),
-                   kPicErrCorrupt});
+  cases.push_back(
+      {"no BODY",
+       patched(plain, [&](auto& f) { std::memcpy(&f[ChunkData(f, "BODY") - 8], "YYYY", 4); }),
+       kPicErrCorrupt});
   cases.push_back({"chunk larger than the file",
                    patched(plain, [&](auto& f) { f[ChunkData(f, "CMAP") - 4] = 0x7F; }),
                    kPicErrCorrupt});

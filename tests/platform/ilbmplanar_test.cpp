@@ -71,8 +71,8 @@ TEST(IlbmPlanar, DeepPixelsMatchBitByBitReading) {
   for (int width : kWidths) {
     for (int planes : {24, 32}) {
       for (bool withMask : {false, true}) {
-        SCOPED_TRACE(testing::Message() << width << " pixels, " << planes << " planes"
-                                        << (withMask ? ", mask" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << width << " pixels, " << planes << " planes" << (withMask ? ", mask" : ""));
         const TPlaneRows rows(width, planes + 1, static_cast<uint32_t>(width + planes));
         std::vector<uint8_t> mask(rows.RowBytes * 8);
         PlaneToMask(rows.Pointers[planes], rows.RowBytes, mask.data());

@@ -62,7 +62,8 @@ TEST(PictureDraw, DrawsTheVisiblePartUnscaled) {
       for (int tx = 0; tx < 10; ++tx) {
         const int px = tx - c.X, py = ty - c.Y;
         const bool drawn = px >= 0 && py >= 0 && px < std::min(c.Width, 5) &&
-                           py < std::min(c.Height, 4) && (c.Clip.isNull() || c.Clip.contains(tx, ty));
+                           py < std::min(c.Height, 4) &&
+                           (c.Clip.isNull() || c.Clip.contains(tx, ty));
         const uint32_t expected =
             drawn ? picture->Pixels().Pixels[static_cast<size_t>(py) * 5 + px] : kBackground;
         ASSERT_EQ(target.pixel(tx, ty), expected) << "at " << tx << ", " << ty;

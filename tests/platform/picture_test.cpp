@@ -84,11 +84,11 @@ TEST(PictureObject, EveryFormatDecodesToArgbPixels) {
   const TCase cases[] = {
       {"PNG RGB", test::EncodePng(opaque, test::TPngKind::Rgb), opaque, false},
       {"PNG RGBA", test::EncodePng(translucent, test::TPngKind::Rgba), translucent, true},
-      {"PNG RGBA interlaced", test::EncodePng(translucent, test::TPngKind::Rgba, true),
-       translucent, true},
+      {"PNG RGBA interlaced", test::EncodePng(translucent, test::TPngKind::Rgba, true), translucent,
+       true},
       {"PNG grey", test::EncodePng(opaque, test::TPngKind::Gray), grey, false},
-      {"PNG palette", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette),
-       indexed.ToRgba(), false},
+      {"PNG palette", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette), indexed.ToRgba(),
+       false},
       {"PNG palette interlaced", test::EncodePng(indexed.ToRgba(), test::TPngKind::Palette, true),
        indexed.ToRgba(), false},
       {"PNG palette with tRNS", test::EncodePng(indexedTransparent, test::TPngKind::Palette),
@@ -114,7 +114,7 @@ TEST(PictureObject, GifFrameInsideALargerScreenIsSurroundedByTransparency) {
   std::vector<uint8_t> gif = test::EncodeGif(frame);
   const size_t descriptor = 13 + 3 * (size_t{2} << (gif[10] & 7));
   ASSERT_EQ(gif[descriptor], 0x2C);
-  gif[6] = 25, gif[8] = 17;                      // screen 25 x 17
+  gif[6] = 25, gif[8] = 17;                         // screen 25 x 17
   gif[descriptor + 1] = 4, gif[descriptor + 3] = 2; // frame at (4, 2)
   const auto picture = Load(gif);
   ASSERT_NE(picture, nullptr) << PictureLastError();
@@ -330,8 +330,7 @@ TEST(PictureObject, MagicBytesChooseTheDecoder) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Bytes);
-    EXPECT_EQ(DetectPictureFormat(reinterpret_cast<const uint8_t*>(c.Bytes.data()),
-                                  c.Bytes.size()),
+    EXPECT_EQ(DetectPictureFormat(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size()),
               c.Format);
   }
 }

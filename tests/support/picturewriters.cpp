@@ -19,10 +19,18 @@
 namespace orvani::test {
 namespace {
 
-uint8_t R(uint32_t c) { return static_cast<uint8_t>(c >> 16); }
-uint8_t G(uint32_t c) { return static_cast<uint8_t>(c >> 8); }
-uint8_t B(uint32_t c) { return static_cast<uint8_t>(c); }
-uint8_t A(uint32_t c) { return static_cast<uint8_t>(c >> 24); }
+uint8_t R(uint32_t c) {
+  return static_cast<uint8_t>(c >> 16);
+}
+uint8_t G(uint32_t c) {
+  return static_cast<uint8_t>(c >> 8);
+}
+uint8_t B(uint32_t c) {
+  return static_cast<uint8_t>(c);
+}
+uint8_t A(uint32_t c) {
+  return static_cast<uint8_t>(c >> 24);
+}
 
 void PngToVector(png_structp png, png_bytep data, size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -98,10 +106,10 @@ std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool inte
     throw std::runtime_error("PNG encoding failed");
   }
   png_set_write_fn(png, &out, PngToVector, nullptr);
-  const int colorType = kind == TPngKind::Rgb     ? PNG_COLOR_TYPE_RGB
-                        : kind == TPngKind::Rgba  ? PNG_COLOR_TYPE_RGBA
-                        : kind == TPngKind::Gray  ? PNG_COLOR_TYPE_GRAY
-                                                  : PNG_COLOR_TYPE_PALETTE;
+  const int colorType = kind == TPngKind::Rgb    ? PNG_COLOR_TYPE_RGB
+                        : kind == TPngKind::Rgba ? PNG_COLOR_TYPE_RGBA
+                        : kind == TPngKind::Gray ? PNG_COLOR_TYPE_GRAY
+                                                 : PNG_COLOR_TYPE_PALETTE;
   // Palette pictures get the smallest bit depth that holds their colours, as encoders do.
   std::map<uint32_t, int> colorIndex;
   std::vector<png_color> palette;
@@ -166,11 +174,10 @@ std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality) {
   tjhandle handle = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  const int pixelFormat =
-      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? TJPF_BGRA : TJPF_ARGB;
-  const int rc = tjCompress2(handle, reinterpret_cast<const unsigned char*>(image.Pixels.data()),
-                             image.Width, 0, image.Height, pixelFormat, &jpeg, &size, TJSAMP_420,
-                             quality, 0);
+  const int pixelFormat = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? TJPF_BGRA : TJPF_ARGB;
+  const int rc =
+      tjCompress2(handle, reinterpret_cast<const unsigned char*>(image.Pixels.data()), image.Width,
+                  0, image.Height, pixelFormat, &jpeg, &size, TJSAMP_420, quality, 0);
   std::vector<uint8_t> out;
   if (rc == 0) {
     out.assign(jpeg, jpeg + size);
@@ -300,8 +307,8 @@ std::vector<uint8_t> WriteIlbm(const TIlbmSpec& spec) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (deep) {
       const uint32_t c = spec.Deep[i];
-      values[i] = uint32_t{R(c)} | uint32_t{G(c)} << 8 | uint32_t{B(c)} << 16 |
-                  uint32_t{A(c)} << 24;
+      values[i] =
+          uint32_t{R(c)} | uint32_t{G(c)} << 8 | uint32_t{B(c)} << 16 | uint32_t{A(c)} << 24;
     } else {
       values[i] = spec.Values[i];
     }
@@ -424,7 +431,8 @@ bool ReadPnm(const std::string& path, TRgbaImage& image) {
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -443,7 +451,8 @@ int RunShell(const std::string& commandLine) {
 
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/orvani-pic-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base ? base : "/tmp") + "/orvani-pic-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) {

@@ -40,17 +40,17 @@ std::vector<uint8_t> EncodeGif(const TIndexedImage& image, int transparent = -1,
 struct TIlbmSpec {
   int Width = 0;
   int Height = 0;
-  int Planes = 0;                  // 1..8, 24 or 32
-  std::vector<uint8_t> Values;     // 1..8 planes: the raw value of each pixel
-  std::vector<uint32_t> Deep;      // 24 or 32 planes: 0xAARRGGBB of each pixel
-  std::vector<uint32_t> Cmap;      // 0x00RRGGBB entries; empty writes no CMAP
+  int Planes = 0;              // 1..8, 24 or 32
+  std::vector<uint8_t> Values; // 1..8 planes: the raw value of each pixel
+  std::vector<uint32_t> Deep;  // 24 or 32 planes: 0xAARRGGBB of each pixel
+  std::vector<uint32_t> Cmap;  // 0x00RRGGBB entries; empty writes no CMAP
   bool WriteCamg = false;
   uint32_t Camg = 0;
-  uint8_t Masking = 0;             // 1: mask plane from Mask, 2: transparent colour
+  uint8_t Masking = 0; // 1: mask plane from Mask, 2: transparent colour
   uint16_t TransparentColor = 0;
-  std::vector<uint8_t> Mask;       // masking 1: nonzero = opaque, one per pixel
+  std::vector<uint8_t> Mask; // masking 1: nonzero = opaque, one per pixel
   bool ByteRun1 = false;
-  bool UnknownChunks = false;      // adds an odd-sized unknown chunk before and after the CMAP
+  bool UnknownChunks = false; // adds an odd-sized unknown chunk before and after the CMAP
 };
 std::vector<uint8_t> WriteIlbm(const TIlbmSpec& spec);
 // ByteRun1 (PackBits) of one row.

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
   const auto picture = orvani::TPictureObject::LoadFromFile(path);
   if (!picture) {
     const int error = orvani::PictureLastError();
-    std::fprintf(stderr, "%s: error %d %s\n", path, error,
-                 orvani::PictureErrorText(error).c_str());
+    std::fprintf(stderr, "%s: error %d %s\n", path, error, orvani::PictureErrorText(error).c_str());
     return 1;
   }
   if (!ppm) {
