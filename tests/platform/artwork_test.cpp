@@ -1,5 +1,7 @@
-// The embedded pictures are well-formed IFF ILBM files of the sizes the windows draw them at.
+// The embedded pictures are well-formed IFF ILBM files of the sizes the windows draw them at, and
+// the program's picture loader reads the pixels they hold.
 #include "platform/artwork.h"
+#include "platform/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +130,14 @@ TEST_P(ArtworkTest, IsThreePlaneIlbmWithTransparentColour) {
   }
   EXPECT_EQ(pos, body.size());
 
-  // The transparent colour is really used, and so are other colours.
+  // The program's own picture loader reads the same pixels: the palette colour, and no alpha
+  // exactly where the transparent colour is.
+  auto picture = TPictureObject::LoadFromMemory(art.File.data(), art.File.size());
+  ASSERT_NE(picture, nullptr) << "loader error " << PictureLastError();
+  ASSERT_EQ(picture->Width(), static_cast<int>(art.Width));
+  ASSERT_EQ(picture->Height(), static_cast<int>(art.Height));
+  EXPECT_TRUE(picture->HasAlpha());
+  const std::vector<uint8_t>& cmap = byId["CMAP"];
   std::map<unsigned, int> counts;
   for (unsigned y = 0; y < art.Height; ++y) {
     for (unsigned x = 0; x < art.Width; ++x) {
@@ -138,8 +147,17 @@ TEST_P(ArtworkTest, IsThreePlaneIlbmWithTransparentColour) {
         index |= ((byte >> (7 - x % 8)) & 1u) << p;
       }
       ++counts[index];
+      uint32_t pixel = picture->Pixels().Pixels[y * art.Width + x];
+      if (index == transparent) {
+        EXPECT_EQ(pixel >> 24, 0u) << x << "," << y;
+      } else {
+        uint32_t rgb = (uint32_t{cmap[index * 3]} << 16) | (uint32_t{cmap[index * 3 + 1]} << 8) |
+                       cmap[index * 3 + 2];
+        EXPECT_EQ(pixel, 0xFF000000u | rgb) << x << "," << y;
+      }
     }
   }
+  // The transparent colour is really used, and so are other colours.
   EXPECT_GT(counts[transparent], 0);
   EXPECT_GE(counts.size(), 4u);
 }
