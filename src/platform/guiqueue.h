@@ -19,11 +19,13 @@ void SetGuiWakeUp(std::function<void()> wake);
 
 // Runs fn in the GUI thread and waits until it has returned. Called in the GUI thread itself, fn
 // runs at once. Returns false (and fn never runs) when the GUI loop has already ended, or ends
-// while the call is still waiting in the queue.
+// while the call is still waiting in the queue. An error raised by fn is raised again here, in
+// the thread that handed the call over.
 bool Synchronize(const std::function<void()>& fn);
 
-// GUI thread: runs every queued call. With a time-out, waits up to timeoutMs for a first call when
-// the queue is empty. Returns true when at least one call ran.
+// GUI thread: runs every queued call, in the order they were handed over. With a time-out, waits
+// up to timeoutMs for a first call when the queue is empty. Returns true when at least one call
+// ran. Called by another thread it raises std::logic_error.
 bool CheckSynchronize(uint32_t timeoutMs = 0);
 
 // GUI thread: the event loop has ended. Queued and later calls are dropped, their workers

@@ -16,14 +16,18 @@ void SetProgramArguments(int argc, const char* const* argv);
 const std::vector<std::string>& ProgramArguments();
 
 struct TDiskObject {
-  std::vector<std::string> ToolTypes;  // "NAME=VALUE" entries, file lines first, then arguments
+  std::vector<std::string> ToolTypes; // "NAME=VALUE" entries, file lines first, then arguments
 };
 
 // The program's icon: null when there is neither a tool-types file nor a NAME=VALUE argument.
+// File lines are taken as they stand, without a trailing CR; blank lines are skipped. An argument
+// counts as a tool type when it holds "=" and the text before it is a plain name (letters, digits
+// and "_", not beginning with a digit), so "http://host/?a=b" does not.
 std::unique_ptr<TDiskObject> GetDiskObject();
 
 // The value after "=" of the tool type `name` (names compare without regard to case; of several
-// entries with one name the last wins, so arguments override the file), or nothing.
+// entries with one name the last wins, so arguments override the file), or nothing. An entry
+// without "=" is a name alone and gives an empty value.
 std::optional<std::string> FindToolType(const std::vector<std::string>& toolTypes,
                                         const std::string& name);
 
