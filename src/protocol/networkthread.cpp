@@ -6,7 +6,6 @@
 
 #include "app/session.h"
 #include "app/socketcheck.h"
-#include "platform/guiqueue.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/pageanswer.h"
@@ -28,7 +27,8 @@ constexpr int64_t kStopWaitMs = 10000;
 TNetworkThread::TNetworkThread(TPageData* rec)
     : PageData(rec), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken) {}
 
-TNetworkThread::~TNetworkThread() = default;
+// A thread is deleted after it has finished, or by itself; waiting here covers any other owner.
+TNetworkThread::~TNetworkThread() { WaitFor(); }
 
 THttpClient& TNetworkThread::Client() {
   std::lock_guard<std::mutex> lock(clientMutex_);
@@ -173,9 +173,7 @@ void FreeNetworkThread() {
   }
   CurrentThread = nullptr;
   thread->StopThread();
-  while (!thread->Finished()) {
-    CheckSynchronize(kStopPollMs);
-  }
+  thread->WaitFor();  // runs the GUI queue meanwhile, so a delivery in progress can finish
   delete thread;
 }
 

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "app/session.h"
-#include "platform/guiqueue.h"
 #include "protocol/getfile.h"
 #include "protocol/posanswer.h"
 #include "protocol/requesturls.h"
@@ -23,7 +22,10 @@ TPosThread* PosThread = nullptr;  // GUI thread only
 TPosThread::TPosThread(std::string baseUrl, std::string token)
     : BaseURL(std::move(baseUrl)), Token(std::move(token)) {}
 
-TPosThread::~TPosThread() = default;
+TPosThread::~TPosThread() {
+  Terminate();
+  WaitFor();
+}
 
 void TPosThread::SetMousePos(TPoint point, const std::string& mapPath) {
   {
@@ -116,9 +118,7 @@ void KillThread() {
   }
   PosThread = nullptr;
   thread->Terminate();
-  while (!thread->Finished()) {
-    CheckSynchronize(25);
-  }
+  thread->WaitFor();  // runs the GUI queue meanwhile, so a delivery in progress can finish
   delete thread;
 }
 

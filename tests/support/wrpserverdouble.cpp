@@ -160,6 +160,9 @@ TWrpServerDouble::TWrpServerDouble() : server_(std::make_unique<httplib::Server>
     TAnswer answer = Handle(request);
     res.status = answer.Status;
     res.reason = answer.Reason;
+    if (!answer.Location.empty()) {
+      res.set_header("Location", answer.Location);
+    }
     if (answer.Drop) {
       auto body = std::make_shared<std::string>(std::move(answer.Body));
       res.set_content_provider(body->size(), answer.ContentType,
@@ -280,6 +283,9 @@ TWrpServerDouble::TAnswer TWrpServerDouble::Handle(const TRecordedRequest& reque
     return {401, "Unauthorized", "text/plain", "Unauthorized", false};
   }
 
+  if (request.Path == "/moved") {
+    return {302, "Found", "text/plain", "moved", false, "/clip/"};
+  }
   if (request.Method == "POST" && request.Path == "/") {
     Stall(&TWrpDoubleConfig::StallPages);
     std::string url;

@@ -70,6 +70,8 @@ struct TWrpDoubleConfig {
   std::optional<std::string> PosAnswer;
   bool StallPositions = false;  // hold lookups until ReleaseStalls
 
+  // "/moved" answers every method with 302 to "/clip/".
+
   // Clipboard answers.
   std::string CopyAnswer = "\"selected\\ntext\"";
   std::string ClipAnswer = "\"server clipboard\"";
@@ -108,6 +110,7 @@ private:
     std::string ContentType;
     std::string Body;
     bool Drop = false;
+    std::string Location;  // for a redirect
   };
   TAnswer Handle(const TRecordedRequest& request);
   TAnswer PageAnswer(const std::string& url, const TWrpDoubleConfig& config);
