@@ -1,5 +1,10 @@
 // THttpClient: the program's HTTP and HTTPS client, one transfer at a time over one libcurl easy
 // handle. Every Part that talks to a server goes through it.
+//
+// Host names listed in the services configuration's TestHosts (platform/services.h) are resolved
+// to their fixed address instead of asking DNS; HTTPS goes through the TLS layer of
+// platform/amisslsockets.h, which also trusts the configuration's ExtraCaFile. Answers are read
+// as HTTP/1.1, so that the server's reason text is there to report.
 #pragma once
 
 #include <atomic>
@@ -31,8 +36,9 @@ public:
   THttpClient& operator=(const THttpClient&) = delete;
 
   // Request headers by name. Setting a name again replaces its value (names compare without
-  // regard to case). A header named "Bearer" is sent only to the host of the URL first asked; a
-  // redirect to another host drops it.
+  // regard to case). A header named "Bearer" is sent only to the host (and port) of the URL first
+  // asked; a redirect to another host drops it. A "Host" header set here is replaced on every hop
+  // by the host actually asked. A name or value with a line break makes the exchange fail.
   void SetRequestHeader(const std::string& name, const std::string& value);
   void RemoveRequestHeader(const std::string& name);
   void ClearRequestHeaders();
@@ -72,7 +78,8 @@ public:
   const std::string& EffectiveUrl() const { return effectiveUrl_; }
 
   // May be called from any thread: ends the running transfer promptly (also one stalled on a
-  // server that sends nothing) with THttpError, and every later exchange of this client at once.
+  // server that sends nothing) with THttpError ("Transfer aborted: ..."), and every later exchange
+  // of this client at once, before anything is sent.
   void Terminate();
   bool Terminated() const { return terminated_.load(); }
 
