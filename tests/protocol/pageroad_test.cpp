@@ -96,9 +96,9 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
   EXPECT_EQ(picture.Target, "/img/1.png");
   for (const auto& r : requests) {
     EXPECT_EQ(r.Header("User-Agent"), " Orvani 0.7 arm-AROS") << r.Target;
-    EXPECT_EQ(r.HeaderCount("Bearer"), 1u) << r.Target;
+    EXPECT_EQ(r.HeaderCount("Bearer"), 1) << r.Target;
     EXPECT_EQ(r.Header("Bearer"), "s3cret") << r.Target;
-    EXPECT_FALSE(r.HasHeader("Authorization")) << r.Target;
+    EXPECT_EQ(r.HeaderCount("Authorization"), 0) << r.Target;
   }
 
   const std::vector<std::pair<int32_t, std::string>> expected = {
@@ -117,7 +117,7 @@ TEST_F(PageRoad, NoBearerWithoutToken) {
   TPageData rec;
   ASSERT_TRUE(FetchPage(rec).Success);
   for (const auto& r : server.Requests()) {
-    EXPECT_FALSE(r.HasHeader("Bearer")) << r.Target;
+    EXPECT_EQ(r.HeaderCount("Bearer"), 0) << r.Target;
     EXPECT_EQ(r.Header("User-Agent"), " Orvani 0.7 arm-AROS");
   }
 }
@@ -339,7 +339,7 @@ TEST_F(PageRoad, GetFileForms) {
   std::ostringstream followed;
   EXPECT_TRUE(GetFile(server.BaseUrl() + "/moved", "", followed));
   EXPECT_EQ(followed.str(), "\"server clipboard\"");
-  EXPECT_FALSE(server.RequestsTo("/clip/").back().HasHeader("Bearer"));
+  EXPECT_EQ(server.RequestsTo("/clip/").back().HeaderCount("Bearer"), 0);
   std::ostringstream posted;
   EXPECT_TRUE(GetFile(server.BaseUrl() + "/moved", "", {{"a", "1 2"}}, posted));
   EXPECT_EQ(posted.str(), "moved");

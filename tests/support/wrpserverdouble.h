@@ -1,44 +1,26 @@
 // A rendering-server double on 127.0.0.1: answers the page form POST and click GETs with WRP-style
 // HTML, serves the page pictures in all four formats, answers position lookups and clipboard
 // requests, and can misbehave on demand (error bodies, other statuses, stalls, broken or false
-// pictures, a token check). It records every request it receives.
+// pictures, a token check). It stands on TTestServer, which records every request.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/testpictures.h"
-
-namespace httplib {
-class Server;
-}
+#include "support/testserver.h"
 
 namespace orvani::test {
 
-struct TRecordedRequest {
-  std::string Method;
-  std::string Target;  // path and query as sent
-  std::string Path;    // without the query
-  std::string Query;   // after "?", empty when none
-  std::string Body;
-  std::vector<std::pair<std::string, std::string>> Headers;
-
-  bool HasHeader(const std::string& name) const;
-  std::string Header(const std::string& name) const;  // empty when absent
-  size_t HeaderCount(const std::string& name) const;
-  // Fields of a form body, decoded, in order.
-  std::vector<std::pair<std::string, std::string>> FormFields() const;
-};
+// The fields of a form body, decoded, in order.
+std::vector<std::pair<std::string, std::string>> FormFieldsOf(const TRecordedRequest& request);
 
 struct TWrpDoubleConfig {
   // "Bearer" value every request must carry; empty: no check. Otherwise 401 without it.
@@ -86,7 +68,7 @@ public:
 
   // "http://127.0.0.1:<port>", no trailing "/".
   std::string BaseUrl() const;
-  int Port() const { return port_; }
+  TTestServer& Server() { return server_; }
 
   void Configure(const std::function<void(TWrpDoubleConfig&)>& change);
 
@@ -104,32 +86,15 @@ public:
   std::string PictureBytes(TPictureFormat format);
 
 private:
-  struct TAnswer {
-    int Status = 200;
-    std::string Reason;
-    std::string ContentType;
-    std::string Body;
-    bool Drop = false;
-    std::string Location;  // for a redirect
-  };
-  TAnswer Handle(const TRecordedRequest& request);
-  TAnswer PageAnswer(const std::string& url, const TWrpDoubleConfig& config);
-  void Stall(bool TWrpDoubleConfig::*flag);
+  TScriptedAnswer Handle(const TRecordedRequest& request);
+  TScriptedAnswer PageAnswer(const std::string& url, const TWrpDoubleConfig& config);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread listener_;
-  int port_ = 0;
-
+  TTestServer server_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   TWrpDoubleConfig config_;
-  std::vector<TRecordedRequest> requests_;
   int pageCount_ = 0;
   std::string lastFormat_ = "gif";
   std::string lastUrl_;
-  size_t stalled_ = 0;
-  uint64_t releaseGeneration_ = 0;
-  bool stopping_ = false;
   std::map<std::string, std::string> pictures_;
 };
 
