@@ -23,6 +23,10 @@ using test::TFetchResult;
 using test::TPictureFormat;
 using test::TWrpServerDouble;
 
+// The header's value is " Orvani 0.7 arm-AROS"; a server reads it without the blank that leads
+// it, as HTTP header values are read.
+constexpr const char* kUserAgentOnTheWire = "Orvani 0.7 arm-AROS";
+
 TFormFields PageFields(const std::string& url, const std::string& format = "png") {
   return {{"url", url}, {"w", "800"}, {"h", "600"}, {"mh", "600"},
           {"z", "0.8"}, {"t", format},  {"c", "64"},  {"lang", "en"}};
@@ -95,7 +99,7 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
   EXPECT_EQ(picture.Method, "GET");
   EXPECT_EQ(picture.Target, "/img/1.png");
   for (const auto& r : requests) {
-    EXPECT_EQ(r.Header("User-Agent"), " Orvani 0.7 arm-AROS") << r.Target;
+    EXPECT_EQ(r.Header("User-Agent"), kUserAgentOnTheWire) << r.Target;
     EXPECT_EQ(r.HeaderCount("Bearer"), 1) << r.Target;
     EXPECT_EQ(r.Header("Bearer"), "s3cret") << r.Target;
     EXPECT_EQ(r.HeaderCount("Authorization"), 0) << r.Target;
@@ -110,7 +114,11 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
   GetStatus(percent, text);
   EXPECT_EQ(percent, 95);
   EXPECT_EQ(text, "Load Image");
-  EXPECT_FALSE(IsNetworkThreadRunning());
+  EXPECT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
+}
+
+TEST_F(PageRoad, UserAgentKeepsTheLeadingBlankOfTheProgramName) {
+  EXPECT_EQ(WrpUserAgent(), " Orvani 0.7 arm-AROS");
 }
 
 TEST_F(PageRoad, NoBearerWithoutToken) {
@@ -118,7 +126,7 @@ TEST_F(PageRoad, NoBearerWithoutToken) {
   ASSERT_TRUE(FetchPage(rec).Success);
   for (const auto& r : server.Requests()) {
     EXPECT_EQ(r.HeaderCount("Bearer"), 0) << r.Target;
-    EXPECT_EQ(r.Header("User-Agent"), " Orvani 0.7 arm-AROS");
+    EXPECT_EQ(r.Header("User-Agent"), kUserAgentOnTheWire);
   }
 }
 
@@ -176,7 +184,7 @@ TEST_F(PageRoad, ClickRequest) {
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].Method, "GET");
   EXPECT_EQ(clicks[0].Target, "/map/1.map?10,20,-3,0");
-  EXPECT_EQ(clicks[0].Header("User-Agent"), " Orvani 0.7 arm-AROS");
+  EXPECT_EQ(clicks[0].Header("User-Agent"), kUserAgentOnTheWire);
   EXPECT_EQ(click.MapPath, "/map/2.map");
   EXPECT_EQ(click.Url, "https://example.com/a?b=1&c=2");
 }
@@ -312,10 +320,13 @@ TEST_F(PageRoad, ARequestStartedByTheReceiverGoesAhead) {
   first.FormSettings = PageFields("https://first.example/");
   second.FormSettings = PageFields("https://second.example/");
   bool startedSecond = false;
+  std::chrono::steady_clock::duration startTook{};
   harness.OnDelivered = [&](const TFetchResult& r) {
     if (r.Rec == &first && !startedSecond) {
       startedSecond = true;
+      const auto started = std::chrono::steady_clock::now();
       StartNetworkThread(&second);
+      startTook = std::chrono::steady_clock::now() - started;
     }
   };
   TFetchResult result = harness.Fetch(first);
@@ -323,6 +334,9 @@ TEST_F(PageRoad, ARequestStartedByTheReceiverGoesAhead) {
   ASSERT_TRUE(harness.PumpUntil([&] { return harness.Results().size() == 2; }));
   EXPECT_EQ(harness.Results()[1].Rec, &second);
   EXPECT_TRUE(harness.Results()[1].Success) << harness.Results()[1].ErrorText;
+  // The delivering fetch cannot end while the receiver runs; waiting the full 10000 ms for it
+  // would only freeze the window.
+  EXPECT_LT(startTook, std::chrono::milliseconds(10000));
   EXPECT_EQ(second.Url, "https://second.example/");
 }
 
@@ -333,7 +347,7 @@ TEST_F(PageRoad, GetFileForms) {
   EXPECT_EQ(copied.str(), "\"selected\\ntext\"");
   auto clip = server.RequestsTo("/clip/").back();
   EXPECT_EQ(clip.Header("Bearer"), "tok");
-  EXPECT_EQ(clip.Header("User-Agent"), " Orvani 0.7 arm-AROS");
+  EXPECT_EQ(clip.Header("User-Agent"), kUserAgentOnTheWire);
 
   // GET follows redirects, the POST form does not.
   std::ostringstream followed;

@@ -52,7 +52,7 @@ TEST_F(PosLookup, AsksThePosPathAndDeliversInTheGuiThread) {
   ASSERT_EQ(lookups.size(), 1u);
   EXPECT_EQ(lookups[0].Target, "/pos/3.map?5,6");
   EXPECT_EQ(lookups[0].Method, "GET");
-  EXPECT_EQ(lookups[0].Header("User-Agent"), " Orvani 0.7 arm-AROS");
+  EXPECT_EQ(lookups[0].Header("User-Agent"), "Orvani 0.7 arm-AROS");
   EXPECT_EQ(lookups[0].Header("Bearer"), "tok");
 }
 
