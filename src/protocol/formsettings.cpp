@@ -18,7 +18,7 @@ std::string PictureFormatName(int32_t format) {
 }
 
 void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     TFormPrefs& prefs) {
+                     const TGeneralPrefs& prefs) {
   // The page URL is kept as the server reported it, which is UTF-8 already.
   list.push_back({"url", url.empty() ? window.CurrentPageUrl() : url});
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/formbody.h"
+#include "settings/prefsunit.h"
 
 namespace orvani {
 
@@ -25,26 +26,12 @@ public:
   virtual std::string CurrentPageUrl() const = 0;
 };
 
-// The settings the form fields read.
-class TFormPrefs {
-public:
-  virtual ~TFormPrefs() = default;
-  virtual int32_t GetWidthMode() = 0;
-  virtual int32_t GetWidthValue() = 0;
-  virtual int32_t GetHeightMode() = 0;
-  virtual int32_t GetHeightValue() = 0;
-  virtual bool GetHideStatus() = 0;
-  virtual int32_t GetFormat() = 0;
-  virtual int32_t GetNumColors() = 0;
-  virtual std::string GetLanguages() = 0;
-};
-
 // The wire name of a picture format setting: 0 "png", 1 "gif", 2 "jpg", 3 "iff", else "gif".
 std::string PictureFormatName(int32_t format);
 
 // Appends "url", "w", "h", "mh", "z", "t", "c" and "lang" to list, in that order ("w" and "h"
 // only for the width and height modes that send them). An empty url stands for the page shown.
 void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     TFormPrefs& prefs);
+                     const TGeneralPrefs& prefs);
 
 } // namespace orvani

@@ -9,7 +9,7 @@
 
 namespace orvani {
 
-bool LoadPage(TPageLoadWindow& window, TFormPrefs& prefs, const std::string& name,
+bool LoadPage(TPageLoadWindow& window, const TGeneralPrefs& prefs, const std::string& name,
               const std::string& value, const std::string& url) {
   std::string target = url.empty() ? window.CurrentPageUrl() : url;
   if (!window.ValidUrl(target)) {
@@ -28,7 +28,7 @@ bool LoadPage(TPageLoadWindow& window, TFormPrefs& prefs, const std::string& nam
   return true;
 }
 
-void SendStopRescue(const TFormWindow& window, TFormPrefs& prefs) {
+void SendStopRescue(const TFormWindow& window, const TGeneralPrefs& prefs) {
   TFormFields fields;
   GetFormSettings(fields, kStopRescueUrl, window, prefs);
   std::ostringstream discarded;

@@ -26,11 +26,11 @@ public:
 
 // Starts a page form request for url (empty: the page shown), with the action field name=value
 // when name is not empty. Returns false, doing nothing, when the URL check rejects the URL.
-bool LoadPage(TPageLoadWindow& window, TFormPrefs& prefs, const std::string& name,
+bool LoadPage(TPageLoadWindow& window, const TGeneralPrefs& prefs, const std::string& name,
               const std::string& value, const std::string& url);
 
 // Posts the form fields of the placeholder page to the server so that its browser leaves a page
 // it is stuck on; the answer is discarded. Blocking; a transport failure raises THttpError.
-void SendStopRescue(const TFormWindow& window, TFormPrefs& prefs);
+void SendStopRescue(const TFormWindow& window, const TGeneralPrefs& prefs);
 
 } // namespace orvani

@@ -7,6 +7,8 @@
 #include "protocol/pageanswer.h"
 #include "protocol/pagedata.h"
 #include "protocol/requesturls.h"
+#include "settings/prefsunit.h"
+#include "support/scratchdir.h"
 
 namespace orvani {
 namespace {
@@ -61,19 +63,10 @@ struct FakeWindow : TFormWindow {
   std::string CurrentPageUrl() const override { return currentUrl; }
 };
 
-struct FakePrefs : TFormPrefs {
-  int32_t widthMode = 0, widthValue = 600, heightMode = 0, heightValue = 500;
-  bool hideStatus = false;
-  int32_t format = 3, numColors = 64;
-  std::string languages = "en";
-  int32_t GetWidthMode() override { return widthMode; }
-  int32_t GetWidthValue() override { return widthValue; }
-  int32_t GetHeightMode() override { return heightMode; }
-  int32_t GetHeightValue() override { return heightValue; }
-  bool GetHideStatus() override { return hideStatus; }
-  int32_t GetFormat() override { return format; }
-  int32_t GetNumColors() override { return numColors; }
-  std::string GetLanguages() override { return languages; }
+// A settings store over a file of its own: every key starts at its default.
+struct ScratchPrefs {
+  test::TScratchDir dir;
+  TGeneralPrefs prefs{dir / "Orvani.ini"};
 };
 
 std::string FieldsText(const TFormFields& fields) {
@@ -86,9 +79,9 @@ std::string FieldsText(const TFormFields& fields) {
 
 TEST(GetFormSettings, DefaultsFitTheWindow) {
   FakeWindow window;
-  FakePrefs prefs;
+  ScratchPrefs store;
   TFormFields list{{"keep", "me"}};
-  GetFormSettings(list, "http://x.y/", window, prefs);
+  GetFormSettings(list, "http://x.y/", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
             "keep=me;url=http://x.y/;w=800;h=600;mh=600;z=0.8;t=iff;c=64;lang=en;");
 }
@@ -120,13 +113,13 @@ TEST(GetFormSettings, ModesAndBars) {
     FakeWindow window;
     window.downloadBar = c.downloadBar;
     window.statusBar = c.statusBar;
-    FakePrefs prefs;
-    prefs.widthMode = c.widthMode;
-    prefs.heightMode = c.heightMode;
-    prefs.hideStatus = c.hideStatus;
-    prefs.languages = "de,en";
+    ScratchPrefs store;
+    store.prefs.SetWidthMode(c.widthMode);
+    store.prefs.SetHeightMode(c.heightMode);
+    store.prefs.SetHideStatus(c.hideStatus);
+    store.prefs.SetLanguages("de,en");
     TFormFields list;
-    GetFormSettings(list, "u", window, prefs);
+    GetFormSettings(list, "u", window, store.prefs);
     EXPECT_EQ(FieldsText(list), c.expected) << c.what;
   }
 }
@@ -136,10 +129,10 @@ TEST(GetFormSettings, FormatNames) {
       {0, "png"}, {1, "gif"}, {2, "jpg"}, {3, "iff"}, {4, "gif"}, {7, "gif"}, {-1, "gif"}};
   for (auto [format, name] : cases) {
     FakeWindow window;
-    FakePrefs prefs;
-    prefs.format = format;
+    ScratchPrefs store;
+    store.prefs.SetFormat(format);
     TFormFields list;
-    GetFormSettings(list, "u", window, prefs);
+    GetFormSettings(list, "u", window, store.prefs);
     ASSERT_EQ(list[5].Name, "t");
     EXPECT_EQ(list[5].Value, name) << format;
   }
@@ -149,12 +142,12 @@ TEST(GetFormSettings, EmptyUrlIsThePageShownAndNumbersAreSigned) {
   FakeWindow window;
   window.viewWidth = -5;
   window.zoom = "1.0";
-  FakePrefs prefs;
-  prefs.numColors = 256;
-  prefs.widthMode = 1;
-  prefs.widthValue = 0;
+  ScratchPrefs store;
+  store.prefs.SetNumColors(256);
+  store.prefs.SetWidthMode(1);
+  store.prefs.SetWidthValue(0);
   TFormFields list;
-  GetFormSettings(list, "", window, prefs);
+  GetFormSettings(list, "", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
             "url=https://shown.example/page;w=0;h=600;mh=600;z=1.0;t=iff;c=256;lang=en;");
 }

@@ -1,6 +1,5 @@
-// Page pictures for tests and benchmarks, written by the format libraries themselves (libpng,
-// giflib, TurboJPEG) and, for IFF ILBM, by a small writer that follows the IFF layout: a
-// rendering-server double serves them as the server's pictures.
+// Page pictures as a rendering server sends them, for tests and benchmarks: a synthetic rendered
+// page (picturewriters.h) in each of the four formats the client asks for.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,8 @@ enum class TPictureFormat { Png, Gif, Jpeg, Ilbm };
 // "png", "gif", "jpg", "iff": the server's file extensions and form field values.
 std::string PictureFormatExtension(TPictureFormat format);
 
-// A width x height picture of a smooth pattern in that format. GIF and ILBM use a 256-colour
-// palette; ILBM is uncompressed with 8 interleaved bit planes.
+// A width x height page picture in that format: PNG as RGB, GIF and ILBM with a 256-colour
+// palette (ILBM uncompressed, 8 bit planes), JPEG at quality 85.
 std::string MakePicture(TPictureFormat format, int width, int height);
 
 // Overwrites bytes 16..23 of a PNG (the IHDR width and height) with a size the data cannot hold,
