@@ -103,18 +103,19 @@ TEST_F(PosLookup, AnswersThatReportNothing) {
       "https://a.example/\n1,2,3,4\nthird line", "\n1,2,3,4",          "https://a.example/\n1,2,3",
       "https://a.example/\n1,-2,3,4",           "https://a.example/\n,1,2,3,4", "",
   };
-  size_t lookups = 0;
   for (const char* answer : silent) {
     // Each silent answer is followed by a good one: if the silent one reported anything, its
     // report would arrive first.
-    server.Configure([&](auto& c) { c.PosAnswer = answer; });
+    server.Configure([&](auto& c) {
+      c.PosAnswerFor = {{"1,2", answer}, {"3,4", "https://good.example/\n1,2,3,4"}};
+    });
+    const size_t before = server.RequestsTo("/pos/").size();
     NewPosThread({1, 2}, "/map/1.map");
-    ASSERT_TRUE(server.WaitForRequests(++lookups, "/pos/"));
-    server.Configure([](auto& c) { c.PosAnswer = "https://good.example/\n1,2,3,4"; });
+    ASSERT_TRUE(harness.PumpUntil([&] { return server.RequestsTo("/pos/").size() > before; }));
     NewPosThread({3, 4}, "/map/1.map");
-    ASSERT_TRUE(server.WaitForRequests(++lookups, "/pos/"));
     ASSERT_TRUE(WaitReported(reported.size() + 1)) << answer;
     EXPECT_EQ(reported.back().Link, "https://good.example/") << answer;
+    EXPECT_EQ(server.RequestsTo("/pos/").size(), before + 2) << answer;
   }
   EXPECT_EQ(reported.size(), std::size(silent));
 }

@@ -251,7 +251,9 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
   }
   if (request.Path.starts_with("/pos/") || (request.Path == "/" && !request.Query.empty())) {
     std::string body;
-    if (config.PosAnswer) {
+    if (auto it = config.PosAnswerFor.find(request.Query); it != config.PosAnswerFor.end()) {
+      body = it->second;
+    } else if (config.PosAnswer) {
       body = *config.PosAnswer;
     } else {
       auto [x, y] = TwoNumbers(request.Query);

@@ -50,6 +50,9 @@ struct TWrpDoubleConfig {
   // Position lookups ("/pos/..."): the answer, by default "https://link.example/<x>/<y>" and
   // the rectangle x,y,x+10,y+10.
   std::optional<std::string> PosAnswer;
+  // Answers for single queries ("x,y"), before PosAnswer. A request is recorded before it is
+  // answered, so answers chosen per query stay right while the configuration changes.
+  std::map<std::string, std::string> PosAnswerFor;
   bool StallPositions = false;  // hold lookups until ReleaseStalls
 
   // "/moved" answers every method with 302 to "/clip/".
