@@ -5,7 +5,7 @@
 #include "app/session.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
-#include "protocol/requesturls.h"
+#include "platform/services.h"
 
 namespace orvani {
 
@@ -30,7 +30,7 @@ bool LoadPage(TPageLoadWindow& window, const TGeneralPrefs& prefs, const std::st
 
 void SendStopRescue(const TFormWindow& window, const TGeneralPrefs& prefs) {
   TFormFields fields;
-  GetFormSettings(fields, kStopRescueUrl, window, prefs);
+  GetFormSettings(fields, Services().StopRescueUrl, window, prefs);
   std::ostringstream discarded;
   GetFile(OrvaniBaseURL, OrvaniServerToken, fields, discarded);
 }

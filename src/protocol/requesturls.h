@@ -23,7 +23,4 @@ std::string PosLookupUrl(const std::string& base, const std::string& mapPath, in
 std::string CopyTextUrl(const std::string& base);
 std::string ServerClipboardUrl(const std::string& base);
 
-// The page the stop rescue asks the server for, so that its browser leaves a page it is stuck on.
-inline constexpr const char* kStopRescueUrl = "http://www.example.com/";
-
 } // namespace orvani

@@ -9,6 +9,7 @@
 #include "platform/drawers.h"
 #include "platform/guiqueue.h"
 #include "platform/picture.h"
+#include "platform/services.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/loadpage.h"
@@ -462,7 +463,12 @@ TEST_F(PageRoad, StopRescuePostsThePlaceholderPage) {
   TGeneralPrefs prefs(dir / "Orvani.ini");
   FakeLoadWindow window;
   TFetchHarness::UseServer(server.BaseUrl(), "tok");
+  const TServices saved = Services();
+  TServices services = saved;
+  services.StopRescueUrl = "http://www.example.com/";
+  SetServices(services);
   SendStopRescue(window, prefs);
+  SetServices(saved);
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Method, "POST");
