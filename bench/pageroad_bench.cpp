@@ -184,8 +184,7 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
     std::vector<uint32_t> pixels;
     int decodedWidth = 0;
     int decodedHeight = 0;
-    if (rc != CURLE_OK ||
-        !DecodeWithLibrary(format, file, pixels, decodedWidth, decodedHeight)) {
+    if (rc != CURLE_OK || !DecodeWithLibrary(format, file, pixels, decodedWidth, decodedHeight)) {
       state.SkipWithError("baseline picture failed");
       break;
     }

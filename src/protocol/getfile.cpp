@@ -4,7 +4,9 @@
 
 namespace orvani {
 
-std::string WrpUserAgent() { return OrvaniVer + " arm-AROS"; }
+std::string WrpUserAgent() {
+  return OrvaniVer + " arm-AROS";
+}
 
 void SetWrpHeaders(THttpClient& client, const std::string& token) {
   client.SetRequestHeader("User-Agent", WrpUserAgent());

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "app/session.h"
+#include "platform/services.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
-#include "platform/services.h"
 
 namespace orvani {
 

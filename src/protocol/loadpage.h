@@ -30,7 +30,8 @@ bool LoadPage(TPageLoadWindow& window, const TGeneralPrefs& prefs, const std::st
               const std::string& value, const std::string& url);
 
 // Posts the form fields of the placeholder page (the services configuration's StopRescueUrl) to
-// the server so that its browser leaves a page it is stuck on; the answer is discarded. Blocking; a transport failure raises THttpError.
+// the server so that its browser leaves a page it is stuck on; the answer is discarded. Blocking; a
+// transport failure raises THttpError.
 void SendStopRescue(const TFormWindow& window, const TGeneralPrefs& prefs);
 
 } // namespace orvani

@@ -17,7 +17,7 @@ std::function<void(TNetworkThread& thread)> OnThreadEvent;
 
 namespace {
 
-TNetworkThread* CurrentThread = nullptr;  // GUI thread only
+TNetworkThread* CurrentThread = nullptr; // GUI thread only
 
 constexpr uint32_t kStopPollMs = 25;
 constexpr int64_t kStopWaitMs = 10000;
@@ -28,7 +28,9 @@ TNetworkThread::TNetworkThread(TPageData* rec)
     : PageData(rec), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken) {}
 
 // A thread is deleted after it has finished, or by itself; waiting here covers any other owner.
-TNetworkThread::~TNetworkThread() { WaitFor(); }
+TNetworkThread::~TNetworkThread() {
+  WaitFor();
+}
 
 THttpClient& TNetworkThread::Client() {
   std::lock_guard<std::mutex> lock(clientMutex_);
@@ -164,7 +166,9 @@ void StopNetworkThread() {
   }
 }
 
-bool IsNetworkThreadRunning() { return CurrentThread && !CurrentThread->Finished(); }
+bool IsNetworkThreadRunning() {
+  return CurrentThread && !CurrentThread->Finished();
+}
 
 void FreeNetworkThread() {
   TNetworkThread* thread = CurrentThread;
@@ -173,7 +177,7 @@ void FreeNetworkThread() {
   }
   CurrentThread = nullptr;
   thread->StopThread();
-  thread->WaitFor();  // runs the GUI queue meanwhile, so a delivery in progress can finish
+  thread->WaitFor(); // runs the GUI queue meanwhile, so a delivery in progress can finish
   delete thread;
 }
 

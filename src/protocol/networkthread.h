@@ -57,7 +57,7 @@ private:
 
   std::string baseUrl_;
   std::string token_;
-  std::mutex clientMutex_;  // guards client_ against StopThread from the GUI thread
+  std::mutex clientMutex_; // guards client_ against StopThread from the GUI thread
   std::unique_ptr<THttpClient> client_;
   std::atomic<bool> superseded_{false};
   std::atomic<bool> delivering_{false};

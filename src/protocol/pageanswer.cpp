@@ -21,7 +21,9 @@ bool IsHtmlAnswer(std::string_view body) {
   return true;
 }
 
-bool GoesToDecoder(std::string_view body) { return body.empty() || IsHtmlAnswer(body); }
+bool GoesToDecoder(std::string_view body) {
+  return body.empty() || IsHtmlAnswer(body);
+}
 
 std::string ServerErrorText(std::string_view body) {
   return ReplaceAll(FirstLine(body), "<BR>", "", true);

@@ -28,23 +28,23 @@ public:
   // DrawHandle, Width, Height and Title. Screen, the four positions and IsPosRequest stay.
   void Assign(const TPageData& other);
 
-  TFormFields FormSettings;   // fields of a form request (GetFormSettings plus an action field)
+  TFormFields FormSettings; // fields of a form request (GetFormSettings plus an action field)
   TScreenRef Screen = nullptr;
-  int32_t X1 = 0;             // click request: press position and release position
+  int32_t X1 = 0; // click request: press position and release position
   int32_t Y1 = 0;
   int32_t X2 = 0;
   int32_t Y2 = 0;
-  bool IsPosRequest = false;  // true: a click request; false: a form request
+  bool IsPosRequest = false; // true: a click request; false: a form request
   // The loaded page picture. Shared so that the record and CurrentPage can hold the same one
   // between Assign and the release of the request record.
   std::shared_ptr<TPictureObject> PictureObject;
-  std::string MapPath;        // server path of the click map, "/map/..."
-  std::string Url;            // page URL as the server reports it, UTF-8
-  std::string ImageFile;      // the downloaded picture, a program path "T:Img00000.tmp"
+  std::string MapPath;   // server path of the click map, "/map/..."
+  std::string Url;       // page URL as the server reports it, UTF-8
+  std::string ImageFile; // the downloaded picture, a program path "T:Img00000.tmp"
   TDrawHandle DrawHandle;
   int32_t Width = 0;
   int32_t Height = 0;
-  std::string Title;          // page title without its "WRP " prefix, UTF-8
+  std::string Title; // page title without its "WRP " prefix, UTF-8
 };
 
 } // namespace orvani

@@ -15,7 +15,7 @@ std::function<void(const std::string& link, const TRect& rect)> OnGotPosition;
 
 namespace {
 
-TPosThread* PosThread = nullptr;  // GUI thread only
+TPosThread* PosThread = nullptr; // GUI thread only
 
 } // namespace
 
@@ -118,7 +118,7 @@ void KillThread() {
   }
   PosThread = nullptr;
   thread->Terminate();
-  thread->WaitFor();  // runs the GUI queue meanwhile, so a delivery in progress can finish
+  thread->WaitFor(); // runs the GUI queue meanwhile, so a delivery in progress can finish
   delete thread;
 }
 

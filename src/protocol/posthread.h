@@ -45,7 +45,7 @@ private:
   std::string mapPath_;
   TEvent wakeUp_{false, false};
   std::mutex clientMutex_;
-  std::unique_ptr<THttpClient> client_;  // the lookup in progress, if any
+  std::unique_ptr<THttpClient> client_; // the lookup in progress, if any
 };
 
 // The receiver of reported links, set by the main window before every lookup; runs in the GUI

@@ -20,8 +20,12 @@ std::string PosLookupUrl(const std::string& base, const std::string& mapPath, in
          std::to_string(y);
 }
 
-std::string CopyTextUrl(const std::string& base) { return base + "/clip/?copy"; }
+std::string CopyTextUrl(const std::string& base) {
+  return base + "/clip/?copy";
+}
 
-std::string ServerClipboardUrl(const std::string& base) { return base + "/clip/"; }
+std::string ServerClipboardUrl(const std::string& base) {
+  return base + "/clip/";
+}
 
 } // namespace orvani

@@ -16,8 +16,7 @@ std::string PictureUrl(const std::string& base, const std::string& picturePath);
 
 // base + mapPath with every "/map/" replaced by "/pos/" + "?" + x "," y: which link lies there.
 // Without a map path this is base + "?" + x "," y.
-std::string PosLookupUrl(const std::string& base, const std::string& mapPath, int32_t x,
-                         int32_t y);
+std::string PosLookupUrl(const std::string& base, const std::string& mapPath, int32_t x, int32_t y);
 
 // The text selected in the server's page, and the server browser's clipboard.
 std::string CopyTextUrl(const std::string& base);

@@ -8,7 +8,7 @@
 namespace orvani {
 
 struct TServerVersion {
-  int32_t ServerMajor = -1;  // -1 while unknown
+  int32_t ServerMajor = -1; // -1 while unknown
   int32_t ServerMinor = -1;
   bool PosLookupAvailable = false;
   // "Copy Text" and "Get Server Clipboard": enabled until a version says otherwise.

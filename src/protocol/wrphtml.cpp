@@ -12,7 +12,9 @@ namespace orvani {
 namespace {
 
 struct TGumboDeleter {
-  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+  void operator()(GumboOutput* output) const {
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
 };
 using TGumboDocument = std::unique_ptr<GumboOutput, TGumboDeleter>;
 
@@ -122,8 +124,7 @@ std::string_view BoundedAnswer(std::string_view html) {
 TWrpAnswer ReadWrpAnswer(std::string_view html) {
   TWrpAnswer answer;
   html = BoundedAnswer(html);
-  TGumboDocument doc(
-      gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+  TGumboDocument doc(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
   if (!doc) {
     return answer;
   }

@@ -125,8 +125,8 @@ TEST(GetFormSettings, ModesAndBars) {
 }
 
 TEST(GetFormSettings, FormatNames) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {0, "png"}, {1, "gif"}, {2, "jpg"}, {3, "iff"}, {4, "gif"}, {7, "gif"}, {-1, "gif"}};
+  const std::pair<int32_t, const char*> cases[] = {{0, "png"}, {1, "gif"}, {2, "jpg"}, {3, "iff"},
+                                                   {4, "gif"}, {7, "gif"}, {-1, "gif"}};
   for (auto [format, name] : cases) {
     FakeWindow window;
     ScratchPrefs store;

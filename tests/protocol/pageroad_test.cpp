@@ -32,8 +32,8 @@ using test::TWrpServerDouble;
 constexpr const char* kUserAgentOnTheWire = "Orvani 0.7 arm-AROS";
 
 TFormFields PageFields(const std::string& url, const std::string& format = "png") {
-  return {{"url", url}, {"w", "800"}, {"h", "600"}, {"mh", "600"},
-          {"z", "0.8"}, {"t", format},  {"c", "64"},  {"lang", "en"}};
+  return {{"url", url}, {"w", "800"},  {"h", "600"}, {"mh", "600"},
+          {"z", "0.8"}, {"t", format}, {"c", "64"},  {"lang", "en"}};
 }
 
 class PageRoad : public ::testing::Test {
@@ -201,15 +201,22 @@ TEST_F(PageRoad, FailuresOfThePageAnswer) {
     std::string errorText;
   };
   const Case cases[] = {
-      {"status 404", [](auto& c) { c.PageStatus = 404; c.PageReason = "Not Found"; }, "",
-       "Error to contact Server: Not Found(404)"},
+      {"status 404",
+       [](auto& c) {
+         c.PageStatus = 404;
+         c.PageReason = "Not Found";
+       },
+       "", "Error to contact Server: Not Found(404)"},
       {"wrong token", [](auto& c) { c.Token = "right"; }, "wrong",
        "Error to contact Server: Unauthorized(401)"},
       {"lower-case <br> in an error body",
        [](auto& c) { c.PageBody = "Hello<br>World\nsecond line<BR>"; }, "", "HelloWorld"},
       {"empty body", [](auto& c) { c.PageBody = ""; }, "", "No Image found"},
-      {"no image", [](auto& c) { c.PageBody = "<HTML><TITLE>WRP x</TITLE><A HREF=\"/map/1.map\">"
-                                              "m</A></HTML>"; },
+      {"no image",
+       [](auto& c) {
+         c.PageBody = "<HTML><TITLE>WRP x</TITLE><A HREF=\"/map/1.map\">"
+                      "m</A></HTML>";
+       },
        "", "No Image found"},
       {"empty src", [](auto& c) { c.PageBody = "<html><img src=\"\"></html>"; }, "",
        "No Image found"},
@@ -251,7 +258,11 @@ TEST_F(PageRoad, FailuresOfThePicture) {
     bool success;
   };
   const Case cases[] = {
-      {"status 404", [](auto& c) { c.PictureStatus = 404; c.PictureReason = "Not Found"; },
+      {"status 404",
+       [](auto& c) {
+         c.PictureStatus = 404;
+         c.PictureReason = "Not Found";
+       },
        "Error get Image Not Found(404)", false},
       {"connection dropped mid-picture", [](auto& c) { c.DropPicture = true; }, "", false},
       {"truncated picture", [&](auto& c) { c.PictureBody = png.substr(0, png.size() / 2); },
@@ -415,9 +426,8 @@ TEST_F(PageRoad, LoadPageStartsAFormRequest) {
   TGeneralPrefs prefs(dir / "Orvani.ini");
   FakeLoadWindow window;
   ASSERT_TRUE(LoadPage(window, prefs, "k", "a b&c_d", "https://typed.example/"));
-  const std::vector<std::string> expected = {"ValidUrl https://typed.example/",
-                                             "EnterLoadingState", "AddRunningRequest",
-                                             "AutoHideStatus false"};
+  const std::vector<std::string> expected = {"ValidUrl https://typed.example/", "EnterLoadingState",
+                                             "AddRunningRequest", "AutoHideStatus false"};
   EXPECT_EQ(window.log, expected);
   ASSERT_EQ(window.running.size(), 1u);
   TPageData* rec = window.running[0].get();

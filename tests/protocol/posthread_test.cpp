@@ -100,8 +100,12 @@ TEST_F(PosLookup, TheMapPathTravelsWithItsPosition) {
 
 TEST_F(PosLookup, AnswersThatReportNothing) {
   const char* silent[] = {
-      "https://a.example/\n1,2,3,4\nthird line", "\n1,2,3,4",          "https://a.example/\n1,2,3",
-      "https://a.example/\n1,-2,3,4",           "https://a.example/\n,1,2,3,4", "",
+      "https://a.example/\n1,2,3,4\nthird line",
+      "\n1,2,3,4",
+      "https://a.example/\n1,2,3",
+      "https://a.example/\n1,-2,3,4",
+      "https://a.example/\n,1,2,3,4",
+      "",
   };
   for (const char* answer : silent) {
     // Each silent answer is followed by a good one: if the silent one reported anything, its

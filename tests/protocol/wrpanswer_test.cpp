@@ -8,16 +8,15 @@ namespace orvani {
 namespace {
 
 TEST(WrpAnswer, TypicalAnswer) {
-  const char* html =
-      "<HTML><HEAD><TITLE>WRP Example Domain</TITLE></HEAD><BODY>"
-      "<FORM ACTION=\"/\" METHOD=\"POST\">"
-      "<INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"https://example.com/?a=1&amp;b=2\">"
-      "<INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>"
-      "<A HREF=\"/map/42.map\"><IMG SRC=\"/img/42.gif\" ISMAP></A><BR>"
-      "<A HREF=\"https://github.com/tenox7/wrp/\">Web Rendering Proxy 4.6.3</A> "
-      "<A HREF=\"/about\">Orvani-Server 0.3</A>"
-      "<A HREF=\"/dl/file.zip\" NAME=\"application/zip\">Download</A>"
-      "</BODY></HTML>";
+  const char* html = "<HTML><HEAD><TITLE>WRP Example Domain</TITLE></HEAD><BODY>"
+                     "<FORM ACTION=\"/\" METHOD=\"POST\">"
+                     "<INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"https://example.com/?a=1&amp;b=2\">"
+                     "<INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>"
+                     "<A HREF=\"/map/42.map\"><IMG SRC=\"/img/42.gif\" ISMAP></A><BR>"
+                     "<A HREF=\"https://github.com/tenox7/wrp/\">Web Rendering Proxy 4.6.3</A> "
+                     "<A HREF=\"/about\">Orvani-Server 0.3</A>"
+                     "<A HREF=\"/dl/file.zip\" NAME=\"application/zip\">Download</A>"
+                     "</BODY></HTML>";
   TWrpAnswer a = ReadWrpAnswer(html);
   EXPECT_EQ(a.Title, "Example Domain");
   EXPECT_EQ(a.PicturePath, "/img/42.gif");
@@ -83,8 +82,9 @@ TEST(WrpAnswer, FirstImageGivesThePicture) {
 TEST(WrpAnswer, ClickMapRules) {
   EXPECT_EQ(ReadWrpAnswer("<html><a href=\"/map/1.map\">x</a><a href=\"/map/2.map\">y</a>").MapPath,
             "/map/2.map");
-  EXPECT_EQ(ReadWrpAnswer("<html><a href=\"/map/1.map\">x</a><a href=\"x/map/2.map\">y</a>").MapPath,
-            "/map/1.map");
+  EXPECT_EQ(
+      ReadWrpAnswer("<html><a href=\"/map/1.map\">x</a><a href=\"x/map/2.map\">y</a>").MapPath,
+      "/map/1.map");
   EXPECT_EQ(ReadWrpAnswer("<html><a href=\" /map/1.map\">x</a>").MapPath, "");
   // Area elements are links too.
   EXPECT_EQ(ReadWrpAnswer("<html><map><area href=\"/map/3.map\"></map></html>").MapPath,
@@ -114,10 +114,9 @@ TEST(WrpAnswer, DownloadOfferRules) {
 }
 
 TEST(WrpAnswer, VersionTexts) {
-  TWrpAnswer a = ReadWrpAnswer(
-      "<html><a href=\"#\">Web Rendering Proxy 4.1</a>"
-      "<a href=\"#\">Web Rendering Proxy 4.5 / Orvani-Server 0.4</a>"
-      "<a>Orvani-Server 9.9 without href</a></html>");
+  TWrpAnswer a = ReadWrpAnswer("<html><a href=\"#\">Web Rendering Proxy 4.1</a>"
+                               "<a href=\"#\">Web Rendering Proxy 4.5 / Orvani-Server 0.4</a>"
+                               "<a>Orvani-Server 9.9 without href</a></html>");
   EXPECT_EQ(a.WRPVersionText, "Web Rendering Proxy 4.5 / Orvani-Server 0.4");
   EXPECT_EQ(a.ServerVersionText, "Web Rendering Proxy 4.5 / Orvani-Server 0.4");
   // An area has no text of its own; an "a" without "href" is no link.

@@ -117,7 +117,8 @@ std::vector<std::pair<std::string, std::string>> FormFieldsOf(const TRecordedReq
         body.substr(start, end == std::string::npos ? std::string::npos : end - start);
     size_t eq = pair.find('=');
     fields.emplace_back(PercentDecode(pair.substr(0, eq)),
-                        eq == std::string::npos ? std::string() : PercentDecode(pair.substr(eq + 1)));
+                        eq == std::string::npos ? std::string()
+                                                : PercentDecode(pair.substr(eq + 1)));
     if (end == std::string::npos) {
       break;
     }
@@ -130,16 +131,22 @@ TWrpServerDouble::TWrpServerDouble() {
   server_.SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
 }
 
-TWrpServerDouble::~TWrpServerDouble() { server_.Stop(); }
+TWrpServerDouble::~TWrpServerDouble() {
+  server_.Stop();
+}
 
-std::string TWrpServerDouble::BaseUrl() const { return server_.Url(""); }
+std::string TWrpServerDouble::BaseUrl() const {
+  return server_.Url("");
+}
 
 void TWrpServerDouble::Configure(const std::function<void(TWrpDoubleConfig&)>& change) {
   std::lock_guard<std::mutex> lock(mutex_);
   change(config_);
 }
 
-std::vector<TRecordedRequest> TWrpServerDouble::Requests() const { return server_.Requests(); }
+std::vector<TRecordedRequest> TWrpServerDouble::Requests() const {
+  return server_.Requests();
+}
 
 std::vector<TRecordedRequest> TWrpServerDouble::RequestsTo(const std::string& pathPrefix) const {
   std::vector<TRecordedRequest> found;
@@ -171,7 +178,9 @@ bool TWrpServerDouble::WaitForRequests(size_t count, const std::string& pathPref
   }
 }
 
-size_t TWrpServerDouble::StalledNow() const { return server_.StalledCount(); }
+size_t TWrpServerDouble::StalledNow() const {
+  return server_.StalledCount();
+}
 
 void TWrpServerDouble::ReleaseStalls() {
   {
@@ -188,8 +197,7 @@ std::string TWrpServerDouble::PictureBytes(TPictureFormat format) {
                     "x" + std::to_string(config_.PictureHeight);
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
-    it = pictures_
-             .emplace(key, MakePicture(format, config_.PictureWidth, config_.PictureHeight))
+    it = pictures_.emplace(key, MakePicture(format, config_.PictureWidth, config_.PictureHeight))
              .first;
   }
   return it->second;
@@ -285,8 +293,8 @@ TScriptedAnswer TWrpServerDouble::PageAnswer(const std::string& url,
     html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
             HtmlAttribute(shownUrl) +
             "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
-    html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" +
-            std::to_string(n) + "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
+    html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" + std::to_string(n) +
+            "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
     if (config.OfferDownload) {
       html += "<A HREF=\"" + HtmlAttribute(config.DownloadHref) + "\" NAME=\"" +
               HtmlAttribute(config.DownloadMime) + "\">Download</A><BR>\n";

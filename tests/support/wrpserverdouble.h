@@ -28,7 +28,7 @@ struct TWrpDoubleConfig {
 
   // Page answers (form POST to "/" and clicks on "/map/...").
   std::string PageTitle = "Example Page";
-  std::string PageUrl;  // empty: the posted "url" field, for clicks the last page's URL
+  std::string PageUrl; // empty: the posted "url" field, for clicks the last page's URL
   std::string WrpVersion = "Web Rendering Proxy 4.6.3";
   std::string ServerVersion = "Orvani-Server 0.3";
   bool OfferDownload = false;
@@ -36,16 +36,16 @@ struct TWrpDoubleConfig {
   std::string DownloadMime = "application/zip";
   int PageStatus = 200;
   std::string PageReason = "OK";
-  std::optional<std::string> PageBody;  // replaces the generated HTML (error messages)
-  bool StallPages = false;              // hold page answers until ReleaseStalls
+  std::optional<std::string> PageBody; // replaces the generated HTML (error messages)
+  bool StallPages = false;             // hold page answers until ReleaseStalls
 
   // Pictures ("/img/<n>.<ext>"), in the format the page request asked for ("t").
   int PictureWidth = 64;
   int PictureHeight = 48;
   int PictureStatus = 200;
   std::string PictureReason = "OK";
-  std::optional<std::string> PictureBody;  // replaces the picture bytes
-  bool DropPicture = false;  // announce the whole length, send half, close the connection
+  std::optional<std::string> PictureBody; // replaces the picture bytes
+  bool DropPicture = false; // announce the whole length, send half, close the connection
 
   // Position lookups ("/pos/..."): the answer, by default "https://link.example/<x>/<y>" and
   // the rectangle x,y,x+10,y+10.
@@ -53,7 +53,7 @@ struct TWrpDoubleConfig {
   // Answers for single queries ("x,y"), before PosAnswer. A request is recorded before it is
   // answered, so answers chosen per query stay right while the configuration changes.
   std::map<std::string, std::string> PosAnswerFor;
-  bool StallPositions = false;  // hold lookups until ReleaseStalls
+  bool StallPositions = false; // hold lookups until ReleaseStalls
 
   // "/moved" answers every method with 302 to "/clip/".
 
