@@ -1,0 +1,93 @@
+// Keys and typed text on the page: cursor keys as key requests, Return, the send-text bar and the
+// long-text window, all sent as action fields of form requests for the page shown.
+#include "browser/pageinput.h"
+
+#include "platform/codepage.h"
+#include "platform/requesters.h"
+
+namespace orvani {
+
+namespace {
+
+constexpr uint8_t kReturnChar = 13;
+constexpr uint8_t kFirstPrintableChar = 32;
+
+} // namespace
+
+std::optional<std::string> CursorKeyAction(uint16_t rawKey, bool shift) {
+  switch (rawKey) {
+  case kRawCursorUp:
+    return shift ? "Pu" : "^";
+  case kRawCursorDown:
+    return shift ? "Pd" : "v";
+  case kRawCursorRight:
+    return ">";
+  case kRawCursorLeft:
+    return "<";
+  default:
+    return std::nullopt;
+  }
+}
+
+std::string LongTextQuestion(std::size_t byteCount) {
+  return "You try to send a very long Text (" + std::to_string(byteCount) +
+         " Chars) to the server\n"
+         "This will take a long time, because the server will emulate the input as individual "
+         "key events\n"
+         "Do you really want to send this text?";
+}
+
+bool TPageInput::KeyDown(const TKeyInfo& key) {
+  if (RequestInProgress()) {
+    return true;
+  }
+  if (key.Char == kReturnChar) {
+    if (SendTextFieldText().empty()) {
+      SendReturn();
+    } else {
+      SendText();
+    }
+  } else if (key.Char == 0) {
+    if (std::optional<std::string> action =
+            CursorKeyAction(key.RawKey, (key.Qualifiers & kQualShift) != 0)) {
+      LoadPage("Fn", *action, "");
+    }
+  } else if (key.Char >= kFirstPrintableChar) {
+    // Tab, Backspace, Escape and the other control characters fall through: ignored on the page.
+    const std::string typed =
+        key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
+    SetSendTextFieldText(SendTextFieldText() + typed);
+    ActivateSendTextField();
+  }
+  return true;
+}
+
+void TPageInput::SendText() {
+  // The field keeps its text when nothing could be sent (no page shown yet), so nothing typed is
+  // lost.
+  if (LoadPage("k", SystemToUtf8(SendTextFieldText()), "")) {
+    SetSendTextFieldText("");
+  }
+}
+
+void TPageInput::SendReturn() {
+  LoadPage("Fn", "Rt", "");
+}
+
+void TPageInput::SendBackspace() {
+  LoadPage("Fn", "Bs", "");
+}
+
+void TPageInput::MoreTextClick() {
+  ShowTextInputWin();
+}
+
+void TPageInput::LongTextEvent(const std::string& text) {
+  if (text.size() > kLongTextLimit &&
+      AskQuestion("Long text send", LongTextQuestion(text.size()), {"Yes", "No"}) != 1) {
+    return;
+  }
+  LoadPage("k", SystemToUtf8(text), "");
+}
+
+} // namespace orvani
