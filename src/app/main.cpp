@@ -1,6 +1,5 @@
-// The orvani program: answers "--help" and "--version" without a window, otherwise makes the Qt
+// The orvani program: answers "--help" and "--version" without a window, otherwise makes the
 // application object and runs the program's start, GUI loop and end.
-#include <QApplication>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -9,7 +8,7 @@
 #include "app/commandline.h"
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
-#include "platform/guiqueue.h"
+#include "platform/application_qt.h"
 #include "platform/requesters_qt.h"
 #include "platform/tooltypes.h"
 #include "settings/prefsunit.h"
@@ -22,14 +21,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   SetProgramArguments(argc, argv);
-  // The application object comes first and goes last: it owns every window.
-  QApplication app(argc, argv);
-  SetGuiThread();
+  // The application object comes first and goes last: it owns every window. Making it marks this
+  // thread as the GUI thread.
+  TQtApplication qtApplication(argc, argv);
+  TApplication application;
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
   int result = 0;
   try {
-    result = RunProgram(MakeProgramHooks(app), SettingsFileName());
+    result = RunProgram(MakeProgramHooks(application), SettingsFileName());
   } catch (const std::exception& error) {
     std::cout << error.what() << std::endl;
     result = 20;

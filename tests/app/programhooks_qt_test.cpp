@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
+#include "platform/application_qt.h"
 #include "platform/services.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"
@@ -13,12 +14,13 @@
 namespace orvani {
 namespace {
 
-QApplication& App() {
+TApplication& App() {
   static int argc = 1;
   static char name[] = "programhooks_qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static TQtApplication qtApplication(argc, argv);
+  static TApplication application;
+  return application;
 }
 
 TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
@@ -38,12 +40,18 @@ TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
 TEST(ProgramHooks, IdentityGivesTitleNameAndVersion) {
   const TProgramHooks hooks = MakeProgramHooks(App());
   ASSERT_TRUE(hooks.SetApplicationAttributes);
-  TApplicationIdentity identity;
-  identity.Title = " Orvani 0.7";
-  hooks.SetApplicationAttributes(identity);
+  ShortVer = " Orvani 0.7";
+  hooks.SetApplicationAttributes(ProgramIdentity());
+  ResetSessionVariables();
   EXPECT_EQ(QApplication::applicationDisplayName(), " Orvani 0.7");
   EXPECT_EQ(QApplication::applicationName(), "Orvani");
   EXPECT_EQ(QApplication::applicationVersion(), "0.7");
+  const TApplicationInfo& info = App().Info();
+  EXPECT_EQ(info.Title, " Orvani 0.7");
+  EXPECT_EQ(info.Version, "$VER: Orvani 0.7 (02.12.2026)");
+  EXPECT_EQ(info.Description, "Browser for classic Amiga");
+  EXPECT_EQ(info.BaseName, "ORVANI");
+  EXPECT_EQ(App().HelpFile(), "PROGDIR:Orvani.guide");
 }
 
 } // namespace
