@@ -55,36 +55,24 @@ void TSearchBar::SearchClick() { StartBarSearch(urlTemplate_, QStringToSystem(fi
 
 void TSearchBar::ClearClick() { field_->clear(); }
 
-TWebSearchWindow::TWebSearchWindow(int32_t count,
-                                   const std::function<std::string(int32_t)>& storedEntry,
-                                   QWidget* parent)
+TWebSearchWindow::TWebSearchWindow(const TGeneralPrefs& prefs, QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("WebSearchWindow"));
   setWindowTitle(QStringLiteral("Search Engines"));
   SetWindowId(this, "WEBS");
 
   auto* layout = new QVBoxLayout(this);
-  for (const TSearchBarInfo& info : InitSearchEngines(count, storedEntry)) {
+  for (const TSearchBarInfo& info : InitSearchEngines(prefs)) {
     auto* bar = new TSearchBar(info, this);
     layout->addWidget(bar);
     bars_.push_back(bar);
   }
 }
 
-namespace {
-
-TGeneralPrefs& SearchSettings() {
+void CreateWebSearchWindow() {
   if (Prefs == nullptr)
     throw std::logic_error("the search window needs the settings");
-  return *Prefs;
-}
-
-} // namespace
-
-void CreateWebSearchWindow() {
-  TGeneralPrefs& prefs = SearchSettings();
-  auto* window = new TWebSearchWindow(
-      prefs.GetSECount(), [&prefs](int32_t index) { return prefs.GetSearchEngine(index); });
+  auto* window = new TWebSearchWindow(*Prefs);
   DestroyWebSearchWindow();
   WebSearchWindow = window;
 }

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace orvani {
+
+class TGeneralPrefs;
 
 class TSearchBar : public QWidget {
 public:
@@ -42,11 +42,9 @@ private:
 
 class TWebSearchWindow : public QWidget {
 public:
-  // Fills SearchEngines from the stored list (count and entries as the settings hold them, see
-  // InitSearchEngines) and builds one bar per valid engine. Title "Search Engines", window
-  // identifier "WEBS". Not shown.
-  TWebSearchWindow(int32_t count, const std::function<std::string(int32_t)>& storedEntry,
-                   QWidget* parent = nullptr);
+  // Fills SearchEngines from the engine list of the settings (InitSearchEngines) and builds one
+  // bar per valid engine. Title "Search Engines", window identifier "WEBS". Not shown.
+  explicit TWebSearchWindow(const TGeneralPrefs& prefs, QWidget* parent = nullptr);
 
   const std::vector<TSearchBar*>& Bars() const { return bars_; }
 
