@@ -49,7 +49,9 @@ std::string TTextInputWin::GetText() const {
   return QStringToSystem(editor_->toPlainText());
 }
 
-void TTextInputWin::ShowEvent() { BringWindowToFront(this); }
+void TTextInputWin::ShowEvent() {
+  BringWindowToFront(this);
+}
 
 void TTextInputWin::SendLongText() {
   if (OnSendText) {
@@ -58,7 +60,9 @@ void TTextInputWin::SendLongText() {
   close();
 }
 
-void TTextInputWin::ClearEvent() { editor_->clear(); }
+void TTextInputWin::ClearEvent() {
+  editor_->clear();
+}
 
 void TTextInputWin::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -61,8 +61,12 @@ bool TDesktopClipboardUnit::WriteStream(const std::string& stream) {
   return true;
 }
 
-void InstallDesktopClipboard() { SetClipboardUnit(0, std::make_shared<TDesktopClipboardUnit>()); }
+void InstallDesktopClipboard() {
+  SetClipboardUnit(0, std::make_shared<TDesktopClipboardUnit>());
+}
 
-void RemoveDesktopClipboard() { SetClipboardUnit(0, nullptr); }
+void RemoveDesktopClipboard() {
+  SetClipboardUnit(0, nullptr);
+}
 
 } // namespace orvani

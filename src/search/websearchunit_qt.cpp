@@ -51,9 +51,13 @@ TSearchBar::TSearchBar(const TSearchBarInfo& info, QWidget* parent)
   connect(searchButton, &QPushButton::clicked, this, [this] { SearchClick(); });
 }
 
-void TSearchBar::SearchClick() { StartBarSearch(urlTemplate_, QStringToSystem(field_->text())); }
+void TSearchBar::SearchClick() {
+  StartBarSearch(urlTemplate_, QStringToSystem(field_->text()));
+}
 
-void TSearchBar::ClearClick() { field_->clear(); }
+void TSearchBar::ClearClick() {
+  field_->clear();
+}
 
 TWebSearchWindow::TWebSearchWindow(const TGeneralPrefs& prefs, QWidget* parent)
     : QWidget(parent, Qt::Window) {

@@ -82,7 +82,8 @@ TEST_F(TextInputWinTest, TextInTheSystemCodePage) {
   SetSystemCodePage(TCodePage::Latin1);
   win_.Editor()->setPlainText(QString::fromUtf8("gr\u00fc\u00dfe\n\u20ac"));
   // Latin-1 bytes; the euro sign has no place in it.
-  EXPECT_EQ(win_.GetText(), "gr\xfc\xdf" "e\n?");
+  EXPECT_EQ(win_.GetText(), "gr\xfc\xdf"
+                            "e\n?");
 }
 
 } // namespace

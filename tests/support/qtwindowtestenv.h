@@ -19,7 +19,8 @@ namespace orvani::test {
 class TQtWindowTestEnv : public ::testing::Environment {
 public:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/orvani-wintest-XXXXXX";
+    std::string pattern =
+        std::filesystem::temp_directory_path().string() + "/orvani-wintest-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
       FAIL() << "no scratch drawer";
     home_ = pattern;
