@@ -28,6 +28,12 @@ struct TServices {
   std::string MakerHost = "http://www.orvani.net";
   // The web translator (scheme and host).
   std::string TranslatorHost = "https://translate.google.com";
+  // Hosts of the built-in search engines: host names only, as their search URLs are
+  // "https://" + host + a fixed path and query.
+  std::string GoogleSearchHost = "www.google.com";
+  std::string AminetHost = "aminet.net";
+  std::string DuckDuckGoHost = "duckduckgo.com";
+  std::string WikipediaHost = "en.wikipedia.org";
   // An ordinary public page that Stop sends the server to when a fetch does not end.
   std::string StopRescueUrl = "http://www.google.com";
 

@@ -24,21 +24,6 @@ bool IsNameChar(char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
-// An argument is a tool type when it has "=" and a plain name before it, so that a URL with a
-// query ("http://x?a=b") stays an ordinary argument.
-bool IsToolTypeArgument(const std::string& argument) {
-  const size_t equals = argument.find('=');
-  if (equals == std::string::npos || equals == 0 || !IsNameStart(argument[0])) {
-    return false;
-  }
-  for (size_t i = 1; i < equals; ++i) {
-    if (!IsNameChar(argument[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool IsBlank(const std::string& line) {
   return line.find_first_not_of(" \t") == std::string::npos;
 }
@@ -84,6 +69,21 @@ bool ReadToolTypesFile(std::vector<std::string>& toolTypes) {
 }
 
 } // namespace
+
+// An argument is a tool type when it has "=" and a plain name before it, so that a URL with a
+// query ("http://x?a=b") stays an ordinary argument.
+bool IsToolTypeArgument(const std::string& argument) {
+  const size_t equals = argument.find('=');
+  if (equals == std::string::npos || equals == 0 || !IsNameStart(argument[0])) {
+    return false;
+  }
+  for (size_t i = 1; i < equals; ++i) {
+    if (!IsNameChar(argument[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void SetProgramArguments(int argc, const char* const* argv) {
   std::vector<std::string>& arguments = Arguments();

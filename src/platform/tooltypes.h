@@ -25,6 +25,10 @@ struct TDiskObject {
 // and "_", not beginning with a digit), so "http://host/?a=b" does not.
 std::unique_ptr<TDiskObject> GetDiskObject();
 
+// True for an argument that GetDiskObject takes as a tool type (the rule above); such an argument
+// is never a URL to load.
+bool IsToolTypeArgument(const std::string& argument);
+
 // The value after "=" of the tool type `name` (names compare without regard to case; of several
 // entries with one name the last wins, so arguments override the file), or nothing. An entry
 // without "=" is a name alone and gives an empty value.

@@ -1,0 +1,39 @@
+// The orvani program: answers "--help" and "--version" without a window, otherwise makes the Qt
+// application object and runs the program's start, GUI loop and end.
+#include <QApplication>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/commandline.h"
+#include "app/programhooks_qt.h"
+#include "app/startup.h"
+#include "platform/guiqueue.h"
+#include "platform/requesters_qt.h"
+#include "platform/tooltypes.h"
+#include "settings/prefsunit.h"
+
+int main(int argc, char** argv) {
+  using namespace orvani;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto information = InformationRequest(arguments)) {
+    std::cout << *information << std::flush;
+    return 0;
+  }
+  SetProgramArguments(argc, argv);
+  // The application object comes first and goes last: it owns every window.
+  QApplication app(argc, argv);
+  SetGuiThread();
+  TQtRequesters requesters;
+  SetRequesterHandler(&requesters);
+  int result = 0;
+  try {
+    result = RunProgram(MakeProgramHooks(app), SettingsFileName());
+  } catch (const std::exception& error) {
+    std::cout << error.what() << std::endl;
+    result = 20;
+  }
+  SetRequesterHandler(nullptr);
+  return result;
+}

@@ -1,0 +1,15 @@
+// The program's start and end hooks on Qt. The window and thread work adds its hooks here.
+#pragma once
+
+#include "app/startup.h"
+
+class QApplication;
+
+namespace orvani {
+
+// Hooks for the running application app: the TLS layer, the distributor's addresses from the
+// services configuration, the application's identity and the GUI loop (run only once windows
+// exist, see TProgramHooks::CreateWindows).
+TProgramHooks MakeProgramHooks(QApplication& app);
+
+} // namespace orvani

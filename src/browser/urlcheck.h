@@ -1,0 +1,20 @@
+// The check that decides whether text typed into the URL field is a web address (and not a search).
+#pragma once
+
+#include <string>
+
+namespace orvani {
+
+// True when `url`, lower-cased and stripped of surrounding blanks and control characters, is a web
+// address: neither empty nor a bare "https://" or "http://", and accepted by IsValidWebsiteUrl.
+// The caller loads the text as typed; the lower-casing is for the check only.
+bool ValidUrl(const std::string& url);
+
+// True when `s` is "https://" or "http://" (any case) followed by a host of at least two
+// dot-separated, non-empty labels free of the characters " :[]@!$()*+,;.'", optionally followed by
+// ":" and a decimal port (an optional sign, then digits) and then by a path from the first "/" on.
+// `s` must hold no byte from 0 to 32 and must not end in one of those characters. Only the first
+// 255 bytes of `s` are looked at.
+bool IsValidWebsiteUrl(const std::string& s);
+
+} // namespace orvani

@@ -1,0 +1,215 @@
+// The base of the drawing areas.
+#include "platform/drawarea_qt.h"
+
+#include "platform/widgets_qt.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace orvani {
+
+namespace {
+
+// Rows of the platform's US keyboard: the first key's code and the keys in order.
+struct TKeyRow {
+  uint16_t first;
+  const char* keys;
+};
+constexpr TKeyRow kRows[] = {
+    {0x01, "1234567890"}, {0x10, "QWERTYUIOP"}, {0x20, "ASDFGHJKL"}, {0x31, "ZXCVBNM"}};
+
+// The numeric pad's digits 0 to 9.
+constexpr uint16_t kPadDigits[] = {0x0F, 0x1D, 0x1E, 0x1F, 0x2D, 0x2E, 0x2F, 0x3D, 0x3E, 0x3F};
+
+bool ButtonOf(Qt::MouseButton qt, TMouseButton& button) {
+  switch (qt) {
+  case Qt::LeftButton:
+    button = TMouseButton::Left;
+    return true;
+  case Qt::MiddleButton:
+    button = TMouseButton::Middle;
+    return true;
+  case Qt::RightButton:
+    button = TMouseButton::Right;
+    return true;
+  default:
+    return false;
+  }
+}
+
+Qt::MouseButton QtButtonOf(TMouseButton button) {
+  switch (button) {
+  case TMouseButton::Left:
+    return Qt::LeftButton;
+  case TMouseButton::Middle:
+    return Qt::MiddleButton;
+  case TMouseButton::Right:
+    return Qt::RightButton;
+  }
+  return Qt::NoButton;
+}
+
+} // namespace
+
+uint16_t RawKeyOf(int qtKey, bool numericPad) {
+  if (numericPad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+    return kPadDigits[qtKey - Qt::Key_0];
+  if (numericPad && qtKey == Qt::Key_Enter)
+    return kRawEnter;
+  switch (qtKey) {
+  case Qt::Key_Space:
+    return kRawSpace;
+  case Qt::Key_Backspace:
+    return kRawBackspace;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return kRawTab;
+  case Qt::Key_Enter:
+    return kRawEnter;
+  case Qt::Key_Return:
+    return kRawReturn;
+  case Qt::Key_Escape:
+    return kRawEscape;
+  case Qt::Key_Delete:
+    return kRawDelete;
+  case Qt::Key_Up:
+    return kRawCursorUp;
+  case Qt::Key_Down:
+    return kRawCursorDown;
+  case Qt::Key_Right:
+    return kRawCursorRight;
+  case Qt::Key_Left:
+    return kRawCursorLeft;
+  case Qt::Key_Help:
+    return kRawHelp;
+  default:
+    break;
+  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F10)
+    return static_cast<uint16_t>(kRawF1 + (qtKey - Qt::Key_F1));
+  if (qtKey >= 0x20 && qtKey < 0x7F) {
+    for (const TKeyRow& row : kRows)
+      for (int i = 0; row.keys[i] != 0; ++i)
+        if (row.keys[i] == qtKey)
+          return static_cast<uint16_t>(row.first + i);
+  }
+  return kRawUnknown;
+}
+
+uint16_t QualifiersOf(Qt::KeyboardModifiers modifiers) {
+  uint16_t q = 0;
+  if (modifiers & Qt::ShiftModifier)
+    q |= kQualShift;
+  if (modifiers & Qt::ControlModifier)
+    q |= kQualControl;
+  if (modifiers & Qt::AltModifier)
+    q |= kQualAlt;
+  if (modifiers & Qt::MetaModifier)
+    q |= kQualCommand;
+  if (modifiers & Qt::KeypadModifier)
+    q |= kQualNumericPad;
+  return q;
+}
+
+TDrawArea::TDrawArea(QWidget* parent) : QWidget(parent) {
+  // The draw handler paints every pixel; Qt need not clear the background first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TDrawArea::SetSizes(QSize minimum, QSize maximum, QSize defaultSize) {
+  setMinimumSize(minimum);
+  setMaximumSize(maximum);
+  defaultSize_ = defaultSize;
+  updateGeometry();
+}
+
+void TDrawArea::paintEvent(QPaintEvent* event) {
+  if (!OnDraw)
+    return;
+  QPainter painter(this);
+  painter.setClipRect(event->rect());
+  OnDraw(painter, event->rect());
+}
+
+void TDrawArea::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  ReportLostReleases(event->buttons() & ~event->button(), pos);
+  TMouseButton button;
+  if (!ButtonOf(event->button(), button) || !rect().contains(pos)) {
+    event->ignore();
+    return;
+  }
+  held_ |= event->button();
+  if (!(OnMouseDown && OnMouseDown(button, pos.x(), pos.y())))
+    event->ignore();
+}
+
+void TDrawArea::mouseReleaseEvent(QMouseEvent* event) {
+  TMouseButton button;
+  if (!ButtonOf(event->button(), button)) {
+    event->ignore();
+    return;
+  }
+  held_ &= ~event->button();
+  if (!Release(button, event->position().toPoint()))
+    event->ignore();
+}
+
+void TDrawArea::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  ReportLostReleases(event->buttons(), pos);
+  // While a button is held the area gets moves from everywhere; only moves over it count.
+  if (!rect().contains(pos) || !(OnMouseMove && OnMouseMove(pos.x(), pos.y())))
+    event->ignore();
+}
+
+void TDrawArea::enterEvent(QEnterEvent* event) {
+  ReportLostReleases(event->buttons(), event->position().toPoint());
+  QWidget::enterEvent(event);
+}
+
+void TDrawArea::wheelEvent(QWheelEvent* event) {
+  // Whole steps of 120 units; finer wheels and touch pads add up until a step is complete.
+  wheelRest_ += event->angleDelta().y();
+  const uint16_t qualifiers = QualifiersOf(event->modifiers());
+  bool consumed = false;
+  while (wheelRest_ >= 120 || wheelRest_ <= -120) {
+    const bool up = wheelRest_ > 0;
+    wheelRest_ += up ? -120 : 120;
+    if (OnWheel && OnWheel(up, qualifiers))
+      consumed = true;
+  }
+  if (!consumed)
+    event->ignore();
+}
+
+void TDrawArea::keyPressEvent(QKeyEvent* event) {
+  TKeyInfo key;
+  key.Qualifiers = QualifiersOf(event->modifiers());
+  key.RawKey = RawKeyOf(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0);
+  key.Text = QStringToSystem(event->text());
+  key.Char = key.Text.empty() ? 0 : static_cast<uint8_t>(key.Text[0]);
+  if (!(OnKeyDown && OnKeyDown(key)))
+    event->ignore();
+}
+
+void TDrawArea::ReportLostReleases(Qt::MouseButtons down, const QPoint& pos) {
+  for (TMouseButton button : {TMouseButton::Left, TMouseButton::Middle, TMouseButton::Right}) {
+    const Qt::MouseButton qt = QtButtonOf(button);
+    if ((held_ & qt) && !(down & qt)) {
+      held_ &= ~qt;
+      Release(button, pos);
+    }
+  }
+}
+
+bool TDrawArea::Release(TMouseButton button, const QPoint& pos) {
+  return OnMouseUp && OnMouseUp(button, pos.x(), pos.y());
+}
+
+} // namespace orvani

@@ -1,0 +1,83 @@
+// Menus from plain entries.
+#include "platform/menus_qt.h"
+
+#include "platform/widgets_qt.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace orvani {
+
+namespace {
+
+constexpr const char* kTagProperty = "orvaniMenuTag";
+
+} // namespace
+
+QString MenuShortcutText(const std::string& shortcut) {
+  if (shortcut.size() != 1)
+    return QString();
+  const unsigned char c = static_cast<unsigned char>(shortcut[0]);
+  const bool letterOrDigit =
+      (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  if (!letterOrDigit)
+    return QString();
+  return QStringLiteral("Ctrl+") + QChar(c).toUpper();
+}
+
+QAction* AddMenuItem(QMenu* menu, const TMenuItemDef& item) {
+  if (item.Title == "-")
+    return menu->addSeparator();
+  if (!item.Items.empty()) {
+    QMenu* sub = menu->addMenu(LiteralLabel(item.Title));
+    for (const TMenuItemDef& subItem : item.Items)
+      AddMenuItem(sub, subItem);
+    QAction* action = sub->menuAction();
+    action->setEnabled(item.Enabled);
+    action->setProperty(kTagProperty, item.Tag);
+    return action;
+  }
+  QAction* action = menu->addAction(LiteralLabel(item.Title));
+  action->setEnabled(item.Enabled);
+  action->setProperty(kTagProperty, item.Tag);
+  const QString shortcut = MenuShortcutText(item.Shortcut);
+  if (!shortcut.isEmpty())
+    action->setShortcut(QKeySequence(shortcut));
+  if (item.OnSelect) {
+    std::function<void(QAction*)> handler = item.OnSelect;
+    QObject::connect(action, &QAction::triggered, action, [action, handler] { handler(action); });
+  }
+  return action;
+}
+
+QMenu* BuildMenu(const TMenuDef& def, QWidget* parent) {
+  auto* menu = new QMenu(LiteralLabel(def.Title), parent);
+  for (const TMenuItemDef& item : def.Items)
+    AddMenuItem(menu, item);
+  return menu;
+}
+
+std::vector<QMenu*> BuildMenuStrip(QMenuBar* strip, const std::vector<TMenuDef>& menus) {
+  std::vector<QMenu*> made;
+  for (const TMenuDef& def : menus) {
+    QMenu* menu = BuildMenu(def, strip);
+    strip->addMenu(menu);
+    made.push_back(menu);
+  }
+  return made;
+}
+
+int MenuItemTag(const QAction* item) {
+  return item->property(kTagProperty).toInt();
+}
+
+void SetContextMenu(QWidget* widget, QMenu* menu) {
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
+                   [widget, menu](const QPoint& pos) { menu->popup(widget->mapToGlobal(pos)); });
+}
+
+} // namespace orvani

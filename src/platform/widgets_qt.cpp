@@ -1,0 +1,111 @@
+// Helpers for the components of every window.
+#include "platform/widgets_qt.h"
+
+#include "platform/codepage.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVariant>
+#include <QWidget>
+
+namespace orvani {
+
+namespace {
+
+constexpr const char* kHelpNodeProperty = "orvaniHelpNode";
+
+// The text as drawn: "&&" is one "&", a single "&" marks a shortcut and takes no room.
+QString VisibleText(const QString& text) {
+  QString visible;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+    }
+    visible += text[i];
+  }
+  return visible;
+}
+
+} // namespace
+
+QString SystemToQString(const std::string& text) {
+  return QString::fromStdString(SystemToUtf8(text));
+}
+
+std::string QStringToSystem(const QString& text) {
+  return Utf8ToSystem(text.toStdString());
+}
+
+QString ButtonLabel(const std::string& label) {
+  const QString text = SystemToQString(label);
+  QString result;
+  bool shortcutGiven = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'&') {
+      result += QStringLiteral("&&");
+    } else if (c == u'_' && !shortcutGiven && i + 1 < text.size()) {
+      result += u'&';
+      shortcutGiven = true;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+QString LiteralLabel(const std::string& text) {
+  QString result = SystemToQString(text);
+  result.replace(u'&', QStringLiteral("&&"));
+  return result;
+}
+
+int TextWidth(const QWidget* widget, const QString& text) {
+  return QFontMetrics(widget->font()).horizontalAdvance(text);
+}
+
+void SetFixedWidthOfText(QWidget* widget, const QString& text) {
+  const int textWidth = TextWidth(widget, VisibleText(text));
+  QStyle* style = widget->style();
+  int width = textWidth;
+  if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+    // The push button's own margins and frame, without the style's minimum button width: a
+    // button fixed to "X" is as narrow as an "X".
+    width += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget) +
+             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    width += 2 * label->margin() + 2 * label->frameWidth() + qMax(0, label->indent());
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    const QMargins margins = edit->textMargins();
+    width += margins.left() + margins.right() +
+             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget) + 4;
+  } else if (auto* frame = qobject_cast<QFrame*>(widget)) {
+    width += 2 * frame->frameWidth();
+  }
+  widget->setFixedWidth(width);
+}
+
+void BringWindowToFront(QWidget* window) {
+  window = window->window();
+  if (window->isMinimized())
+    window->showNormal();
+  else if (!window->isVisible())
+    window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void SetHelpNode(QWidget* widget, const std::string& node) {
+  widget->setProperty(kHelpNodeProperty, QString::fromStdString(node));
+}
+
+std::string HelpNode(const QWidget* widget) {
+  return widget->property(kHelpNodeProperty).toString().toStdString();
+}
+
+} // namespace orvani

@@ -1,0 +1,50 @@
+// The program's Qt hooks: the distributor's addresses come from the services configuration, the
+// TLS layer is asked, and the identity reaches the application object.
+#include "app/programhooks_qt.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "platform/services.h"
+#include "support/scopedenv.h"
+#include "support/scratchdir.h"
+
+namespace orvani {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "programhooks_qt_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
+  test::TScratchDir drawer;
+  drawer.WriteFile("services.conf", "DistributorHttpsUrl=https://dist.test:8443\n"
+                                    "DistributorHttpUrl=http://dist.test:8080\n");
+  test::TScopedEnv services("ORVANI_SERVICES", drawer / "services.conf");
+  ReloadServices();
+  const TProgramHooks hooks = MakeProgramHooks(App());
+  EXPECT_EQ(hooks.DistributorHttpsURL, "https://dist.test:8443");
+  EXPECT_EQ(hooks.DistributorHttpURL, "http://dist.test:8080");
+  ASSERT_TRUE(hooks.OpenTls);
+  ASSERT_TRUE(hooks.CloseTls);
+  ReloadServices();
+}
+
+TEST(ProgramHooks, IdentityGivesTitleNameAndVersion) {
+  const TProgramHooks hooks = MakeProgramHooks(App());
+  ASSERT_TRUE(hooks.SetApplicationAttributes);
+  TApplicationIdentity identity;
+  identity.Title = " Orvani 0.7";
+  hooks.SetApplicationAttributes(identity);
+  EXPECT_EQ(QApplication::applicationDisplayName(), " Orvani 0.7");
+  EXPECT_EQ(QApplication::applicationName(), "Orvani");
+  EXPECT_EQ(QApplication::applicationVersion(), "0.7");
+}
+
+} // namespace
+} // namespace orvani
