@@ -9,6 +9,8 @@
 #include "app/commandline.h"
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
+#include "platform/application_qt.h"
+#include "platform/clipboardunit_qt.h"
 #include "platform/guiqueue.h"
 #include "platform/requesters_qt.h"
 #include "platform/tooltypes.h"
@@ -23,13 +25,14 @@ int main(int argc, char** argv) {
   }
   SetProgramArguments(argc, argv);
   // The application object comes first and goes last: it owns every window.
-  QApplication app(argc, argv);
-  SetGuiThread();
+  TQtApplication app(argc, argv);
+  TApplication application;  // makes this the GUI thread
+  InstallDesktopClipboard();
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
   int result = 0;
   try {
-    result = RunProgram(MakeProgramHooks(app), SettingsFileName());
+    result = RunProgram(MakeProgramHooks(app, application), SettingsFileName());
   } catch (const std::exception& error) {
     std::cout << error.what() << std::endl;
     result = 20;

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QString>
 
+#include "app/programwindows_qt.h"
 #include "app/session.h"
 #include "platform/amisslsockets.h"
+#include "platform/application_qt.h"
 #include "platform/codepage.h"
 #include "platform/guiqueue.h"
 #include "platform/services.h"
+#include "protocol/getposthreadunit.h"
+#include "protocol/networkthread.h"
 
 namespace orvani {
 
@@ -26,23 +30,32 @@ QString VersionNumber(const std::string& longName) {
 
 } // namespace
 
-TProgramHooks MakeProgramHooks(QApplication& app) {
+TProgramHooks MakeProgramHooks(QApplication& app, TApplication& application) {
   TProgramHooks hooks;
   hooks.OpenTls = OpenAmiSSL;
   hooks.CloseTls = CloseAmiSSL;
   const TServices services = Services();
   hooks.DistributorHttpsURL = services.DistributorHttpsUrl;
   hooks.DistributorHttpURL = services.DistributorHttpUrl;
-  hooks.SetApplicationAttributes = [&app](const TApplicationIdentity& identity) {
+  hooks.SetApplicationAttributes = [&app, &application](const TApplicationIdentity& identity) {
+    application.SetTitle(identity.Title);
+    application.SetVersion(identity.VersionString);
+    application.SetAuthor(identity.Author);
+    application.SetCopyright(identity.Copyright);
+    application.SetDescription(identity.Description);
+    application.SetHelpFile(identity.HelpFile);
+    application.SetBaseName(identity.BaseName);
     app.setApplicationDisplayName(ToQt(identity.Title));
     app.setApplicationName("Orvani");
     app.setApplicationVersion(VersionNumber(GetLongPrgName()));
   };
-  hooks.RunGuiLoop = [&app] {
-    app.exec();
-    // Workers that deliver a result from now on must not wait for a loop that is gone.
-    CloseGuiQueue();
-  };
+  hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
+  // The loop opens the scripting port and the main window; when it ends, workers that deliver a
+  // result no longer wait for it.
+  hooks.RunGuiLoop = [&application] { application.Run(); };
+  hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.StopLookupThread = KillThread;
+  hooks.DisposeApplication = DisposeProgramWindows;
   return hooks;
 }
 

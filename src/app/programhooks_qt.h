@@ -6,10 +6,14 @@
 class QApplication;
 
 namespace orvani {
+class TApplication;
+}
+
+namespace orvani {
 
 // Hooks for the running application app: the TLS layer, the distributor's addresses from the
 // services configuration, the application's identity and the GUI loop (run only once windows
 // exist, see TProgramHooks::CreateWindows).
-TProgramHooks MakeProgramHooks(QApplication& app);
+TProgramHooks MakeProgramHooks(QApplication& app, TApplication& application);
 
 } // namespace orvani

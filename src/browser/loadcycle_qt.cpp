@@ -1,8 +1,6 @@
 // The window's side of loading pages: what the URL field's text becomes (an address or a web
 // search), the navigation buttons, stopping a load, the URL clipboard items, and the handling of
 // every page result.
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +16,7 @@
 #include "browser/urlcheck.h"
 #include "browser/urlfieldtext.h"
 #include "history/historysaveunit.h"
+#include "platform/clipboardhelper.h"
 #include "platform/codepage.h"
 #include "platform/drawarea_qt.h"
 #include "platform/guiqueue.h"
@@ -121,12 +120,12 @@ void TMainWindow::ClearUrlClick() {
   UrlField->setCursorPosition(kEmptyUrlFieldCursor);
 }
 
-std::string TMainWindow::ClipboardText() const {
-  return QStringToSystem(QGuiApplication::clipboard()->text());
-}
+std::string TMainWindow::ClipboardText() const { return GetTextFromClip(0); }
 
 void TMainWindow::PutClipboardText(const std::string& text) {
-  QGuiApplication::clipboard()->setText(SystemToQString(text));
+  if (!PutTextToClip(0, text)) {
+    std::cout << "Text not put on the clipboard" << std::endl;
+  }
 }
 
 void TMainWindow::CopyUrl() { PutClipboardText(QStringToSystem(UrlField->text())); }

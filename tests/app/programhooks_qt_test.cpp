@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
+#include "platform/application_qt.h"
 #include "platform/services.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"
@@ -21,13 +22,19 @@ QApplication& App() {
   return app;
 }
 
+TApplication& Application() {
+  App();
+  static TApplication application;
+  return application;
+}
+
 TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
   test::TScratchDir drawer;
   drawer.WriteFile("services.conf", "DistributorHttpsUrl=https://dist.test:8443\n"
                                     "DistributorHttpUrl=http://dist.test:8080\n");
   test::TScopedEnv services("ORVANI_SERVICES", drawer / "services.conf");
   ReloadServices();
-  const TProgramHooks hooks = MakeProgramHooks(App());
+  const TProgramHooks hooks = MakeProgramHooks(App(), Application());
   EXPECT_EQ(hooks.DistributorHttpsURL, "https://dist.test:8443");
   EXPECT_EQ(hooks.DistributorHttpURL, "http://dist.test:8080");
   ASSERT_TRUE(hooks.OpenTls);
@@ -36,11 +43,16 @@ TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
 }
 
 TEST(ProgramHooks, IdentityGivesTitleNameAndVersion) {
-  const TProgramHooks hooks = MakeProgramHooks(App());
+  const TProgramHooks hooks = MakeProgramHooks(App(), Application());
   ASSERT_TRUE(hooks.SetApplicationAttributes);
-  TApplicationIdentity identity;
+  TApplicationIdentity identity = ProgramIdentity();
   identity.Title = " Orvani 0.7";
   hooks.SetApplicationAttributes(identity);
+  EXPECT_EQ(Application().Info().Title, " Orvani 0.7");
+  EXPECT_EQ(Application().Info().Version, "$VER: Orvani 0.7 (02.12.2026)");
+  EXPECT_EQ(Application().Info().Description, "Browser for classic Amiga");
+  EXPECT_EQ(Application().Info().BaseName, "ORVANI");
+  EXPECT_EQ(Application().HelpFile(), "PROGDIR:Orvani.guide");
   EXPECT_EQ(QApplication::applicationDisplayName(), " Orvani 0.7");
   EXPECT_EQ(QApplication::applicationName(), "Orvani");
   EXPECT_EQ(QApplication::applicationVersion(), "0.7");

@@ -19,6 +19,7 @@
 #include "browser/mainwinunit_qt.h"
 #include "history/historysaveunit.h"
 #include "platform/application_qt.h"
+#include "platform/clipboardunit_qt.h"
 #include "platform/drawers.h"
 #include "platform/guiqueue.h"
 #include "settings/prefsunit.h"
@@ -46,8 +47,10 @@ public:
     static char* argv[] = {name, nullptr};
     qtApp_ = std::make_unique<TQtApplication>(argc, argv);
     app_ = std::make_unique<TApplication>();
+    InstallDesktopClipboard();
   }
   void TearDown() override {
+    SetClipboardUnit(0, nullptr);
     app_.reset();
     qtApp_.reset();
     RemoveTempDrawer();
