@@ -1,6 +1,5 @@
-// The orvani program: answers "--help" and "--version" without a window, otherwise makes the Qt
+// The orvani program: answers "--help" and "--version" without a window, otherwise makes the
 // application object and runs the program's start, GUI loop and end.
-#include <QApplication>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,7 +10,6 @@
 #include "app/startup.h"
 #include "platform/application_qt.h"
 #include "platform/clipboardunit_qt.h"
-#include "platform/guiqueue.h"
 #include "platform/requesters_qt.h"
 #include "platform/tooltypes.h"
 #include "settings/prefsunit.h"
@@ -24,15 +22,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   SetProgramArguments(argc, argv);
-  // The application object comes first and goes last: it owns every window.
-  TQtApplication app(argc, argv);
-  TApplication application;  // makes this the GUI thread
+  // The application object comes first and goes last: it owns every window. Making it marks this
+  // thread as the GUI thread.
+  TQtApplication qtApplication(argc, argv);
+  TApplication application;
   InstallDesktopClipboard();
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
   int result = 0;
   try {
-    result = RunProgram(MakeProgramHooks(app, application), SettingsFileName());
+    result = RunProgram(MakeProgramHooks(application), SettingsFileName());
   } catch (const std::exception& error) {
     std::cout << error.what() << std::endl;
     result = 20;

@@ -3,17 +3,13 @@
 
 #include "app/startup.h"
 
-class QApplication;
-
 namespace orvani {
+
 class TApplication;
-}
 
-namespace orvani {
-
-// Hooks for the running application app: the TLS layer, the distributor's addresses from the
+// Hooks for the running application object: the TLS layer, the distributor's addresses from the
 // services configuration, the application's identity and the GUI loop (run only once windows
 // exist, see TProgramHooks::CreateWindows).
-TProgramHooks MakeProgramHooks(QApplication& app, TApplication& application);
+TProgramHooks MakeProgramHooks(TApplication& application);
 
 } // namespace orvani

@@ -36,21 +36,6 @@ std::optional<std::string> RequestFile(const TFileRequest& request) {
   return Requesters().RequestFile(request);
 }
 
-std::string AmpersandMnemonic(const std::string& label) {
-  std::string result;
-  for (size_t i = 0; i < label.size(); ++i) {
-    const char c = label[i];
-    if (c == '&') {
-      result += "&&";
-    } else if (c == '_' && i + 1 < label.size()) {
-      result += '&';
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 namespace {
 
 // Expands the alternatives of pattern[pos...] up to the closing character `stop` (0 for the end)

@@ -50,10 +50,6 @@ int AskQuestion(const std::string& title, const std::string& text,
 // A file requester.
 std::optional<std::string> RequestFile(const TFileRequest& request);
 
-// A button label with its shortcut mark in the "&" form of toolkits such as Qt: "_OK" gives
-// "&OK", a literal "&" is doubled, and an underscore at the very end stays as it is.
-std::string AmpersandMnemonic(const std::string& label);
-
 // The file-name patterns of a requester pattern, for toolkits that take shell patterns: "#?" (any
 // run of characters) becomes "*", "?" stays one character, and alternatives "(a|b)" give one
 // pattern each: "#?.(png|jpg)" gives {"*.png", "*.jpg"}. An empty pattern stands for every name.

@@ -8,17 +8,14 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "platform/codepage.h"
 #include "platform/drawers.h"
+#include "platform/widgets_qt.h"
 
 namespace orvani {
 
 namespace {
 
-QString ToQt(const std::string& text) {
-  return QString::fromStdString(SystemToUtf8(text));
-}
-
+// Paths are in the system's own file name encoding, which is the locale's, as Qt's is.
 QString PathToQt(const std::string& path) {
   return QFile::decodeName(path.c_str());
 }
@@ -33,14 +30,13 @@ int TQtRequesters::Request(const std::string& title, const std::string& text,
                            const std::vector<std::string>& buttons) {
   QMessageBox box(parent_);
   box.setObjectName("RequesterBox");
-  box.setWindowTitle(ToQt(title));
+  box.setWindowTitle(SystemToQString(title));
   box.setTextFormat(Qt::PlainText);
-  box.setText(ToQt(text));
+  box.setText(SystemToQString(text));
   std::vector<QAbstractButton*> shown;
   for (size_t i = 0; i < buttons.size(); ++i) {
     // One role for all keeps the buttons in the order given, whatever the platform's habit.
-    QPushButton* button =
-        box.addButton(ToQt(AmpersandMnemonic(buttons[i])), QMessageBox::ActionRole);
+    QPushButton* button = box.addButton(ButtonLabel(buttons[i]), QMessageBox::ActionRole);
     button->setObjectName(QString("RequesterButton%1").arg(i + 1));
     shown.push_back(button);
   }
@@ -60,7 +56,7 @@ int TQtRequesters::Request(const std::string& title, const std::string& text,
 }
 
 std::optional<std::string> TQtRequesters::RequestFile(const TFileRequest& request) {
-  QFileDialog dialog(parent_, ToQt(request.Title));
+  QFileDialog dialog(parent_, SystemToQString(request.Title));
   dialog.setObjectName("FileRequester");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const std::string drawer = request.Drawer.empty() ? std::string() : ResolvePath(request.Drawer);

@@ -14,16 +14,11 @@
 namespace orvani {
 namespace {
 
-QApplication& App() {
+TApplication& App() {
   static int argc = 1;
   static char name[] = "programhooks_qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
-TApplication& Application() {
-  App();
+  static TQtApplication qtApplication(argc, argv);
   static TApplication application;
   return application;
 }
@@ -34,7 +29,7 @@ TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
                                     "DistributorHttpUrl=http://dist.test:8080\n");
   test::TScopedEnv services("ORVANI_SERVICES", drawer / "services.conf");
   ReloadServices();
-  const TProgramHooks hooks = MakeProgramHooks(App(), Application());
+  const TProgramHooks hooks = MakeProgramHooks(App());
   EXPECT_EQ(hooks.DistributorHttpsURL, "https://dist.test:8443");
   EXPECT_EQ(hooks.DistributorHttpURL, "http://dist.test:8080");
   ASSERT_TRUE(hooks.OpenTls);
@@ -43,19 +38,20 @@ TEST(ProgramHooks, DistributorAddressesComeFromTheServicesFile) {
 }
 
 TEST(ProgramHooks, IdentityGivesTitleNameAndVersion) {
-  const TProgramHooks hooks = MakeProgramHooks(App(), Application());
+  const TProgramHooks hooks = MakeProgramHooks(App());
   ASSERT_TRUE(hooks.SetApplicationAttributes);
-  TApplicationIdentity identity = ProgramIdentity();
-  identity.Title = " Orvani 0.7";
-  hooks.SetApplicationAttributes(identity);
-  EXPECT_EQ(Application().Info().Title, " Orvani 0.7");
-  EXPECT_EQ(Application().Info().Version, "$VER: Orvani 0.7 (02.12.2026)");
-  EXPECT_EQ(Application().Info().Description, "Browser for classic Amiga");
-  EXPECT_EQ(Application().Info().BaseName, "ORVANI");
-  EXPECT_EQ(Application().HelpFile(), "PROGDIR:Orvani.guide");
+  ShortVer = " Orvani 0.7";
+  hooks.SetApplicationAttributes(ProgramIdentity());
+  ResetSessionVariables();
   EXPECT_EQ(QApplication::applicationDisplayName(), " Orvani 0.7");
   EXPECT_EQ(QApplication::applicationName(), "Orvani");
   EXPECT_EQ(QApplication::applicationVersion(), "0.7");
+  const TApplicationInfo& info = App().Info();
+  EXPECT_EQ(info.Title, " Orvani 0.7");
+  EXPECT_EQ(info.Version, "$VER: Orvani 0.7 (02.12.2026)");
+  EXPECT_EQ(info.Description, "Browser for classic Amiga");
+  EXPECT_EQ(info.BaseName, "ORVANI");
+  EXPECT_EQ(App().HelpFile(), "PROGDIR:Orvani.guide");
 }
 
 } // namespace

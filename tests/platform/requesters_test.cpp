@@ -55,17 +55,6 @@ TEST(Requesters, WithoutAHandlerARequesterIsAProgrammingError) {
   EXPECT_THROW(AskQuestion("t", "q", {"Yes", "No"}), std::logic_error);
 }
 
-TEST(Requesters, UnderscoreShortcutsBecomeAmpersands) {
-  const struct {
-    const char* label;
-    const char* expected;
-  } cases[] = {{"_OK", "&OK"},  {"Yes", "Yes"},   {"Save _As", "Save &As"},
-               {"A&B", "A&&B"}, {"end_", "end_"}, {"", ""}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(AmpersandMnemonic(c.label), c.expected) << c.label;
-  }
-}
-
 TEST(Requesters, PatternsBecomeShellGlobs) {
   const struct {
     const char* pattern;
