@@ -31,12 +31,14 @@ protected:
 };
 
 TEST_F(DesktopClipboard, OurStreamComesBackWholeAndOthersSeeItsText) {
-  // Two forms: the exact stream is kept, not rebuilt from the text.
-  const std::string stream = *EncodeFtxt("first") + *EncodeFtxt("second");
+  // A form with a font chunk before its text: the exact stream is kept, not rebuilt from the text.
+  const std::string stream = std::string("FORM\0\0\0\x1E" "FTXT", 12) +
+                             std::string("FONS\0\0\0\x04\0\0\0\0", 12) +
+                             std::string("CHRS\0\0\0\x05" "hello\0", 14);
   ASSERT_TRUE(ClipboardUnit(0)->WriteStream(stream));
   EXPECT_EQ(ClipboardUnit(0)->ReadStream(), stream);
-  EXPECT_EQ(QApplication::clipboard()->text(), "firstsecond");
-  EXPECT_EQ(GetTextFromClip(0), "firstsecond");
+  EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+  EXPECT_EQ(GetTextFromClip(0), "hello");
 }
 
 TEST_F(DesktopClipboard, TextLeftByAnotherProgramIsReadInTheSystemCodePage) {
