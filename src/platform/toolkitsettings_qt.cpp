@@ -2,6 +2,7 @@
 #include "platform/toolkitsettings_qt.h"
 
 #include "platform/drawers.h"
+#include "platform/requesters.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
 namespace orvani {
@@ -50,8 +50,11 @@ void SaveToolkitSettings(const std::string& path, const TToolkitSettings& settin
     if (!out)
       throw std::runtime_error("Cannot write " + temp);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-    throw std::runtime_error("Cannot replace " + path + ": " + std::strerror(errno));
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string error = "Cannot replace " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    throw std::runtime_error(error);
+  }
 }
 
 std::string ToolkitSettingsPath() {
@@ -116,12 +119,12 @@ void OpenToolkitSettingsWindow(QWidget* parent) {
   QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
     const TToolkitSettings settings = chosen();
     ApplyToolkitSettings(settings);
+    dialog.accept();
     try {
       SaveToolkitSettings(ToolkitSettingsPath(), settings);
     } catch (const std::exception& e) {
-      std::cout << "Toolkit settings not saved: " << e.what() << std::endl;
+      ShowMessage(std::string("Toolkit settings not saved: ") + e.what());
     }
-    dialog.accept();
   });
   QObject::connect(use, &QPushButton::clicked, &dialog, [&] {
     ApplyToolkitSettings(chosen());

@@ -23,7 +23,7 @@ std::string ToolkitSettingsPath();
 void ApplyToolkitSettings(const TToolkitSettings& settings);
 
 // The settings window, modal to parent. "Use" applies the choice for this run, "Save" also writes
-// it, "Cancel" changes nothing.
+// it (a file that cannot be written is reported in a message box), "Cancel" changes nothing.
 void OpenToolkitSettingsWindow(QWidget* parent);
 
 } // namespace orvani

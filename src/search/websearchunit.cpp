@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "settings/prefsunit.h"
 
 namespace orvani {
 
@@ -99,6 +100,11 @@ InitSearchEngines(int32_t count, const std::function<std::string(int32_t)>& stor
   TSearchEngineList list = ReadSearchEngines(count, storedEntry);
   SearchEngines = std::move(list.Engines);
   return std::move(list.Bars);
+}
+
+std::vector<TSearchBarInfo> InitSearchEngines(const TGeneralPrefs& prefs) {
+  return InitSearchEngines(prefs.GetSECount(),
+                           [&prefs](int32_t index) { return prefs.GetSearchEngine(index); });
 }
 
 } // namespace orvani

@@ -10,6 +10,8 @@
 
 namespace orvani {
 
+class TGeneralPrefs;
+
 struct TSearchEngine {
   std::string Name;
   std::string Shortcut;    // selects the engine as "shortcut:" in the URL field; may be empty
@@ -62,5 +64,7 @@ TSearchEngineList ReadSearchEngines(int32_t count,
 // the window being built.
 std::vector<TSearchBarInfo>
 InitSearchEngines(int32_t count, const std::function<std::string(int32_t)>& storedEntry);
+// The same with "Count" and the "SE" entries of the settings' "SearchEngines" section.
+std::vector<TSearchBarInfo> InitSearchEngines(const TGeneralPrefs& prefs);
 
 } // namespace orvani

@@ -11,6 +11,7 @@
 #include "platform/toolkitsettings_qt.h"
 #include "platform/widgets_qt.h"
 #include "platform/windowid_qt.h"
+#include "support/scripted_requesters.h"
 
 #include <gtest/gtest.h>
 
@@ -531,9 +532,9 @@ TEST(ToolkitSettings, SavedReadAndApplied) {
   EXPECT_EQ(LoadToolkitSettings(path + ".missing").Style, "");
 }
 
-TEST(ToolkitSettings, WindowSavesTheChoice) {
-  ASSERT_EQ(ToolkitSettingsPath(), TQtEnvironment::Home() + "/toolkit.settings");
-  fs::remove(ToolkitSettingsPath());
+// Opens the toolkit settings window and presses "Save" after choosing the Fusion style; false
+// when the window did not appear as expected.
+bool SaveFusionInTheSettingsWindow() {
   bool found = false;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -552,9 +553,31 @@ TEST(ToolkitSettings, WindowSavesTheChoice) {
       dialog->close();
   });
   TApplication::Instance()->OpenToolkitSettings(nullptr);
-  ASSERT_TRUE(found);
+  return found;
+}
+
+TEST(ToolkitSettings, WindowSavesTheChoice) {
+  ASSERT_EQ(ToolkitSettingsPath(), TQtEnvironment::Home() + "/toolkit.settings");
+  fs::remove_all(ToolkitSettingsPath());
+  test::TScriptedRequesters requesters;
+  ASSERT_TRUE(SaveFusionInTheSettingsWindow());
   EXPECT_EQ(LoadToolkitSettings(ToolkitSettingsPath()).Style, "Fusion");
   EXPECT_FALSE(LoadToolkitSettings(ToolkitSettingsPath()).Font.empty());
+  EXPECT_TRUE(requesters.Asked().empty());
+}
+
+TEST(ToolkitSettings, FileThatCannotBeWrittenIsReported) {
+  fs::remove_all(ToolkitSettingsPath());
+  fs::create_directory(ToolkitSettingsPath()); // nothing can replace it
+  test::TScriptedRequesters requesters;
+  ASSERT_TRUE(SaveFusionInTheSettingsWindow());
+  ASSERT_EQ(requesters.Asked().size(), 1u);
+  EXPECT_EQ(requesters.Asked()[0].Title, "Message");
+  EXPECT_EQ(requesters.Asked()[0].Buttons, std::vector<std::string>{"_OK"});
+  EXPECT_EQ(requesters.Asked()[0].Text.rfind("Toolkit settings not saved: Cannot replace ", 0), 0u)
+      << requesters.Asked()[0].Text;
+  EXPECT_FALSE(fs::exists(ToolkitSettingsPath() + ".new"));
+  fs::remove_all(ToolkitSettingsPath());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/codepage.h"
 #include "platform/services.h"
+#include "settings/prefsunit.h"
+#include "support/scratchdir.h"
 
 #include <cstdio>
 #include <string_view>
@@ -173,6 +175,44 @@ TEST(UrlFieldSearchTest, StoredListKeepsIndicesAcrossBadEntries) {
 TEST(UrlFieldSearchTest, EmptyListResolvesNothing) {
   EXPECT_EQ(ResolveUrlFieldSearch("hello", {}, 0), std::nullopt);
   EXPECT_EQ(ResolveUrlFieldSearch("w:hello", {}, 0), std::nullopt);
+}
+
+// The URL field's road from the settings file: engine list and default engine as stored.
+TEST(UrlFieldSearchTest, FromTheSettingsFile) {
+  SetServices(TServices::Defaults());
+  struct TCase {
+    const char* What;
+    std::optional<std::string> Ini; // nothing: no settings file
+    std::string Text;
+    std::optional<std::string> Url;
+  };
+  const TCase cases[] = {
+      {"no settings file: built-in list, engine 0", std::nullopt, "hello world",
+       "https://www.google.com/search?q=hello%20world"},
+      {"no list stored", "[General]\nSearchEngine=3\n", "a+b",
+       "https://en.wikipedia.org/wiki/a%2Bb"},
+      {"stored list with a four-field entry",
+       "[General]\nSearchEngine=2\n[SearchEngines]\nCount=3\n"
+       "SE0=Alpha\ta\thttps://alpha.example/?q=%s\nSE1=Four\tf\tx\ty\n"
+       "SE2=Gamma\tg\thttps://gamma.example/%s\n",
+       "x_y.z", "https://gamma.example/x%5Fy.z"},
+      {"stored list, shortcut",
+       "[SearchEngines]\nCount=1\nSE0=Alpha\ta\thttps://alpha.example/?q=\n", "a:b c",
+       "https://alpha.example/?q=b%20c"},
+      {"empty list stored", "[SearchEngines]\nCount=0\nSE0=Alpha\ta\thttps://alpha.example/?q=\n",
+       "hello", std::nullopt},
+      {"default engine past the list", "[General]\nSearchEngine=4\n", "hello", std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TScratchDir dir;
+    if (c.Ini)
+      dir.WriteFile("Orvani.ini", *c.Ini);
+    TGeneralPrefs prefs(dir / "Orvani.ini");
+    InitSearchEngines(prefs);
+    EXPECT_EQ(ResolveUrlFieldSearch(c.Text, SearchEngines, prefs.GetDefaultSearch()), c.Url);
+  }
+  SearchEngines.clear();
 }
 
 } // namespace
