@@ -46,7 +46,8 @@ struct TBench {
     window->show();
     for (int i = 0; i < 50 && window->PageView->size() != QSize(kViewWidth, kViewHeight); ++i) {
       const QSize view = window->PageView->size();
-      window->resize(window->size() + QSize(kViewWidth - view.width(), kViewHeight - view.height()));
+      window->resize(window->size() +
+                     QSize(kViewWidth - view.width(), kViewHeight - view.height()));
       QCoreApplication::processEvents();
     }
   }

@@ -30,11 +30,13 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
     fs::create_directories(scratch / dir);
     fs::permissions(scratch / dir, fs::perms::owner_all);
   }
-  const std::vector<std::string> environment{
-      "PATH=/usr/bin:/bin",        "HOME=" + scratch.Path(),
-      "ORVANI_HOME=" + (scratch / "home"), "TMPDIR=" + (scratch / "tmp"),
-      "XDG_RUNTIME_DIR=" + (scratch / "run"), "QT_QPA_PLATFORM=offscreen",
-      "ORVANI_PRINT_STARTUP_TIME=1"};
+  const std::vector<std::string> environment{"PATH=/usr/bin:/bin",
+                                             "HOME=" + scratch.Path(),
+                                             "ORVANI_HOME=" + (scratch / "home"),
+                                             "TMPDIR=" + (scratch / "tmp"),
+                                             "XDG_RUNTIME_DIR=" + (scratch / "run"),
+                                             "QT_QPA_PLATFORM=offscreen",
+                                             "ORVANI_PRINT_STARTUP_TIME=1"};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     test::TChildProcess orvani(exe, {"WRPSERVER=http://127.0.0.1:9"}, environment);
@@ -49,7 +51,10 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
     orvani.WaitForExit(60s, exitCode);
   }
 }
-BENCHMARK(BM_StartToMainWindowShown)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToMainWindowShown)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orvani

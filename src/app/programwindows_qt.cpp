@@ -8,11 +8,12 @@
 namespace orvani {
 
 void CreateProgramWindows(TApplication& application) {
-  new TMainWindow();  // registers itself as MainWindow
+  new TMainWindow(); // registers itself as MainWindow
   application.SetMainWindow(MainWindow);
   // The search window, when it exists, fills the list as it is built; until then it is filled
   // here, in its place in the order.
-  InitSearchEngines(Prefs->GetSECount(), [](int32_t index) { return Prefs->GetSearchEngine(index); });
+  InitSearchEngines(Prefs->GetSECount(),
+                    [](int32_t index) { return Prefs->GetSearchEngine(index); });
 }
 
 void DisposeProgramWindows() {

@@ -34,8 +34,8 @@ namespace orvani {
 
 namespace {
 
-constexpr uint32_t kStopWaitMs = 5000;     // how long Stop waits for the fetch to end
-constexpr uint32_t kStopDeliveryMs = 100;  // longest wait for one result meanwhile
+constexpr uint32_t kStopWaitMs = 5000;    // how long Stop waits for the fetch to end
+constexpr uint32_t kStopDeliveryMs = 100; // longest wait for one result meanwhile
 
 } // namespace
 
@@ -44,7 +44,9 @@ bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
   return orvani::LoadPage(*this, *Prefs, name, value, url);
 }
 
-bool TMainWindow::ValidUrl(const std::string& url) { return orvani::ValidUrl(url); }
+bool TMainWindow::ValidUrl(const std::string& url) {
+  return orvani::ValidUrl(url);
+}
 
 void TMainWindow::UrlAck() {
   const std::string text = QStringToSystem(UrlField->text());
@@ -78,10 +80,18 @@ void TMainWindow::SearchStartEvent(const std::string& url) {
   }
 }
 
-void TMainWindow::BackClick() { LoadPage("Fn", "Bk", ""); }
-void TMainWindow::ForwardClick() { LoadPage("Fn", "Fw", ""); }
-void TMainWindow::ReGetClick() { LoadPage("Fn", "St", ""); }
-void TMainWindow::ReloadClick() { LoadPage("Fn", "Re", ""); }
+void TMainWindow::BackClick() {
+  LoadPage("Fn", "Bk", "");
+}
+void TMainWindow::ForwardClick() {
+  LoadPage("Fn", "Fw", "");
+}
+void TMainWindow::ReGetClick() {
+  LoadPage("Fn", "St", "");
+}
+void TMainWindow::ReloadClick() {
+  LoadPage("Fn", "Re", "");
+}
 
 void TMainWindow::StopClick() {
   StopButton->setEnabled(false);
@@ -120,7 +130,9 @@ void TMainWindow::ClearUrlClick() {
   UrlField->setCursorPosition(kEmptyUrlFieldCursor);
 }
 
-std::string TMainWindow::ClipboardText() const { return GetTextFromClip(0); }
+std::string TMainWindow::ClipboardText() const {
+  return GetTextFromClip(0);
+}
 
 void TMainWindow::PutClipboardText(const std::string& text) {
   if (!PutTextToClip(0, text)) {
@@ -128,7 +140,9 @@ void TMainWindow::PutClipboardText(const std::string& text) {
   }
 }
 
-void TMainWindow::CopyUrl() { PutClipboardText(QStringToSystem(UrlField->text())); }
+void TMainWindow::CopyUrl() {
+  PutClipboardText(QStringToSystem(UrlField->text()));
+}
 
 void TMainWindow::CopyUrlEvent() {
   if (!CurrentPage->Url.empty()) {
@@ -193,11 +207,9 @@ void TMainWindow::ThreadEvent(TNetworkThread& sender) {
     if (ServerMajor < 0) {
       ParseServerVersion(OrvaniServerVers);
     }
-    const auto running =
-        std::find_if(RunningRequests.begin(), RunningRequests.end(),
-                     [&sender](const std::unique_ptr<TPageData>& rec) {
-                       return rec.get() == sender.PageData;
-                     });
+    const auto running = std::find_if(
+        RunningRequests.begin(), RunningRequests.end(),
+        [&sender](const std::unique_ptr<TPageData>& rec) { return rec.get() == sender.PageData; });
     if (running != RunningRequests.end()) {
       std::unique_ptr<TPageData> rec = std::move(*running);
       RunningRequests.erase(running);

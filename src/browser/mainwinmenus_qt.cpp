@@ -29,7 +29,9 @@ TMenuItemDef Item(const char* title, const char* shortcut = "", int tag = 0,
   return item;
 }
 
-TMenuItemDef Separator() { return Item("-"); }
+TMenuItemDef Separator() {
+  return Item("-");
+}
 
 // The menu item of a built menu with that title (titles are unique within one menu).
 QAction* FindItem(QMenu* menu, const char* title) {
@@ -54,8 +56,7 @@ void TMainWindow::BuildMenus() {
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",
        {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
-        Item("Copy Text", "c", 1), Item("Get Server Clipboard", "x", 0),
-        Item("Paste Text", "v")}},
+        Item("Copy Text", "c", 1), Item("Get Server Clipboard", "x", 0), Item("Paste Text", "v")}},
       {"Settings", {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }), Item("Settings ...")}},
       {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
       {"About",

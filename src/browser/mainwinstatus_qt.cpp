@@ -30,9 +30,9 @@ void TMainWindow::AutoHideStatus(bool hide) {
 }
 
 void TMainWindow::DisableForLoad(bool disable) {
-  for (QWidget* component : {static_cast<QWidget*>(BackButton),
-                             static_cast<QWidget*>(ForwardButton), static_cast<QWidget*>(UrlField),
-                             EditPanel, static_cast<QWidget*>(ClearUrlButton)}) {
+  for (QWidget* component :
+       {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(ForwardButton),
+        static_cast<QWidget*>(UrlField), EditPanel, static_cast<QWidget*>(ClearUrlButton)}) {
     component->setEnabled(!disable);
   }
 }
@@ -60,7 +60,9 @@ void TMainWindow::TimerEvent() {
   }
 }
 
-void TMainWindow::ShowEditPanelClick() { EditPanel->setVisible(EditPanel->isHidden()); }
+void TMainWindow::ShowEditPanelClick() {
+  EditPanel->setVisible(EditPanel->isHidden());
+}
 
 void TMainWindow::MUISettingsStart() {
   if (TApplication* application = TApplication::Instance()) {

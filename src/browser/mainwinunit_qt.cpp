@@ -40,7 +40,7 @@ TMainWindow* MainWindow = nullptr;
 
 namespace {
 
-constexpr int kScrollerSingleStep = 20;  // pixels per click on a scrollbar's arrow
+constexpr int kScrollerSingleStep = 20; // pixels per click on a scrollbar's arrow
 
 // A horizontal group without frame and without spacing between its children.
 QHBoxLayout* TightRow(QWidget* group) {
@@ -69,8 +69,7 @@ QPushButton* ImageButton(QStyle::StandardPixmap image, const char* objectName, Q
 
 // A frameless label whose width is fixed to the width of widthText; the text keeps to the right
 // so that its words stay visible inside that width.
-QLabel* FixedLabel(const char* text, const char* widthText, const char* helpNode,
-                   QWidget* parent) {
+QLabel* FixedLabel(const char* text, const char* widthText, const char* helpNode, QWidget* parent) {
   auto* label = new QLabel(LiteralLabel(text), parent);
   SetFixedWidthOfText(label, LiteralLabel(widthText));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -79,8 +78,7 @@ QLabel* FixedLabel(const char* text, const char* widthText, const char* helpNode
 }
 
 // Connects a button's click to a window action that runs guarded.
-template <typename Action>
-void OnClick(QPushButton* button, QObject* context, Action action) {
+template <typename Action> void OnClick(QPushButton* button, QObject* context, Action action) {
   QObject::connect(button, &QPushButton::clicked, context, [action] { RunGuarded(action); });
 }
 
@@ -135,10 +133,10 @@ void TMainWindow::BuildTopRow(QWidget* parent) {
   SetHelpNode(UrlField, "UrlEdit");
   ClearUrlButton = TextButton("X", "ClearUrlButton", "UrlEdit", group);
   EditPanelButton = TextButton("V", "EditPanelButton", "UrlEdit", group);
-  for (QWidget* w : {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(ForwardButton),
-                     static_cast<QWidget*>(StopButton), static_cast<QWidget*>(UrlField),
-                     static_cast<QWidget*>(ClearUrlButton),
-                     static_cast<QWidget*>(EditPanelButton)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(ForwardButton),
+        static_cast<QWidget*>(StopButton), static_cast<QWidget*>(UrlField),
+        static_cast<QWidget*>(ClearUrlButton), static_cast<QWidget*>(EditPanelButton)}) {
     row->addWidget(w);
   }
   parent->layout()->addWidget(group);
@@ -171,8 +169,7 @@ void TMainWindow::BuildEditPanel(QWidget* parent) {
   MoreTextButton = TextButton("...", "MoreTextButton", "SendText", EditPanel);
   SendButton = TextButton("Send", "SendButton", "SendText", EditPanel);
   SendReturnButton = TextButton("Send Return", "SendReturnButton", "SendText", EditPanel);
-  SendBackspaceButton =
-      TextButton("Send Backspace", "SendBackspaceButton", "SendText", EditPanel);
+  SendBackspaceButton = TextButton("Send Backspace", "SendBackspaceButton", "SendText", EditPanel);
 
   row->addWidget(ReGetButton);
   row->addWidget(ReloadButton);
@@ -227,7 +224,8 @@ void TMainWindow::BuildPageArea(QWidget* parent) {
     bar->setRange(0, 0);
     bar->setPageStep(0);
     bar->setSingleStep(kScrollerSingleStep);
-    connect(bar, &QScrollBar::valueChanged, this, [this] { RunGuarded([this] { ScrollerMove(); }); });
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this] { RunGuarded([this] { ScrollerMove(); }); });
   }
   row->addWidget(PageView, 1);
   row->addWidget(VScroller);
@@ -370,14 +368,30 @@ void TMainWindow::QuitEvent() {
 
 // --- TFormWindow / TPageLoadWindow ---
 
-int32_t TMainWindow::PageViewWidth() const { return PageView->width(); }
-int32_t TMainWindow::PageViewHeight() const { return PageView->height(); }
-bool TMainWindow::DownloadBarShown() const { return !DownloadBar->isHidden(); }
-int32_t TMainWindow::DownloadBarHeight() const { return DownloadBar->height(); }
-bool TMainWindow::StatusBarShown() const { return !StatusBar->isHidden(); }
-int32_t TMainWindow::StatusBarHeight() const { return StatusBar->height(); }
-std::string TMainWindow::CurrentPageUrl() const { return CurrentPage->Url; }
-TScreenRef TMainWindow::Screen() const { return screen(); }
+int32_t TMainWindow::PageViewWidth() const {
+  return PageView->width();
+}
+int32_t TMainWindow::PageViewHeight() const {
+  return PageView->height();
+}
+bool TMainWindow::DownloadBarShown() const {
+  return !DownloadBar->isHidden();
+}
+int32_t TMainWindow::DownloadBarHeight() const {
+  return DownloadBar->height();
+}
+bool TMainWindow::StatusBarShown() const {
+  return !StatusBar->isHidden();
+}
+int32_t TMainWindow::StatusBarHeight() const {
+  return StatusBar->height();
+}
+std::string TMainWindow::CurrentPageUrl() const {
+  return CurrentPage->Url;
+}
+TScreenRef TMainWindow::Screen() const {
+  return screen();
+}
 
 TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
   RunningRequests.push_back(std::move(rec));
@@ -386,15 +400,21 @@ TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
 
 // --- TScriptTarget ---
 
-bool TMainWindow::RequestInProgress() const { return !UrlField->isEnabled(); }
+bool TMainWindow::RequestInProgress() const {
+  return !UrlField->isEnabled();
+}
 
 void TMainWindow::EnterUrl(const std::string& url) {
   UrlField->setText(SystemToQString(url));
   UrlAck();
 }
 
-void TMainWindow::QueueUrl(const std::string& url) { NextUrlToLoad = url; }
+void TMainWindow::QueueUrl(const std::string& url) {
+  NextUrlToLoad = url;
+}
 
-void TMainWindow::BringToFront() { BringWindowToFront(this); }
+void TMainWindow::BringToFront() {
+  BringWindowToFront(this);
+}
 
 } // namespace orvani

@@ -59,25 +59,25 @@ public:
   ~TMainWindow() override;
 
   // --- State of the page cycle (all owned by the window) ---
-  std::unique_ptr<TPageData> CurrentPage;                 // the page now shown
+  std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
-  int FixedBookmarkItems = 3;  // items of the Bookmarks menu before the first bookmark
-  TPosLinks PosLinks;          // link areas of the current page, emptied with each new page
-  std::string StatusText;      // last status text set or read by the status timer
-  bool ScrollToTop = false;    // put the vertical position at 0 when the next result arrives
-  int32_t LastViewWidth = 0;   // page view size at its last drawing
+  int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
+  TPosLinks PosLinks;         // link areas of the current page, emptied with each new page
+  std::string StatusText;     // last status text set or read by the status timer
+  bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
+  int32_t LastViewWidth = 0;  // page view size at its last drawing
   int32_t LastViewHeight = 0;
-  int32_t PageWidth = 0;       // picture size last given to the scrollbars
+  int32_t PageWidth = 0; // picture size last given to the scrollbars
   int32_t PageHeight = 0;
-  bool LeftDown = false;       // left button pressed in the page view and not yet released
-  TPoint DownPos;              // picture position of that press
-  TPoint PointerPos;           // last pointer position over the page, picture pixels
+  bool LeftDown = false; // left button pressed in the page view and not yet released
+  TPoint DownPos;        // picture position of that press
+  TPoint PointerPos;     // last pointer position over the page, picture pixels
   bool RightDown = false;
   std::string LinkUnderPointer;
-  int32_t ServerMajor = -1;    // rendering server version, -1 while unknown
+  int32_t ServerMajor = -1; // rendering server version, -1 while unknown
   int32_t ServerMinor = -1;
   bool PosLookupAvailable = false;
-  std::string OfferedUrl;      // what the download bar offers
+  std::string OfferedUrl; // what the download bar offers
   std::string OfferedName;
   int OfferKind = 0;
 
@@ -93,7 +93,7 @@ public:
   QPushButton* ReloadButton = nullptr;
   QComboBox* ZoomChoice = nullptr;
   QLineEdit* SendTextField = nullptr;
-  QPushButton* MoreTextButton = nullptr;  // "..."
+  QPushButton* MoreTextButton = nullptr; // "..."
   QPushButton* SendButton = nullptr;
   QPushButton* SendReturnButton = nullptr;
   QPushButton* SendBackspaceButton = nullptr;
@@ -109,16 +109,16 @@ public:
   QLabel* StatusLine = nullptr;
   QProgressBar* Gauge = nullptr;
   TDrawArea* Logo = nullptr;
-  QWidget* SSLIndicatorPlace = nullptr;  // the secure-connection indicator goes in here
+  QWidget* SSLIndicatorPlace = nullptr; // the secure-connection indicator goes in here
 
   // Menu items that other parts of the window switch on and off.
-  QAction* CopyTextItem = nullptr;          // Edit > "Copy Text" (tag 1)
+  QAction* CopyTextItem = nullptr;           // Edit > "Copy Text" (tag 1)
   QAction* GetServerClipboardItem = nullptr; // Edit > "Get Server Clipboard" (tag 0)
-  QAction* DownloadLinkItem = nullptr;      // Page > "Download link"
-  QAction* CopyLinkItem = nullptr;          // Page > "Copy link"
+  QAction* DownloadLinkItem = nullptr;       // Page > "Download link"
+  QAction* CopyLinkItem = nullptr;           // Page > "Copy link"
   QMenu* BookmarksMenu = nullptr;
-  QMenu* PageMenu = nullptr;  // context menu of the page view
-  QMenu* UrlMenu = nullptr;   // context menu of the URL field
+  QMenu* PageMenu = nullptr; // context menu of the page view
+  QMenu* UrlMenu = nullptr;  // context menu of the URL field
 
   TTimer StatusTimer{500};
   TTimer MoveTimer{100};
@@ -217,7 +217,7 @@ private:
   std::string ClipboardText() const;
   void PutClipboardText(const std::string& text);
 
-  bool quitting_ = false;  // QuitEvent has already written the settings
+  bool quitting_ = false; // QuitEvent has already written the settings
 };
 
 // The program's one main window while it exists, else null.

@@ -29,9 +29,10 @@ TPictureDraw PlanPictureDraw(const TRect& view, int32_t hx, int32_t vy, int32_t 
   return draw;
 }
 
-std::vector<TTextLine> PlanPublicServerWarning(
-    const TRect& view, const std::function<int32_t(const std::string&)>& textWidth,
-    int32_t fontHeight) {
+std::vector<TTextLine>
+PlanPublicServerWarning(const TRect& view,
+                        const std::function<int32_t(const std::string&)>& textWidth,
+                        int32_t fontHeight) {
   const int32_t viewWidth = view.Right - view.Left;
   const int32_t x = view.Left + 2;
   const int32_t firstBaseline = view.Top + fontHeight + 5;

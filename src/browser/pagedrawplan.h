@@ -40,7 +40,7 @@ inline constexpr const char* kPublicServerWarningLine2 = "as this version is usi
 
 struct TTextLine {
   std::string Text;
-  int32_t X = 0;  // start of the baseline
+  int32_t X = 0; // start of the baseline
   int32_t Y = 0;
   bool operator==(const TTextLine&) const = default;
 };
@@ -48,8 +48,9 @@ struct TTextLine {
 // One line at (left + 2, top + h + 5) when its width plus 2 is less than the view's width, else
 // the two lines at (left + 2, top + h + 5) and (left + 2, top + 2 * (h + 5)); textWidth measures
 // a text in the view's font and fontHeight is that font's height.
-std::vector<TTextLine> PlanPublicServerWarning(const TRect& view,
-                                               const std::function<int32_t(const std::string&)>& textWidth,
-                                               int32_t fontHeight);
+std::vector<TTextLine>
+PlanPublicServerWarning(const TRect& view,
+                        const std::function<int32_t(const std::string&)>& textWidth,
+                        int32_t fontHeight);
 
 } // namespace orvani

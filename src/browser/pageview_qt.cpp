@@ -34,7 +34,9 @@ QColor PenColour(const QWidget* view, TPen pen) {
   return Qt::white;
 }
 
-QRect ToQRect(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+QRect ToQRect(const TRect& r) {
+  return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
 
 } // namespace
 
@@ -125,7 +127,9 @@ void TMainWindow::UpdateScrollbar(int32_t width, int32_t height) {
   }
 }
 
-void TMainWindow::ScrollerMove() { PageView->Redraw(); }
+void TMainWindow::ScrollerMove() {
+  PageView->Redraw();
+}
 
 void TMainWindow::MouseWheel(bool up, bool& handled) {
   handled = true;
@@ -153,7 +157,9 @@ void TMainWindow::ZoomChange() {
   LoadPage("Fn", "St", "");
 }
 
-std::string TMainWindow::GetZoom() const { return ZoomTextAt(ZoomChoice->currentIndex()); }
+std::string TMainWindow::GetZoom() const {
+  return ZoomTextAt(ZoomChoice->currentIndex());
+}
 
 void TMainWindow::SetZoom(const std::string& zoom) {
   ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));

@@ -24,8 +24,8 @@ void SetScrollbarRange(TScrollbarState& bar, int32_t total, int32_t visible);
 
 // What the page view's scrollbars depend on besides the picture and view sizes.
 struct TScrollSettings {
-  bool AutoHideScroll = false;    // the setting "AutoHideScroll"
-  bool DownloadBarShown = false;  // the download bar is shown below the view
+  bool AutoHideScroll = false;   // the setting "AutoHideScroll"
+  bool DownloadBarShown = false; // the download bar is shown below the view
   int32_t DownloadBarHeight = 0;
 };
 
@@ -47,16 +47,16 @@ inline constexpr int32_t kWheelStep = 50;
 
 // What one wheel step does.
 enum class TWheelAction {
-  Scrolled,     // the vertical bar moved to NewPosition
-  PageDown,     // ask the server for the next screen ("Fn"="Pd")
-  PageUp,       // ask for the previous screen ("Fn"="Pu")
+  Scrolled, // the vertical bar moved to NewPosition
+  PageDown, // ask the server for the next screen ("Fn"="Pd")
+  PageUp,   // ask for the previous screen ("Fn"="Pu")
   Nothing,
 };
 
 struct TWheelResult {
   TWheelAction Action = TWheelAction::Nothing;
-  int32_t NewPosition = 0;   // for Scrolled
-  bool ScrollToTop = false;  // for PageDown and PageUp: show the next picture from its top
+  int32_t NewPosition = 0;  // for Scrolled
+  bool ScrollToTop = false; // for PageDown and PageUp: show the next picture from its top
   bool operator==(const TWheelResult&) const = default;
 };
 

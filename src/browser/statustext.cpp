@@ -5,7 +5,7 @@
 namespace orvani {
 
 namespace {
-constexpr size_t kShownWhole = 81;  // longest status text shown without shortening
+constexpr size_t kShownWhole = 81; // longest status text shown without shortening
 }
 
 std::string ShownStatusText(const std::string& text) {

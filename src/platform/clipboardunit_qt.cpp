@@ -38,10 +38,12 @@ bool TDesktopClipboardUnit::WriteStream(const std::string& stream) {
   auto* data = new QMimeData;
   data->setData(kFtxtMimeType, QByteArray(stream.data(), static_cast<qsizetype>(stream.size())));
   data->setText(SystemToQString(DecodeFtxt(stream)));
-  clipboard->setMimeData(data);  // the clipboard takes the data over
+  clipboard->setMimeData(data); // the clipboard takes the data over
   return true;
 }
 
-void InstallDesktopClipboard() { SetClipboardUnit(0, std::make_shared<TDesktopClipboardUnit>()); }
+void InstallDesktopClipboard() {
+  SetClipboardUnit(0, std::make_shared<TDesktopClipboardUnit>());
+}
 
 } // namespace orvani

@@ -79,14 +79,16 @@ TEST_F(LoadCycle, NewPageReplacesThePictureAndDeletesTheOldFile) {
 TEST_F(LoadCycle, TitleAndAddressComeToTheWindowInTheSystemCodePage) {
   SetSystemCodePage(TCodePage::Latin1);
   server.Configure([](TWrpDoubleConfig& c) {
-    c.PageTitle = "Gr\xC3\xBC\xC3\x9F" "e";
+    c.PageTitle = "Gr\xC3\xBC\xC3\x9F"
+                  "e";
     c.PageUrl = "http://example.com/\xC3\xA4";
   });
   OpenWindow();
   LoadTyped("http://example.com/a");
-  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Orvani - Gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Orvani - Gr\xC3\xBC\xC3\x9F"
+                                                     "e"));
   EXPECT_EQ(window->UrlField->text(), QString::fromUtf8("http://example.com/\xC3\xA4"));
-  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/\xC3\xA4");  // kept as UTF-8
+  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/\xC3\xA4"); // kept as UTF-8
   SetSystemCodePage(TCodePage::Utf8);
 }
 
@@ -121,7 +123,8 @@ TEST_F(LoadCycle, FailedRequestShowsLoadingErrorAndItsMessageAndKeepsThePage) {
   });
   LoadTyped("http://example.com/missing");
   EXPECT_EQ(window->StatusLine->text(), "Loading error");
-  EXPECT_EQ(requesters.Texts(), (std::vector<std::string>{"Error to contact Server: Not Found(404)"}));
+  EXPECT_EQ(requesters.Texts(),
+            (std::vector<std::string>{"Error to contact Server: Not Found(404)"}));
   EXPECT_EQ(requesters.Asked()[0].Title, "Message");
   EXPECT_EQ(requesters.Asked()[0].Buttons, (std::vector<std::string>{"_OK"}));
   EXPECT_EQ(window->CurrentPage->PictureObject, picture);
@@ -177,7 +180,7 @@ TEST_F(LoadCycle, QueuedUrlIsLoadedOnceAfterTheResult) {
   window->UrlField->setText("http://example.com/first");
   window->UrlAck();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
-  window->GotoUrl("http://example.com/typed-meanwhile");  // changes only the field
+  window->GotoUrl("http://example.com/typed-meanwhile"); // changes only the field
   EXPECT_EQ(window->RunningRequests.size(), 1u);
   NextUrlToLoad = "http://example.com/queued";
   server.ReleaseStalls();
@@ -276,7 +279,7 @@ TEST_F(LoadCycle, NavigationButtonsSendTheirActionAndKeepTheScrollPosition) {
     EXPECT_EQ(Field(FormPosts().back(), "url"), "http://example.com/nav");
     EXPECT_EQ(window->VScroller->value(), 120) << action;
   }
-  LoadTyped("http://example.com/nav");  // a typed address shows the page from its top
+  LoadTyped("http://example.com/nav"); // a typed address shows the page from its top
   EXPECT_EQ(window->VScroller->value(), 0);
 }
 
@@ -303,12 +306,12 @@ TEST_F(LoadCycle, UrlClipboardItems) {
   clipboard->setText("HTTP://other.example/");
   window->PasteUrl();
   EXPECT_EQ(window->UrlField->text(), "HTTP://other.example/");
-  EXPECT_FALSE(window->RequestInProgress());  // pasting loads nothing
+  EXPECT_FALSE(window->RequestInProgress()); // pasting loads nothing
 
   window->CopyUrl();
   EXPECT_EQ(clipboard->text(), "HTTP://other.example/");
   clipboard->setText("unchanged");
-  window->CopyUrlEvent();  // no page yet: nothing is copied
+  window->CopyUrlEvent(); // no page yet: nothing is copied
   EXPECT_EQ(clipboard->text(), "unchanged");
   LoadTyped("http://example.com/copied");
   window->UrlField->setText("typed");

@@ -88,9 +88,8 @@ inline bool PumpUntil(const std::function<bool()>& done,
 
 // Waits until a shown window is on the screen and laid out.
 inline bool WaitExposed(QWidget& window) {
-  return PumpUntil([&window] {
-    return window.windowHandle() != nullptr && window.windowHandle()->isExposed();
-  });
+  return PumpUntil(
+      [&window] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); });
 }
 
 // Each test: settings read from a fresh file, the session pointed at a server double, requesters

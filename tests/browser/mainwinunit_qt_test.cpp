@@ -35,8 +35,9 @@ std::vector<std::string> ChildrenInOrder(QWidget* group) {
   QLayout* layout = group->layout();
   for (int i = 0; i < layout->count(); ++i) {
     if (QWidget* w = layout->itemAt(i)->widget()) {
-      names.push_back(w->objectName().isEmpty() ? ("'" + w->property("text").toString().toStdString() + "'")
-                                                : w->objectName().toStdString());
+      names.push_back(w->objectName().isEmpty()
+                          ? ("'" + w->property("text").toString().toStdString() + "'")
+                          : w->objectName().toStdString());
     } else if (layout->itemAt(i)->spacerItem()) {
       names.push_back("<space>");
     }
@@ -62,11 +63,11 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
     EXPECT_FALSE(nav->icon().isNull());
     EXPECT_EQ(HelpNode(nav), "NaviButtons");
   }
-  EXPECT_EQ(ChildrenInOrder(w.EditPanel),
-            (std::vector<std::string>{"ReGetButton", "ReloadButton", "'  Zoom'", "ZoomChoice",
-                                      "<space>", "'  Send Text:'", "SendTextField",
-                                      "MoreTextButton", "SendButton", "SendReturnButton",
-                                      "SendBackspaceButton"}));
+  EXPECT_EQ(
+      ChildrenInOrder(w.EditPanel),
+      (std::vector<std::string>{"ReGetButton", "ReloadButton", "'  Zoom'", "ZoomChoice", "<space>",
+                                "'  Send Text:'", "SendTextField", "MoreTextButton", "SendButton",
+                                "SendReturnButton", "SendBackspaceButton"}));
   EXPECT_FALSE(w.EditPanel->isHidden());
   EXPECT_EQ(w.SendBackspaceButton->text(), "Send Backspace");
   EXPECT_EQ(w.MoreTextButton->text(), "...");
@@ -74,7 +75,7 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
   ASSERT_EQ(w.ZoomChoice->count(), 9);
   EXPECT_EQ(w.ZoomChoice->itemText(0), "0.5");
   EXPECT_EQ(w.ZoomChoice->itemText(8), "1.3");
-  EXPECT_EQ(w.GetZoom(), "0.8");  // the stored default "1" matches no entry
+  EXPECT_EQ(w.GetZoom(), "0.8"); // the stored default "1" matches no entry
 
   EXPECT_EQ(w.PageView->sizeHint(), QSize(601, 850));
   EXPECT_EQ(w.PageView->minimumSize(), QSize(100, 50));
@@ -140,7 +141,7 @@ TEST_F(MainWindowStructure, MenuStripWithShortcutsAndTags) {
       {"Settings", "Settings ...", "", 0, true},
       {"Bookmarks", "Create Bookmark", "Ctrl+B", 0, true},
       {"Bookmarks", "Manage Bookmarks", "", 0, true},
-      {"Bookmarks", "", "", 0, true},  // the separator
+      {"Bookmarks", "", "", 0, true}, // the separator
       {"About", "Orvani...", "", 0, true},
       {"About", "MUI...", "", 0, true},
       {"About", "Check for Updates", "", 0, true},
@@ -168,9 +169,11 @@ TEST_F(MainWindowStructure, MenuStripWithShortcutsAndTags) {
   for (QAction* a : translate->actions()) {
     entries.emplace_back(a->text().toStdString(), MenuItemTag(a));
   }
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{
-                         {"to English", 0}, {"to German", 1}, {"to French", 2},
-                         {"to Spanish", 3}, {"to Prefs", 4}}));
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"to English", 0},
+                                                               {"to German", 1},
+                                                               {"to French", 2},
+                                                               {"to Spanish", 3},
+                                                               {"to Prefs", 4}}));
 }
 
 TEST_F(MainWindowStructure, ContextMenusOfPageViewAndUrlField) {
@@ -217,18 +220,16 @@ TEST_F(LoadingState, DisablesExactlyTheNavigationAndEditPartsWhileStopAndVWork) 
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
 
   EXPECT_TRUE(w.RequestInProgress());
-  for (QWidget* disabled : {static_cast<QWidget*>(w.BackButton),
-                            static_cast<QWidget*>(w.ForwardButton),
-                            static_cast<QWidget*>(w.UrlField), w.EditPanel,
-                            static_cast<QWidget*>(w.ClearUrlButton),
-                            static_cast<QWidget*>(w.ZoomChoice),
-                            static_cast<QWidget*>(w.SendButton)}) {
+  for (QWidget* disabled :
+       {static_cast<QWidget*>(w.BackButton), static_cast<QWidget*>(w.ForwardButton),
+        static_cast<QWidget*>(w.UrlField), w.EditPanel, static_cast<QWidget*>(w.ClearUrlButton),
+        static_cast<QWidget*>(w.ZoomChoice), static_cast<QWidget*>(w.SendButton)}) {
     EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
   }
-  for (QWidget* enabled : {static_cast<QWidget*>(w.StopButton),
-                           static_cast<QWidget*>(w.EditPanelButton),
-                           static_cast<QWidget*>(w.PageView), static_cast<QWidget*>(w.VScroller),
-                           static_cast<QWidget*>(w.HScroller), static_cast<QWidget*>(w.menuBar())}) {
+  for (QWidget* enabled :
+       {static_cast<QWidget*>(w.StopButton), static_cast<QWidget*>(w.EditPanelButton),
+        static_cast<QWidget*>(w.PageView), static_cast<QWidget*>(w.VScroller),
+        static_cast<QWidget*>(w.HScroller), static_cast<QWidget*>(w.menuBar())}) {
     EXPECT_TRUE(enabled->isEnabled()) << enabled->objectName().toStdString();
   }
   EXPECT_TRUE(w.DownloadBar->isHidden());
@@ -309,7 +310,7 @@ TEST_F(StatusBar, TimerShowsStatusPercentAndElapsedTime) {
 
   // Across a wrap of the tick counter, with a text too long to be shortened by the status line.
   ThreadStartTime = 0xFFFFFFFFu - 1000;
-  now = ThreadStartTime + 65000;  // wraps past 2^32
+  now = ThreadStartTime + 65000; // wraps past 2^32
   ASSERT_LT(now, ThreadStartTime.load());
   const std::string longText(100, 'L');
   SetStatus(250, longText);
@@ -357,7 +358,7 @@ TEST_F(OpenAndClose, WithoutAServerTheWindowSleeps) {
 
 TEST_F(OpenAndClose, QuitWritesTheSettingsAndClosesTheWindow) {
   OpenWindow();
-  window->ZoomChoice->setCurrentIndex(6);  // "1.1"
+  window->ZoomChoice->setCurrentIndex(6); // "1.1"
   ASSERT_TRUE(WaitIdle());
   std::filesystem::remove(settingsFile_);
   window->QuitEvent();
@@ -382,7 +383,7 @@ TEST_F(OpenAndClose, ASettingsFileThatCannotBeWrittenIsShownToTheUser) {
   EXPECT_EQ(requesters.Asked()[0].Title, "Message");
   EXPECT_NE(requesters.Asked()[0].Text.find("no such drawer"), std::string::npos);
   EXPECT_FALSE(window->isVisible());
-  DestroyPrefs();  // its own write fails too; that one goes to standard output
+  DestroyPrefs(); // its own write fails too; that one goes to standard output
   CreatePrefs(settingsFile_);
 }
 

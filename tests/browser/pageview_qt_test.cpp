@@ -26,8 +26,8 @@ protected:
   // Gives the window a page of a picture made by the PNG library, as if a result had arrived.
   void ShowPicture(int width, int height) {
     const std::string png = MakePicture(TPictureFormat::Png, width, height);
-    std::shared_ptr<TPictureObject> picture = TPictureObject::LoadFromMemory(
-        reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    std::shared_ptr<TPictureObject> picture =
+        TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size());
     ASSERT_NE(picture, nullptr);
     window->DestroyDTObj();
     window->CurrentPage->PictureObject = picture;
@@ -121,7 +121,8 @@ TEST_F(PageView, PictureIsDrawnUnscaledAtTheScrollPositions) {
   window->VScroller->setValue(100);
   const QImage image = Drawn();
   ASSERT_EQ(image.size(), window->PageView->size());
-  for (const QPoint p : {QPoint(0, 0), QPoint(10, 20), QPoint(image.width() - 1, image.height() - 1)}) {
+  for (const QPoint p :
+       {QPoint(0, 0), QPoint(10, 20), QPoint(image.width() - 1, image.height() - 1)}) {
     EXPECT_EQ(image.pixel(p) | 0xFF000000u, PicturePixel(p.x() + 30, p.y() + 100) | 0xFF000000u)
         << p.x() << "," << p.y();
   }
@@ -157,7 +158,7 @@ TEST_F(AutoHide, SmallPictureHidesBothBarsAtPositionZero) {
 
 TEST_F(AutoHide, PictureAsTallAsTheViewShowsNoBarOnePixelMoreDoes) {
   OpenWindow();
-  ShowPicture(100, 60);  // both bars hidden: the view has its full size
+  ShowPicture(100, 60); // both bars hidden: the view has its full size
   const QSize view = window->PageView->size();
   ShowPicture(100, view.height());
   EXPECT_TRUE(window->VScroller->isHidden());
@@ -227,12 +228,12 @@ TEST_F(FullPageHeight, WheelNeverAsksTheServer) {
     Wheel(false);
   }
   EXPECT_EQ(window->VScroller->value(), window->VScroller->maximum());
-  Wheel(false);  // at the end
+  Wheel(false); // at the end
   for (int i = 0; i < 100; ++i) {
     Wheel(true);
   }
   EXPECT_EQ(window->VScroller->value(), 0);
-  Wheel(true);  // at the top
+  Wheel(true); // at the top
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_TRUE(server.Requests().empty());
@@ -266,7 +267,7 @@ TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
   EXPECT_EQ(Field(FormPosts()[0], "z"), "1.2");
   EXPECT_EQ(Field(FormPosts()[0], "Fn"), "St");
 
-  window->SetZoom("0.50");  // no exact entry: the selection stays
+  window->SetZoom("0.50"); // no exact entry: the selection stays
   EXPECT_EQ(window->GetZoom(), "1.2");
 }
 
@@ -280,7 +281,7 @@ TEST_F(PageView, DestroyDTObjReleasesThePictureAndDeletesItsFile) {
   EXPECT_EQ(window->CurrentPage->PictureObject, nullptr);
   EXPECT_EQ(window->CurrentPage->DrawHandle, nullptr);
   EXPECT_FALSE(PathExists(file));
-  window->DestroyDTObj();  // nothing left: changes nothing
+  window->DestroyDTObj(); // nothing left: changes nothing
   EXPECT_EQ(Drawn().pixel(5, 5), qRgb(255, 255, 255));
 }
 

@@ -81,7 +81,7 @@ TEST(UpdateHorizontalScrollbar, AutoHideAndTheDownloadBarPlaysNoPart) {
 }
 
 TEST(WheelStep, DownScrollsTheLast30PixelsThenAsksForThePageBelow) {
-  TScrollbarState bar = Bar(2000, 500, 1470);  // 30 pixels before the end
+  TScrollbarState bar = Bar(2000, 500, 1470); // 30 pixels before the end
   TWheelResult r = WheelStep(bar, false, false, 0);
   EXPECT_EQ(r, (TWheelResult{TWheelAction::Scrolled, 1500, false}));
   bar.Position = r.NewPosition;

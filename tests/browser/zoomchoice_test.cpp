@@ -7,7 +7,7 @@ namespace {
 
 TEST(ZoomChoice, EntriesInOrderWithTheInitialOne) {
   EXPECT_EQ(ZoomEntries(), (std::vector<std::string>{"0.5", "0.6", "0.7", "0.8", "0.9", "1.0",
-                                                      "1.1", "1.2", "1.3"}));
+                                                     "1.1", "1.2", "1.3"}));
   EXPECT_EQ(ZoomTextAt(kInitialZoomIndex), "0.8");
 }
 
@@ -20,7 +20,7 @@ TEST(ZoomChoice, TextOfAnIndexOutsideTheEntriesIsOnePointZero) {
 
 TEST(ZoomChoice, OnlyAnExactTextSelects) {
   EXPECT_EQ(ZoomIndexFor("1.2", 3), 7);
-  EXPECT_EQ(ZoomIndexFor("1", 3), 3);  // the stored default matches no entry
+  EXPECT_EQ(ZoomIndexFor("1", 3), 3); // the stored default matches no entry
   EXPECT_EQ(ZoomIndexFor("1.20", 3), 3);
   EXPECT_EQ(ZoomIndexFor(" 1.2", 5), 5);
   EXPECT_EQ(ZoomIndexFor("", 3), 3);

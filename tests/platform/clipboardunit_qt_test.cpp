@@ -32,9 +32,13 @@ protected:
 
 TEST_F(DesktopClipboard, OurStreamComesBackWholeAndOthersSeeItsText) {
   // A form with a font chunk before its text: the exact stream is kept, not rebuilt from the text.
-  const std::string stream = std::string("FORM\0\0\0\x1E" "FTXT", 12) +
+  const std::string stream = std::string("FORM\0\0\0\x1E"
+                                         "FTXT",
+                                         12) +
                              std::string("FONS\0\0\0\x04\0\0\0\0", 12) +
-                             std::string("CHRS\0\0\0\x05" "hello\0", 14);
+                             std::string("CHRS\0\0\0\x05"
+                                         "hello\0",
+                                         14);
   ASSERT_TRUE(ClipboardUnit(0)->WriteStream(stream));
   EXPECT_EQ(ClipboardUnit(0)->ReadStream(), stream);
   EXPECT_EQ(QApplication::clipboard()->text(), "hello");
@@ -43,9 +47,12 @@ TEST_F(DesktopClipboard, OurStreamComesBackWholeAndOthersSeeItsText) {
 
 TEST_F(DesktopClipboard, TextLeftByAnotherProgramIsReadInTheSystemCodePage) {
   SetSystemCodePage(TCodePage::Latin1);
-  QApplication::clipboard()->setText(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"));
-  EXPECT_EQ(ClipboardUnit(0)->ReadStream(), EncodeFtxt("Gr\xFC\xDF" "e"));
-  EXPECT_EQ(GetTextFromClip(0), "Gr\xFC\xDF" "e");
+  QApplication::clipboard()->setText(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                       "e"));
+  EXPECT_EQ(ClipboardUnit(0)->ReadStream(), EncodeFtxt("Gr\xFC\xDF"
+                                                       "e"));
+  EXPECT_EQ(GetTextFromClip(0), "Gr\xFC\xDF"
+                                "e");
   ASSERT_TRUE(PutTextToClip(0, "\xE4"));
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC3\xA4"));
   SetSystemCodePage(TCodePage::Utf8);
