@@ -1,0 +1,419 @@
+// Decoding speed of picture objects on a page-sized picture (1280x16384, 80 MiB of pixels):
+// TPictureObject::LoadFromMemory with its release (decode and hand-over through the buffer pool)
+// against the plain library call decoding the same file into the same pixel format, into a buffer
+// that is already mapped (pure decode) and into a fresh one. ILBM has no library: it is compared
+// with a plain bit-by-bit planar-to-chunky decoder. Run:
+//   build/bench/picture_bench --benchmark_min_time=2
+// With --write_page_ppm=FILE [--colour_bits=N] it only writes the synthetic page (reduced to 2^N
+// colours when N is given) as a PPM, the source of bench/ilbm_vs_netpbm.sh.
+#include "platform/ilbm.h"
+#include "platform/picture.h"
+#include "support/picturewriters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <gif_lib.h>
+#include <map>
+#include <memory>
+#include <png.h>
+#include <spng.h>
+#include <stdexcept>
+#include <string>
+#include <turbojpeg.h>
+#include <vector>
+
+namespace orvani {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 16384;
+constexpr size_t kPixels = size_t{kWidth} * kHeight;
+
+// Greedy HAM encoding: per pixel, modify the component that is furthest off. Enough to give
+// realistic HAM code sequences.
+std::vector<uint8_t> HamValues(const test::TRgbaImage& image, int hamBits,
+                               std::vector<uint32_t>& cmap) {
+  const int shift = 8 - hamBits;
+  const int bases = 1 << hamBits;
+  cmap.clear();
+  for (int i = 0; i < bases; ++i) {
+    const uint32_t g = static_cast<uint32_t>(i * 255 / (bases - 1));
+    cmap.push_back(g << 16 | g << 8 | g);
+  }
+  std::vector<uint8_t> values(image.Pixels.size());
+  for (int y = 0; y < image.Height; ++y) {
+    int r = 0, g = 0, b = 0;
+    for (int x = 0; x < image.Width; ++x) {
+      const uint32_t c = image.At(x, y);
+      const int tr = (c >> 16) & 0xFF, tg = (c >> 8) & 0xFF, tb = c & 0xFF;
+      const int dr = std::abs(tr - r), dg = std::abs(tg - g), db = std::abs(tb - b);
+      uint8_t value;
+      if (dr >= dg && dr >= db) {
+        value = static_cast<uint8_t>(2 << hamBits | tr >> shift);
+        r = (r & ((1 << shift) - 1)) | (tr >> shift) << shift;
+      } else if (dg >= db) {
+        value = static_cast<uint8_t>(3 << hamBits | tg >> shift);
+        g = (g & ((1 << shift) - 1)) | (tg >> shift) << shift;
+      } else {
+        value = static_cast<uint8_t>(1 << hamBits | tb >> shift);
+        b = (b & ((1 << shift) - 1)) | (tb >> shift) << shift;
+      }
+      values[static_cast<size_t>(y) * image.Width + x] = value;
+    }
+  }
+  return values;
+}
+
+struct TFiles {
+  std::map<std::string, std::vector<uint8_t>> Bytes;
+
+  TFiles() {
+    const test::TRgbaImage page = test::MakePageImage(kWidth, kHeight);
+    const test::TIndexedImage page8 = test::QuantizeImage(page, 8);
+    const test::TIndexedImage page6 = test::QuantizeImage(page, 6);
+    Bytes["png_rgb"] = test::EncodePng(page, test::TPngKind::Rgb);
+    Bytes["png_rgba"] = test::EncodePng(page, test::TPngKind::Rgba);
+    Bytes["png_gray"] = test::EncodePng(page, test::TPngKind::Gray);
+    Bytes["png_palette16"] =
+        test::EncodePng(test::QuantizeImage(page, 4).ToRgba(), test::TPngKind::Palette);
+    Bytes["png_palette"] = test::EncodePng(page8.ToRgba(), test::TPngKind::Palette);
+    Bytes["jpeg"] = test::EncodeJpeg(page, 85);
+    Bytes["gif"] = test::EncodeGif(page8);
+    const auto indexed = [&](const test::TIndexedImage& image, int planes, bool packed) {
+      test::TIlbmSpec s;
+      s.Width = kWidth;
+      s.Height = kHeight;
+      s.Planes = planes;
+      s.Values = image.Indexes;
+      for (uint32_t c : image.Palette) {
+        s.Cmap.push_back(c & 0xFFFFFF);
+      }
+      s.ByteRun1 = packed;
+      return test::WriteIlbm(s);
+    };
+    Bytes["ilbm8"] = indexed(page8, 8, true);
+    Bytes["ilbm8_raw"] = indexed(page8, 8, false);
+    Bytes["ilbm6"] = indexed(page6, 6, true);
+    test::TIlbmSpec deep;
+    deep.Width = kWidth;
+    deep.Height = kHeight;
+    deep.Planes = 24;
+    deep.Deep = page.Pixels;
+    deep.ByteRun1 = true;
+    Bytes["ilbm24"] = test::WriteIlbm(deep);
+    for (int hamBits : {4, 6}) {
+      test::TIlbmSpec ham;
+      ham.Width = kWidth;
+      ham.Height = kHeight;
+      ham.Planes = hamBits + 2;
+      ham.Values = HamValues(page, hamBits, ham.Cmap);
+      ham.WriteCamg = true;
+      ham.Camg = kCamgHam;
+      ham.ByteRun1 = true;
+      Bytes[hamBits == 4 ? "ilbm_ham6" : "ilbm_ham8"] = test::WriteIlbm(ham);
+    }
+  }
+};
+
+const std::vector<uint8_t>& File(const std::string& name) {
+  static TFiles* files = new TFiles;
+  return files->Bytes.at(name);
+}
+
+// A pixel buffer mapped once and kept: the target of the pure-decode references.
+uint32_t* WarmBuffer() {
+  static uint32_t* buffer = [] {
+    auto* b = static_cast<uint32_t*>(std::aligned_alloc(64, kPixels * 4));
+    std::memset(b, 0, kPixels * 4);
+    return b;
+  }();
+  return buffer;
+}
+
+// --- Plain library calls -------------------------------------------------------------------
+
+struct TMemoryReader {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Pos;
+};
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* r = static_cast<TMemoryReader*>(png_get_io_ptr(png));
+  if (n > r->Size - r->Pos) {
+    png_error(png, "truncated");
+  }
+  std::memcpy(out, r->Data + r->Pos, n);
+  r->Pos += n;
+}
+
+void LibpngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  TMemoryReader reader{file.data(), file.size(), 0};
+  std::vector<png_bytep> rows(kHeight);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw std::runtime_error("libpng failed");
+  }
+  png_set_read_fn(png, &reader, PngRead);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  for (int y = 0; y < kHeight; ++y) {
+    rows[y] = reinterpret_cast<png_bytep>(target + size_t{static_cast<size_t>(y)} * kWidth);
+  }
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+}
+
+// libspng has no BGRA output: each decoded RGBA row is swapped to ARGB32 while it is in cache.
+void LibspngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
+  spng_ctx* ctx = spng_ctx_new(0);
+  spng_set_png_buffer(ctx, file.data(), file.size());
+  size_t size = 0;
+  spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+  if (size != kPixels * 4 || spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
+    spng_ctx_free(ctx);
+    throw std::runtime_error("libspng failed");
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    uint32_t* row = target + static_cast<size_t>(y) * kWidth;
+    if (spng_decode_row(ctx, row, kWidth * 4) != 0 && y != kHeight - 1) {
+      spng_ctx_free(ctx);
+      throw std::runtime_error("libspng row failed");
+    }
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t c = row[x]; // bytes R G B A: 0xAABBGGRR
+      row[x] = (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
+    }
+  }
+  spng_ctx_free(ctx);
+}
+
+void TurboJpegDecode(const std::vector<uint8_t>& file, uint32_t* target) {
+  tjhandle h = tjInitDecompress();
+  const int rc =
+      tjDecompress2(h, file.data(), static_cast<unsigned long>(file.size()),
+                    reinterpret_cast<unsigned char*>(target), kWidth, 0, kHeight, TJPF_BGRA, 0);
+  tjDestroy(h);
+  if (rc != 0) {
+    throw std::runtime_error("TurboJPEG failed");
+  }
+}
+
+int GifRead(GifFileType* gif, GifByteType* out, int n) {
+  auto* r = static_cast<TMemoryReader*>(gif->UserData);
+  const size_t count = std::min(static_cast<size_t>(n), r->Size - r->Pos);
+  std::memcpy(out, r->Data + r->Pos, count);
+  r->Pos += count;
+  return static_cast<int>(count);
+}
+
+void GiflibDecode(const std::vector<uint8_t>& file, uint32_t* target) {
+  TMemoryReader reader{file.data(), file.size(), 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, GifRead, &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
+    throw std::runtime_error("giflib failed");
+  }
+  const SavedImage& frame = gif->SavedImages[0];
+  const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+  uint32_t colors[256] = {};
+  for (int i = 0; i < map->ColorCount; ++i) {
+    colors[i] = 0xFF000000u | uint32_t{map->Colors[i].Red} << 16 |
+                uint32_t{map->Colors[i].Green} << 8 | map->Colors[i].Blue;
+  }
+  for (size_t i = 0; i < kPixels; ++i) {
+    target[i] = colors[frame.RasterBits[i]];
+  }
+  DGifCloseFile(gif, &error);
+}
+
+// The plain decoder: ByteRun1 into plane rows, then every pixel's value gathered bit by bit.
+void PlainIlbmDecode(const std::vector<uint8_t>& file, uint32_t* target) {
+  const uint8_t* p = file.data() + 12;
+  const uint8_t* end = file.data() + file.size();
+  uint32_t colors[256] = {};
+  int planes = 0;
+  while (p + 8 <= end) {
+    const uint32_t length =
+        uint32_t{p[4]} << 24 | uint32_t{p[5]} << 16 | uint32_t{p[6]} << 8 | p[7];
+    if (std::memcmp(p, "BMHD", 4) == 0) {
+      planes = p[16];
+    } else if (std::memcmp(p, "CMAP", 4) == 0) {
+      for (uint32_t i = 0; i < length / 3; ++i) {
+        colors[i] = 0xFF000000u | uint32_t{p[8 + 3 * i]} << 16 | uint32_t{p[9 + 3 * i]} << 8 |
+                    p[10 + 3 * i];
+      }
+    } else if (std::memcmp(p, "BODY", 4) == 0) {
+      p += 8;
+      break;
+    }
+    p += 8 + length + (length & 1);
+  }
+  const size_t rowBytes = IlbmRowBytes(kWidth);
+  std::vector<uint8_t> row(rowBytes * planes);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int plane = 0; plane < planes; ++plane) {
+      uint8_t* out = row.data() + rowBytes * plane;
+      size_t filled = 0;
+      while (filled < rowBytes) {
+        const int n = static_cast<int8_t>(*p++);
+        if (n >= 0) {
+          std::memcpy(out + filled, p, n + 1);
+          p += n + 1;
+          filled += n + 1;
+        } else if (n != -128) {
+          std::memset(out + filled, *p++, 1 - n);
+          filled += 1 - n;
+        }
+      }
+    }
+    uint32_t* pixels = target + static_cast<size_t>(y) * kWidth;
+    for (int x = 0; x < kWidth; ++x) {
+      unsigned value = 0;
+      for (int plane = 0; plane < planes; ++plane) {
+        value |= ((row[rowBytes * plane + x / 8] >> (7 - x % 8)) & 1u) << plane;
+      }
+      pixels[x] = colors[value];
+    }
+  }
+}
+
+// --- Benchmarks ----------------------------------------------------------------------------
+
+void Ours(benchmark::State& state, const char* file) {
+  const std::vector<uint8_t>& bytes = File(file);
+  for (auto _ : state) {
+    auto picture = TPictureObject::LoadFromMemory(bytes.data(), bytes.size());
+    if (!picture) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(picture->Pixels().Pixels.data());
+    picture.reset(); // hand-over ends with the release, which returns the buffer to the pool
+  }
+}
+
+void Warm(benchmark::State& state, void (*decode)(const std::vector<uint8_t>&, uint32_t*),
+          const char* file) {
+  const std::vector<uint8_t>& bytes = File(file);
+  uint32_t* target = WarmBuffer();
+  for (auto _ : state) {
+    decode(bytes, target);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Fresh(benchmark::State& state, void (*decode)(const std::vector<uint8_t>&, uint32_t*),
+           const char* file) {
+  const std::vector<uint8_t>& bytes = File(file);
+  for (auto _ : state) {
+    std::unique_ptr<uint32_t[]> target(new uint32_t[kPixels]);
+    decode(bytes, target.get());
+    benchmark::DoNotOptimize(target.get());
+  }
+}
+
+void FreshBufferTouch(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<uint32_t[]> target(new uint32_t[kPixels]);
+    std::memset(target.get(), 0, kPixels * 4);
+    benchmark::DoNotOptimize(target.get());
+  }
+}
+
+void LoadFromFile(benchmark::State& state, const char* file) {
+  const std::string path = test::MakeTempDir() + "/picture";
+  test::WriteFile(path, File(file));
+  for (auto _ : state) {
+    auto picture = TPictureObject::LoadFromFile(path);
+    if (!picture) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    benchmark::DoNotOptimize(picture->Pixels().Pixels.data());
+  }
+  std::remove(path.c_str());
+}
+
+void Add(const char* name, void (*run)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+void RegisterAll() {
+  Add("fresh_buffer_touch_80MiB", [](benchmark::State& s) { FreshBufferTouch(s); });
+  Add("png_rgb/ours", [](benchmark::State& s) { Ours(s, "png_rgb"); });
+  Add("png_rgb/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgb"); });
+  Add("png_rgb/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgb"); });
+  Add("png_rgb/libpng_fresh", [](benchmark::State& s) { Fresh(s, LibpngDecode, "png_rgb"); });
+  Add("png_rgba/ours", [](benchmark::State& s) { Ours(s, "png_rgba"); });
+  Add("png_rgba/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgba"); });
+  Add("png_rgba/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgba"); });
+  Add("png_gray/ours", [](benchmark::State& s) { Ours(s, "png_gray"); });
+  Add("png_gray/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_gray"); });
+  Add("png_gray/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_gray"); });
+  Add("png_palette16/ours", [](benchmark::State& s) { Ours(s, "png_palette16"); });
+  Add("png_palette16/libpng_warm",
+      [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette16"); });
+  Add("png_palette16/libspng_warm",
+      [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette16"); });
+  Add("png_palette/ours", [](benchmark::State& s) { Ours(s, "png_palette"); });
+  Add("png_palette/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_palette"); });
+  Add("png_palette/libspng_warm",
+      [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette"); });
+  Add("jpeg/ours", [](benchmark::State& s) { Ours(s, "jpeg"); });
+  Add("jpeg/turbojpeg_warm", [](benchmark::State& s) { Warm(s, TurboJpegDecode, "jpeg"); });
+  Add("jpeg/turbojpeg_fresh", [](benchmark::State& s) { Fresh(s, TurboJpegDecode, "jpeg"); });
+  Add("gif/ours", [](benchmark::State& s) { Ours(s, "gif"); });
+  Add("gif/giflib_warm", [](benchmark::State& s) { Warm(s, GiflibDecode, "gif"); });
+  Add("ilbm8/ours", [](benchmark::State& s) { Ours(s, "ilbm8"); });
+  Add("ilbm8/plain_warm", [](benchmark::State& s) { Warm(s, PlainIlbmDecode, "ilbm8"); });
+  Add("ilbm8_uncompressed/ours", [](benchmark::State& s) { Ours(s, "ilbm8_raw"); });
+  Add("ilbm6/ours", [](benchmark::State& s) { Ours(s, "ilbm6"); });
+  Add("ilbm6/plain_warm", [](benchmark::State& s) { Warm(s, PlainIlbmDecode, "ilbm6"); });
+  Add("ilbm24/ours", [](benchmark::State& s) { Ours(s, "ilbm24"); });
+  Add("ilbm_ham6/ours", [](benchmark::State& s) { Ours(s, "ilbm_ham6"); });
+  Add("ilbm_ham8/ours", [](benchmark::State& s) { Ours(s, "ilbm_ham8"); });
+  Add("png_rgb/ours_from_file", [](benchmark::State& s) { LoadFromFile(s, "png_rgb"); });
+  Add("ilbm8_uncompressed/ours_from_file",
+      [](benchmark::State& s) { LoadFromFile(s, "ilbm8_raw"); });
+}
+
+} // namespace orvani
+
+int main(int argc, char** argv) {
+  std::string pagePath;
+  int colourBits = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--write_page_ppm=", 0) == 0) {
+      pagePath = arg.substr(17);
+    } else if (arg.rfind("--colour_bits=", 0) == 0) {
+      colourBits = std::atoi(arg.c_str() + 14);
+    }
+  }
+  if (!pagePath.empty()) {
+    using namespace orvani;
+    const test::TRgbaImage page = test::MakePageImage(kWidth, kHeight);
+    const bool ok = test::WritePpm(
+        pagePath, colourBits == 0 ? page : test::QuantizeImage(page, colourBits).ToRgba());
+    return ok ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  orvani::RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,13 @@
+// The pictures embedded in the program: IFF ILBM files (3 bit planes, one transparent colour,
+// ByteRun1) written by tools/ilbmencode from the source pictures in tools/ilbmencode/art.
+#pragma once
+
+#include <span>
+
+namespace orvani {
+
+extern const std::span<const unsigned char> LogoPicture;          // About window logo, 48 x 16
+extern const std::span<const unsigned char> OpenPadlockPicture;   // not secure, 15 x 16
+extern const std::span<const unsigned char> ClosedPadlockPicture; // secure, 15 x 16
+
+} // namespace orvani

@@ -1,0 +1,93 @@
+// JPEG through TurboJPEG, decompressed straight into the picture's buffer in the pixel format
+// whose bytes read as 0xAARRGGBB words (BGRA on little-endian machines), alpha 0xFF.
+#include "platform/picturecodecs.h"
+
+#include <cstring>
+#include <turbojpeg.h>
+
+namespace orvani {
+namespace {
+
+struct TTurboJpeg {
+  tjhandle Handle = tjInitDecompress();
+  ~TTurboJpeg() {
+    if (Handle != nullptr) {
+      tjDestroy(Handle);
+    }
+  }
+};
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int kArgb32Format = TJPF_BGRA;
+#else
+constexpr int kArgb32Format = TJPF_ARGB;
+#endif
+
+// TurboJPEG fails with warnings too, and its error code cannot tell them from a fatal error
+// after one. A picture is kept when its last pixel, cleared before, was written (the rows come
+// out in order, so every row was) and no warning said that data ended early, after which the
+// library fills the rest itself: that file is incomplete.
+bool IsComplete(tjhandle handle, const uint32_t& lastPixel) {
+  return lastPixel != 0 && std::strstr(tjGetErrorStr2(handle), "remature end") == nullptr;
+}
+
+// Whether the frame is arithmetic-coded (SOF9 to SOF15 but DAC, SOF12): such coding can spend
+// less than a bit on a block, so no bound on the picture size follows from the file size.
+bool IsArithmeticCoded(const uint8_t* data, size_t size) {
+  size_t pos = 2;
+  while (pos + 4 <= size && data[pos] == 0xFF) {
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) { // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      return marker >= 0xC9;
+    }
+    pos += 2 + (size_t{data[pos + 2]} << 8 | data[pos + 3]);
+  }
+  return false;
+}
+
+// Huffman coding spends at least one bit on every 8x8 block of the full-resolution component.
+uint64_t JpegDataLimit(const uint8_t* data, size_t size) {
+  return IsArithmeticCoded(data, size) ? UINT64_MAX : uint64_t{size} * 8 * 64;
+}
+
+} // namespace
+
+int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  TTurboJpeg jpeg;
+  if (jpeg.Handle == nullptr) {
+    return kPicErrNoMemory;
+  }
+  const unsigned long length = static_cast<unsigned long>(size);
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(jpeg.Handle, data, length, &width, &height, &subsampling, &colorspace) !=
+      0) {
+    return kPicErrCorrupt;
+  }
+  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    return kPicErrUnsupported;
+  }
+  if (width <= 0 || height <= 0) {
+    return kPicErrCorrupt;
+  }
+  const int error = AllocatePicturePixels(out.Pixels, static_cast<uint64_t>(width),
+                                          static_cast<uint64_t>(height), JpegDataLimit(data, size));
+  if (error != kPicErrNone) {
+    return error;
+  }
+  out.HasAlpha = false;
+  TPixelStore& pixels = out.Pixels.Pixels;
+  uint32_t& lastPixel = pixels[pixels.size() - 1];
+  lastPixel = 0; // every decoded pixel has alpha 0xFF
+  auto* target = reinterpret_cast<unsigned char*>(pixels.data());
+  if (tjDecompress2(jpeg.Handle, data, length, target, width, 0, height, kArgb32Format, 0) != 0 &&
+      !IsComplete(jpeg.Handle, lastPixel)) {
+    return kPicErrCorrupt;
+  }
+  return kPicErrNone;
+}
+
+} // namespace orvani

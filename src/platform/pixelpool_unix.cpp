@@ -1,0 +1,197 @@
+// Pixel memory on Linux: anonymous mappings aligned to 2 MiB with MADV_HUGEPAGE for large blocks,
+// the heap for small ones, and the pool of handed-back large blocks.
+#include "platform/pixelpool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace orvani {
+namespace {
+
+constexpr size_t kHugePage = 2u << 20;
+constexpr size_t kHeapAlign = 64;
+
+std::atomic<size_t> blocksMapped{0};
+
+size_t RoundUp(size_t value, size_t step) {
+  return (value + step - 1) / step * step;
+}
+
+bool IsMapped(size_t blockBytes) {
+  return blockBytes >= kPooledBlockMin;
+}
+
+TPixelBlock MapBlock(size_t bytes) {
+  if (bytes > SIZE_MAX - 2 * kHugePage) {
+    return {};
+  }
+  const size_t size = RoundUp(bytes, kHugePage);
+  // Map one huge page more than needed and cut the unaligned head and tail away, so that the
+  // block starts on a huge-page boundary and the kernel can back it with huge pages.
+  const size_t mapped = size + kHugePage;
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) {
+    return {};
+  }
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = RoundUp(start, kHugePage);
+  const size_t head = aligned - start;
+  const size_t tail = mapped - head - size;
+  if (head > 0) {
+    munmap(raw, head);
+  }
+  if (tail > 0) {
+    munmap(reinterpret_cast<void*>(aligned + size), tail);
+  }
+  void* data = reinterpret_cast<void*>(aligned);
+  madvise(data, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+  blocksMapped.fetch_add(1, std::memory_order_relaxed);
+  return {data, size};
+}
+
+void FreeBlock(const TPixelBlock& block) {
+  if (block.Data == nullptr) {
+    return;
+  }
+  if (IsMapped(block.Bytes)) {
+    munmap(block.Data, block.Bytes);
+  } else {
+    std::free(block.Data);
+  }
+}
+
+class TPool {
+public:
+  // Takes the smallest pooled block that holds `bytes` and is not more than twice as large, so
+  // that a small picture does not occupy a page-sized block.
+  TPixelBlock Take(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto best = blocks_.end();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      if (it->Bytes >= bytes && it->Bytes / 2 <= bytes &&
+          (best == blocks_.end() || it->Bytes < best->Bytes)) {
+        best = it;
+      }
+    }
+    if (best == blocks_.end()) {
+      return {};
+    }
+    TPixelBlock block = *best;
+    blocks_.erase(best);
+    total_ -= block.Bytes;
+    return block;
+  }
+
+  // Keeps the block; the oldest blocks are freed while the pool is over its limits.
+  void Put(TPixelBlock block) {
+    std::vector<TPixelBlock> evicted;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (block.Bytes > kPoolMaxBytes) {
+        evicted.push_back(block);
+      } else {
+        blocks_.push_back(block);
+        total_ += block.Bytes;
+        while (blocks_.size() > kPoolMaxBlocks || total_ > kPoolMaxBytes) {
+          evicted.push_back(blocks_.front());
+          total_ -= blocks_.front().Bytes;
+          blocks_.pop_front();
+        }
+      }
+    }
+    for (const TPixelBlock& b : evicted) {
+      FreeBlock(b);
+    }
+  }
+
+  void Trim() {
+    std::deque<TPixelBlock> all;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      all.swap(blocks_);
+      total_ = 0;
+    }
+    for (const TPixelBlock& b : all) {
+      FreeBlock(b);
+    }
+  }
+
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blocks_.size();
+  }
+
+  size_t Total() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return total_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::deque<TPixelBlock> blocks_;
+  size_t total_ = 0;
+};
+
+// Never destroyed: pictures may be released by static destructors after this unit's own.
+TPool& Pool() {
+  static TPool* pool = new TPool;
+  return *pool;
+}
+
+} // namespace
+
+TPixelBlock AcquirePixelBlock(size_t bytes) {
+  if (bytes == 0) {
+    bytes = 1;
+  }
+  if (bytes > SIZE_MAX - kHeapAlign) {
+    return {};
+  }
+  const size_t heapSize = RoundUp(bytes, kHeapAlign);
+  if (!IsMapped(heapSize)) {
+    void* data = std::aligned_alloc(kHeapAlign, heapSize);
+    if (data == nullptr) {
+      return {};
+    }
+    return {data, heapSize};
+  }
+  TPixelBlock pooled = Pool().Take(bytes);
+  if (pooled.Data != nullptr) {
+    return pooled;
+  }
+  return MapBlock(bytes);
+}
+
+void ReturnPixelBlock(TPixelBlock block) {
+  if (block.Data == nullptr) {
+    return;
+  }
+  if (IsMapped(block.Bytes)) {
+    Pool().Put(block);
+  } else {
+    FreeBlock(block);
+  }
+}
+
+void TrimPixelPool() {
+  Pool().Trim();
+}
+
+size_t PooledPixelBlocks() {
+  return Pool().Count();
+}
+
+size_t PooledPixelBytes() {
+  return Pool().Total();
+}
+
+size_t PixelBlocksMapped() {
+  return blocksMapped.load(std::memory_order_relaxed);
+}
+
+} // namespace orvani

@@ -1,0 +1,65 @@
+#include "protocol/formsettings.h"
+
+namespace orvani {
+
+std::string PictureFormatName(int32_t format) {
+  switch (format) {
+  case 0:
+    return "png";
+  case 1:
+    return "gif";
+  case 2:
+    return "jpg";
+  case 3:
+    return "iff";
+  default:
+    return "gif";
+  }
+}
+
+void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
+                     const TGeneralPrefs& prefs) {
+  // The page URL is kept as the server reported it, which is UTF-8 already.
+  list.push_back({"url", url.empty() ? window.CurrentPageUrl() : url});
+
+  switch (prefs.GetWidthMode()) {
+  case 0:
+    list.push_back({"w", std::to_string(window.PageViewWidth())});
+    break;
+  case 1:
+    list.push_back({"w", std::to_string(prefs.GetWidthValue())});
+    break;
+  default:
+    break;
+  }
+
+  switch (prefs.GetHeightMode()) {
+  case 0: {
+    int64_t height = window.PageViewHeight();
+    if (window.DownloadBarShown()) {
+      height += window.DownloadBarHeight();
+    }
+    if (window.StatusBarShown() && prefs.GetHideStatus()) {
+      height += window.StatusBarHeight();
+    }
+    list.push_back({"h", std::to_string(height)});
+    break;
+  }
+  case 1:
+    list.push_back({"h", std::to_string(prefs.GetHeightValue())});
+    break;
+  case 2:
+    list.push_back({"h", "0"});
+    break;
+  default:
+    break;
+  }
+
+  list.push_back({"mh", std::to_string(window.PageViewHeight())});
+  list.push_back({"z", window.GetZoom()});
+  list.push_back({"t", PictureFormatName(prefs.GetFormat())});
+  list.push_back({"c", std::to_string(prefs.GetNumColors())});
+  list.push_back({"lang", prefs.GetLanguages()});
+}
+
+} // namespace orvani

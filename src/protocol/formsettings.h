@@ -1,0 +1,37 @@
+// The form fields of a page form request (GetFormSettings): the URL and the rendering the client
+// wants, built from the settings and from the main window's sizes at the moment of the request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/formbody.h"
+#include "settings/prefsunit.h"
+
+namespace orvani {
+
+// What the form fields read of the main window. The main window implements it.
+class TFormWindow {
+public:
+  virtual ~TFormWindow() = default;
+  virtual int32_t PageViewWidth() const = 0;
+  virtual int32_t PageViewHeight() const = 0;
+  virtual bool DownloadBarShown() const = 0;
+  virtual int32_t DownloadBarHeight() const = 0;
+  virtual bool StatusBarShown() const = 0;
+  virtual int32_t StatusBarHeight() const = 0;
+  // The zoom choice's text, "1.0" when no entry is selected.
+  virtual std::string GetZoom() const = 0;
+  // The URL of the page now shown (UTF-8, as the server reported it).
+  virtual std::string CurrentPageUrl() const = 0;
+};
+
+// The wire name of a picture format setting: 0 "png", 1 "gif", 2 "jpg", 3 "iff", else "gif".
+std::string PictureFormatName(int32_t format);
+
+// Appends "url", "w", "h", "mh", "z", "t", "c" and "lang" to list, in that order ("w" and "h"
+// only for the width and height modes that send them). An empty url stands for the page shown.
+void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
+                     const TGeneralPrefs& prefs);
+
+} // namespace orvani

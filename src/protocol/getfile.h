@@ -1,0 +1,32 @@
+// Blocking HTTP exchanges with the headers every request of the client carries: "User-Agent" and,
+// when a token is known, "Bearer".
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/httpclient.h"
+#include "protocol/formbody.h"
+
+namespace orvani {
+
+// The "User-Agent" of every request: OrvaniVer followed by " arm-AROS".
+std::string WrpUserAgent();
+
+// Sets "User-Agent", and "Bearer" with the token alone when it is not empty (an empty token
+// removes an earlier "Bearer").
+void SetWrpHeaders(THttpClient& client, const std::string& token);
+
+// POSTs fields as a form body to url without following redirects; the answer body goes to target
+// whatever its status. A transport failure raises THttpError; otherwise the result is true.
+bool GetFile(const std::string& url, const std::string& token, const TFormFields& fields,
+             std::ostream& target);
+
+// GETs url into target, following redirects. Failures as above.
+bool GetFile(const std::string& url, const std::string& token, std::ostream& target);
+
+// The GET form on a client of the caller's, so that another thread can Terminate it.
+bool GetFileWith(THttpClient& client, const std::string& url, const std::string& token,
+                 std::ostream& target);
+
+} // namespace orvani

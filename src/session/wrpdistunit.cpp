@@ -1,0 +1,145 @@
+// The distributor client: start, keep-alive and end of a rendering-server session.
+#include "session/wrpdistunit.h"
+
+#include <sstream>
+
+#include "platform/httpclient.h"
+#include "platform/services.h"
+#include "session/consoleline.h"
+#include "session/wrpdistanswer.h"
+
+namespace orvani {
+
+namespace {
+
+// A client as every distributor request needs it: redirects followed, "Bearer" and "User-Agent".
+std::unique_ptr<THttpClient> NewDistributorClient(const std::string& accessToken,
+                                                  const std::string& clientId) {
+  auto client = std::make_unique<THttpClient>();
+  client->AllowRedirects = true;
+  client->SetRequestHeader("Bearer", accessToken);
+  client->SetRequestHeader("User-Agent", clientId);
+  return client;
+}
+
+} // namespace
+
+TPingThread::TPingThread(std::string url, std::string clientId, std::string accessToken,
+                         TPingTimes times)
+    : distUrl_(std::move(url)), clientId_(std::move(clientId)),
+      accessToken_(std::move(accessToken)), times_(times) {}
+
+TPingThread::~TPingThread() {
+  // The thread must be gone before the event and the strings it uses are.
+  Terminate();
+  WaitFor();
+}
+
+void TPingThread::TerminatedSet() {
+  wakeUp_.SetEvent();
+  std::lock_guard<std::mutex> lock(clientMutex_);
+  if (runningClient_ != nullptr) {
+    runningClient_->Terminate();
+  }
+}
+
+void TPingThread::Execute() {
+  wakeUp_.WaitFor(times_.FirstPingMs);
+  wakeUp_.ResetEvent();
+  while (!Terminated()) {
+    Ping();
+    wakeUp_.WaitFor(times_.PingIntervalMs);
+    wakeUp_.ResetEvent();
+  }
+}
+
+void TPingThread::Ping() {
+  std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+  client->AllowedStatusCodes = {202, 204};
+  {
+    std::lock_guard<std::mutex> lock(clientMutex_);
+    if (Terminated()) {
+      return;
+    }
+    runningClient_ = client.get();
+  }
+  try {
+    client->Head(distUrl_);
+  } catch (const std::exception& error) {
+    // A ping aborted because the session is ending is no failure worth a line.
+    if (!Terminated()) {
+      WriteConsoleLine(std::string(" HEAD exception ") + error.what(), accessToken_);
+    }
+  }
+  std::lock_guard<std::mutex> lock(clientMutex_);
+  runningClient_ = nullptr;
+}
+
+TWRPDistributor::TWRPDistributor(std::string url, std::string clientId, TPingTimes pingTimes)
+    : distUrl_(std::move(url)), clientId_(std::move(clientId)),
+      accessToken_(Services().DistributorToken), pingTimes_(pingTimes) {}
+
+TWRPDistributor::~TWRPDistributor() {
+  EndWRP();
+  pingThread_.reset();
+}
+
+bool TWRPDistributor::StartWRP() {
+  if (started_) {
+    return false;
+  }
+  std::string body;
+  try {
+    std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+    std::ostringstream answer;
+    client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
+    body = answer.str();
+    started_ = StartAccepted(client->ResponseStatusCode());
+    if (!started_) {
+      errorText_ = StartRefusedText(client->ResponseStatusCode(), body);
+    }
+  } catch (const std::exception& error) {
+    WriteConsoleLine(std::string("PUT exception ") + error.what(), accessToken_);
+    started_ = false;
+    errorText_.clear();
+  }
+  if (!started_) {
+    return false;
+  }
+  TStartAnswer answer = ReadStartAnswer(body);
+  if (!answer.NamesServer) {
+    errorText_ = answer.ErrorText;
+    return false;
+  }
+  serverAddr_ = answer.ServerAddr;
+  sessionToken_ = answer.SessionToken;
+  pingThread_ = std::make_unique<TPingThread>(distUrl_, clientId_, accessToken_, pingTimes_);
+  pingThread_->Start();
+  return true;
+}
+
+bool TWRPDistributor::EndWRP() {
+  if (!started_) {
+    return false;
+  }
+  if (pingThread_) {
+    pingThread_->Terminate();
+  }
+  bool ended = false;
+  try {
+    std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+    std::ostringstream ignored;
+    client->Delete(distUrl_, ignored);
+    started_ = false;
+    ended = true;
+  } catch (const std::exception& error) {
+    WriteConsoleLine(std::string("Delete exception ") + error.what(), accessToken_);
+  }
+  if (pingThread_) {
+    pingThread_->WaitFor();
+    pingThread_.reset();
+  }
+  return ended;
+}
+
+} // namespace orvani

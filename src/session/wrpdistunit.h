@@ -1,0 +1,93 @@
+// The distributor client: TWRPDistributor starts and ends a rendering-server session at the
+// distributor, TPingThread keeps it alive while the program runs. Both are used by the session
+// start thread (session/wrpstartthread.h).
+//
+// Every request carries the header "Bearer" with the distributor access token and "User-Agent"
+// with the client identifier, and follows redirects. The keep-alive and the end go to the very
+// URL the start used, scheme included, so that the access token never travels in the clear after
+// a start over HTTPS. The token never appears in a console line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/threads.h"
+
+namespace orvani {
+
+class THttpClient;
+
+// Waits of the keep-alive thread: the first ping goes out after FirstPingMs, the next ones
+// PingIntervalMs after the previous one ended.
+struct TPingTimes {
+  uint32_t FirstPingMs = 1000;
+  uint32_t PingIntervalMs = 60000;
+};
+
+// The keep-alive: HEAD on the distributor URL, allowing only the statuses 202 and 204. A failure
+// writes " HEAD exception " and the message to standard output and the pings go on. Requesting
+// termination wakes the thread at once and aborts a ping in flight.
+class TPingThread : public TThread {
+public:
+  TPingThread(std::string url, std::string clientId, std::string accessToken,
+              TPingTimes times = {});
+  ~TPingThread() override; // terminates and waits for a started thread
+
+protected:
+  void Execute() override;
+  void TerminatedSet() override;
+
+private:
+  void Ping();
+
+  TEvent wakeUp_{true, false};
+  const std::string distUrl_;
+  const std::string clientId_;
+  const std::string accessToken_;
+  const TPingTimes times_;
+  std::mutex clientMutex_;
+  THttpClient* runningClient_ = nullptr; // the ping in flight, guarded by clientMutex_
+};
+
+class TWRPDistributor {
+public:
+  // url: the distributor's base URL; clientId: the client identifier built at start-up. The
+  // access token is the services configuration's DistributorToken at this moment.
+  TWRPDistributor(std::string url, std::string clientId, TPingTimes pingTimes = {});
+  ~TWRPDistributor(); // ends a started session (EndWRP)
+  TWRPDistributor(const TWRPDistributor&) = delete;
+  TWRPDistributor& operator=(const TWRPDistributor&) = delete;
+
+  // Asks the distributor for a session (PUT DistURL with "ssl=1" or "ssl=0"). True when it was
+  // accepted and the answer named a server; then the keep-alive runs. False at once, sending
+  // nothing, when already started. A transport error writes "PUT exception " and its message to
+  // standard output and leaves ErrorText empty; any other failure sets ErrorText.
+  bool StartWRP();
+  // Ends a started session: stops the keep-alive and sends DELETE. False, sending nothing, when
+  // not started; false after "Delete exception " on a transport error (the session then still
+  // counts as started).
+  bool EndWRP();
+
+  const std::string& DistURL() const { return distUrl_; }
+  const std::string& ClientId() const { return clientId_; }
+  bool Started() const { return started_; }
+  const std::string& ErrorText() const { return errorText_; }
+  const std::string& SessionToken() const { return sessionToken_; }
+  const std::string& ServerAddr() const { return serverAddr_; }
+  bool HasPingThread() const { return pingThread_ != nullptr; }
+
+private:
+  const std::string distUrl_;
+  const std::string clientId_;
+  bool started_ = false;
+  std::string errorText_;
+  std::string sessionToken_;
+  std::string serverAddr_;
+  std::unique_ptr<TPingThread> pingThread_;
+  const std::string accessToken_;
+  const TPingTimes pingTimes_;
+};
+
+} // namespace orvani

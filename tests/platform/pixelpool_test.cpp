@@ -1,0 +1,84 @@
+// The page-buffer pool: large blocks come back to the next picture of about the same size, small
+// ones and oversized ones are not kept, and the pool stays within its limits.
+#include "platform/picture.h"
+#include "platform/pixelpool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace orvani {
+namespace {
+
+class PixelPoolTest : public ::testing::Test {
+protected:
+  void SetUp() override { TrimPixelPool(); }
+  void TearDown() override { TrimPixelPool(); }
+};
+
+TEST_F(PixelPoolTest, HandedBackBlockServesTheNextPictureOfItsSize) {
+  const size_t page = size_t{1280} * 1024 * 4;
+  TPixelBlock first = AcquirePixelBlock(page);
+  ASSERT_NE(first.Data, nullptr);
+  EXPECT_GE(first.Bytes, page);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first.Data) % (2u << 20), 0u) << "not 2 MiB aligned";
+  std::memset(first.Data, 0x5A, page); // usable over its whole size
+  ReturnPixelBlock(first);
+  EXPECT_EQ(PooledPixelBlocks(), 1u);
+
+  const size_t mapped = PixelBlocksMapped();
+  TPixelBlock second = AcquirePixelBlock(page - 4096);
+  EXPECT_EQ(second.Data, first.Data);
+  EXPECT_EQ(PixelBlocksMapped(), mapped);
+  EXPECT_EQ(PooledPixelBlocks(), 0u);
+
+  // A picture of less than half the block's size gets its own block.
+  TPixelBlock small = AcquirePixelBlock(kPooledBlockMin * 2);
+  ReturnPixelBlock(second);
+  TPixelBlock other = AcquirePixelBlock(page / 3);
+  EXPECT_NE(other.Data, second.Data);
+  ReturnPixelBlock(small);
+  ReturnPixelBlock(other);
+}
+
+TEST_F(PixelPoolTest, PoolKeepsAtMostItsLimits) {
+  std::vector<TPixelBlock> blocks;
+  for (int i = 0; i < 4; ++i) {
+    blocks.push_back(AcquirePixelBlock(size_t{8} << 20));
+    ASSERT_NE(blocks.back().Data, nullptr);
+  }
+  for (const TPixelBlock& b : blocks) {
+    ReturnPixelBlock(b);
+  }
+  EXPECT_EQ(PooledPixelBlocks(), kPoolMaxBlocks);
+
+  TrimPixelPool();
+  TPixelBlock huge = AcquirePixelBlock(kPoolMaxBytes + 1);
+  ASSERT_NE(huge.Data, nullptr);
+  ReturnPixelBlock(huge);
+  EXPECT_EQ(PooledPixelBlocks(), 0u) << "a block over the byte limit was kept";
+
+  TPixelBlock little = AcquirePixelBlock(1000);
+  ASSERT_NE(little.Data, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(little.Data) % 64, 0u);
+  ReturnPixelBlock(little);
+  EXPECT_EQ(PooledPixelBlocks(), 0u) << "a small block was pooled";
+}
+
+TEST_F(PixelPoolTest, ReleasedPictureReturnsItsPixelsToThePool) {
+  TPixelStore store;
+  ASSERT_TRUE(store.Allocate(size_t{1280} * 512));
+  const uint32_t* data = store.data();
+  TPixelStore moved = std::move(store);
+  EXPECT_TRUE(store.empty());
+  EXPECT_EQ(moved.data(), data);
+  EXPECT_EQ(PooledPixelBlocks(), 0u);
+  moved.Release();
+  EXPECT_EQ(PooledPixelBlocks(), 1u);
+  EXPECT_FALSE(TPixelStore().Allocate(SIZE_MAX / 2)) << "an impossible size was granted";
+}
+
+} // namespace
+} // namespace orvani

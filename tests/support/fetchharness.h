@@ -1,0 +1,58 @@
+// TFetchHarness: runs page requests through the fetch thread without a window. The calling thread
+// plays the GUI thread: it runs the GUI call queue while it waits, and a receiver of its own
+// records every delivered result.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/pagedata.h"
+
+namespace orvani::test {
+
+struct TFetchResult {
+  TPageData* Rec = nullptr;
+  bool InGuiThread = false;
+  bool Success = false;
+  std::string ErrorText;
+  std::string WRPVersionText;
+  std::string ServerVersionText;
+  std::string DownloadLink;
+  std::string DownloadMime;
+};
+
+class TFetchHarness {
+public:
+  // Makes the calling thread the GUI thread, opens the GUI queue, starts with an empty "T:" and
+  // installs the recording receiver.
+  TFetchHarness();
+  // Releases the current fetch thread and the receiver; removes "T:".
+  ~TFetchHarness();
+  TFetchHarness(const TFetchHarness&) = delete;
+  TFetchHarness& operator=(const TFetchHarness&) = delete;
+
+  // Points the session at a server: OrvaniBaseURL, OrvaniServerToken, and OrvaniVer as after
+  // start-up (" Orvani 0.7").
+  static void UseServer(const std::string& baseUrl, const std::string& token);
+
+  // Starts the fetch of rec and runs the GUI queue until its result has been delivered.
+  // Fails the test (and returns an empty result) when nothing arrives within the time-out.
+  TFetchResult Fetch(TPageData& rec, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  // Runs the GUI queue until done() is true or the time-out has passed; returns done().
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  // Every result delivered so far, in order.
+  const std::vector<TFetchResult>& Results() const { return results_; }
+  // Called in the GUI thread inside each delivery, after the result was recorded.
+  std::function<void(const TFetchResult&)> OnDelivered;
+
+private:
+  std::vector<TFetchResult> results_;
+};
+
+} // namespace orvani::test

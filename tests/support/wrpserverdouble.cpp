@@ -1,0 +1,310 @@
+#include "support/wrpserverdouble.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvani::test {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+// Percent-decoding of a form part; "+" stays "+" (the client never sends it for a blank).
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string HtmlAttribute(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<TPictureFormat> FormatOfName(const std::string& name) {
+  if (name == "png") {
+    return TPictureFormat::Png;
+  }
+  if (name == "gif") {
+    return TPictureFormat::Gif;
+  }
+  if (name == "jpg") {
+    return TPictureFormat::Jpeg;
+  }
+  if (name == "iff") {
+    return TPictureFormat::Ilbm;
+  }
+  return std::nullopt;
+}
+
+std::string ContentTypeOf(TPictureFormat format) {
+  switch (format) {
+  case TPictureFormat::Png:
+    return "image/png";
+  case TPictureFormat::Gif:
+    return "image/gif";
+  case TPictureFormat::Jpeg:
+    return "image/jpeg";
+  case TPictureFormat::Ilbm:
+    return "image/x-ilbm";
+  }
+  return "application/octet-stream";
+}
+
+// "10,20" -> (10, 20); anything else (0, 0).
+std::pair<long, long> TwoNumbers(const std::string& query) {
+  size_t comma = query.find(',');
+  if (comma == std::string::npos) {
+    return {0, 0};
+  }
+  return {std::strtol(query.c_str(), nullptr, 10),
+          std::strtol(query.c_str() + comma + 1, nullptr, 10)};
+}
+
+TScriptedAnswer Reply(int status, std::string reason, const std::string& contentType,
+                      std::string body) {
+  TScriptedAnswer answer = TScriptedAnswer::WithStatus(status, std::move(reason), std::move(body));
+  answer.Headers.emplace_back("Content-Type", contentType);
+  return answer;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> FormFieldsOf(const TRecordedRequest& request) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  const std::string& body = request.Body;
+  size_t start = 0;
+  while (!body.empty()) {
+    size_t end = body.find('&', start);
+    std::string pair =
+        body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t eq = pair.find('=');
+    fields.emplace_back(PercentDecode(pair.substr(0, eq)),
+                        eq == std::string::npos ? std::string()
+                                                : PercentDecode(pair.substr(eq + 1)));
+    if (end == std::string::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
+TWrpServerDouble::TWrpServerDouble() {
+  server_.SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
+}
+
+TWrpServerDouble::~TWrpServerDouble() {
+  server_.Stop();
+}
+
+std::string TWrpServerDouble::BaseUrl() const {
+  return server_.Url("");
+}
+
+void TWrpServerDouble::Configure(const std::function<void(TWrpDoubleConfig&)>& change) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  change(config_);
+}
+
+std::vector<TRecordedRequest> TWrpServerDouble::Requests() const {
+  return server_.Requests();
+}
+
+std::vector<TRecordedRequest> TWrpServerDouble::RequestsTo(const std::string& pathPrefix) const {
+  std::vector<TRecordedRequest> found;
+  for (auto& r : Requests()) {
+    if (r.Path.starts_with(pathPrefix)) {
+      found.push_back(r);
+    }
+  }
+  return found;
+}
+
+bool TWrpServerDouble::WaitForRequests(size_t count, const std::string& pathPrefix,
+                                       std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::vector<TRecordedRequest> all = Requests();
+    size_t matching = static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [&](const auto& r) { return r.Path.starts_with(pathPrefix); }));
+    if (matching >= count) {
+      return true;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      return false;
+    }
+    // Wakes at the next request of any path.
+    server_.WaitForRequests(all.size() + 1,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+  }
+}
+
+size_t TWrpServerDouble::StalledNow() const {
+  return server_.StalledCount();
+}
+
+void TWrpServerDouble::ReleaseStalls() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    config_.StallPages = false;
+    config_.StallPositions = false;
+  }
+  server_.ReleaseStalls();
+}
+
+std::string TWrpServerDouble::PictureBytes(TPictureFormat format) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key = PictureFormatExtension(format) + ":" + std::to_string(config_.PictureWidth) +
+                    "x" + std::to_string(config_.PictureHeight);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    it = pictures_.emplace(key, MakePicture(format, config_.PictureWidth, config_.PictureHeight))
+             .first;
+  }
+  return it->second;
+}
+
+TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
+  TWrpDoubleConfig config;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    config = config_;
+  }
+
+  if (!config.Token.empty() && request.Header("Bearer") != config.Token) {
+    return Reply(401, "Unauthorized", "text/plain", "Unauthorized");
+  }
+  if (request.Path == "/moved") {
+    TScriptedAnswer moved = Reply(302, "Found", "text/plain", "moved");
+    moved.Headers.emplace_back("Location", "/clip/");
+    return moved;
+  }
+  if (request.Method == "POST" && request.Path == "/") {
+    std::string url;
+    std::string format = "gif";
+    for (const auto& [name, value] : FormFieldsOf(request)) {
+      if (name == "url") {
+        url = value;
+      } else if (name == "t") {
+        format = value;
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastFormat_ = format;
+    lastUrl_ = url;
+    return PageAnswer(url, config);
+  }
+  if (request.Method != "GET") {
+    return Reply(405, "Method Not Allowed", "text/plain", "");
+  }
+  if (request.Path.starts_with("/map/")) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return PageAnswer(lastUrl_, config);
+  }
+  if (request.Path.starts_with("/img/")) {
+    if (config.PictureStatus != 200) {
+      return Reply(config.PictureStatus, config.PictureReason, "text/plain", "no such picture");
+    }
+    size_t dot = request.Path.rfind('.');
+    auto format = FormatOfName(dot == std::string::npos ? "" : request.Path.substr(dot + 1));
+    if (!format) {
+      return Reply(404, "Not Found", "text/plain", "unknown picture");
+    }
+    TScriptedAnswer picture =
+        Reply(200, "OK", ContentTypeOf(*format),
+              config.PictureBody ? *config.PictureBody : PictureBytes(*format));
+    if (config.DropPicture) {
+      picture.DropAfterBodyBytes = picture.Body.size() / 2;
+    }
+    return picture;
+  }
+  if (request.Path.starts_with("/pos/") || (request.Path == "/" && !request.Query.empty())) {
+    std::string body;
+    if (auto it = config.PosAnswerFor.find(request.Query); it != config.PosAnswerFor.end()) {
+      body = it->second;
+    } else if (config.PosAnswer) {
+      body = *config.PosAnswer;
+    } else {
+      auto [x, y] = TwoNumbers(request.Query);
+      body = "https://link.example/" + std::to_string(x) + "/" + std::to_string(y) + "\n" +
+             std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 10) + "," +
+             std::to_string(y + 10);
+    }
+    TScriptedAnswer lookup = Reply(200, "OK", "text/plain", body);
+    lookup.StallBeforeAnswer = config.StallPositions;
+    return lookup;
+  }
+  if (request.Path == "/clip/") {
+    return Reply(200, "OK", "text/plain",
+                 request.Query == "copy" ? config.CopyAnswer : config.ClipAnswer);
+  }
+  return Reply(404, "Not Found", "text/plain", "not found");
+}
+
+// Called with mutex_ held.
+TScriptedAnswer TWrpServerDouble::PageAnswer(const std::string& url,
+                                             const TWrpDoubleConfig& config) {
+  TScriptedAnswer page;
+  if (config.PageBody) {
+    page = Reply(config.PageStatus, config.PageReason, "text/html", *config.PageBody);
+  } else {
+    const int n = ++pageCount_;
+    const std::string shownUrl = config.PageUrl.empty() ? url : config.PageUrl;
+    std::string html = "<HTML><HEAD><TITLE>WRP " + config.PageTitle + "</TITLE></HEAD><BODY>\n";
+    html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
+            HtmlAttribute(shownUrl) +
+            "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
+    html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" + std::to_string(n) +
+            "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
+    if (config.OfferDownload) {
+      html += "<A HREF=\"" + HtmlAttribute(config.DownloadHref) + "\" NAME=\"" +
+              HtmlAttribute(config.DownloadMime) + "\">Download</A><BR>\n";
+    }
+    html += "<A HREF=\"https://github.com/tenox7/wrp/\">" + config.WrpVersion + "</A> ";
+    html += "<A HREF=\"/\">" + config.ServerVersion + "</A>\n</BODY></HTML>\n";
+    page = Reply(config.PageStatus, config.PageReason, "text/html", html);
+  }
+  page.StallBeforeAnswer = config.StallPages;
+  return page;
+}
+
+} // namespace orvani::test
