@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <sstream>
 
 #include "app/session.h"
 #include "browser/guardedaction.h"
@@ -21,9 +20,8 @@
 #include "platform/drawarea_qt.h"
 #include "platform/guiqueue.h"
 #include "platform/requesters.h"
-#include "platform/services.h"
 #include "platform/widgets_qt.h"
-#include "protocol/getfile.h"
+#include "protocol/loadpage.h"
 #include "protocol/networkthread.h"
 #include "protocol/serverversion.h"
 #include "search/searchurl.h"
@@ -107,7 +105,7 @@ void TMainWindow::StopClick() {
   do {
     // Results keep arriving meanwhile, so that a fetch handing over its result can end.
     CheckSynchronize(kStopDeliveryMs);
-    if (!IsNetworkThreadRunning()) {
+    if (!FetchRunning()) {
       ended = true;
       break;
     }
@@ -117,10 +115,7 @@ void TMainWindow::StopClick() {
   }
   // The server's browser is stuck on the page: send it to an ordinary page, then load the URL
   // field's address again.
-  TFormFields fields;
-  GetFormSettings(fields, Services().StopRescueUrl, *this, *Prefs);
-  std::ostringstream discarded;
-  GetFile(OrvaniBaseURL, OrvaniServerToken, fields, discarded);
+  SendStopRescue(*this, *Prefs);
   UrlAck();
 }
 

@@ -84,7 +84,7 @@ template <typename Action> void OnClick(QPushButton* button, QObject* context, A
 
 } // namespace
 
-TMainWindow::TMainWindow() : TickCount(GetTickCount) {
+TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadRunning) {
   PosLookupAvailable = false;
   ServerMajor = -1;
   ServerMinor = -1;

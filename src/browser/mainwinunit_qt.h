@@ -126,6 +126,9 @@ public:
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
   std::function<uint32_t()> TickCount;
+  // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
+  // own to reach the rescue of a server that does not let go).
+  std::function<bool()> FetchRunning;
   // Shows the session waiting window while no server is known; empty until that window exists.
   std::function<void()> ShowWaitingWindow;
 

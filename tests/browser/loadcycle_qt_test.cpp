@@ -14,6 +14,7 @@
 #include "history/historyrecord.h"
 #include "platform/codepage.h"
 #include "platform/drawarea_qt.h"
+#include "platform/services.h"
 #include "protocol/networkthread.h"
 #include "search/websearchunit.h"
 #include "support/wholefile.h"
@@ -167,11 +168,55 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   EXPECT_EQ(window->CurrentPage->Url, "http://example.com/next");
 }
 
-TEST_F(LoadCycle, StopWithNothingRunningReturnsAtOnce) {
+TEST_F(LoadCycle, StopWithNothingRunningSendsNothing) {
   OpenWindow();
   window->StopClick();
   EXPECT_TRUE(window->StopButton->isEnabled());
   EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(LoadCycle, StopThatDoesNotTakeEffectSendsTheServerAwayAndLoadsTheFieldAgain) {
+  TServices services;
+  services.StopRescueUrl = "http://rescue.example/";
+  SetServices(services);
+  OpenWindow();
+  uint32_t now = 1000;
+  window->TickCount = [&now] { return now += 1000; }; // a second passes at every look
+  int looks = 0;
+  window->FetchRunning = [&looks] {
+    ++looks;
+    return true;
+  };
+  window->UrlField->setText("http://example.com/again");
+  window->StopClick();
+  EXPECT_EQ(looks, 6); // 1 to 6 seconds: still within 5000 ms up to the fifth look
+  EXPECT_TRUE(window->StopButton->isEnabled());
+  ASSERT_TRUE(WaitIdle());
+  const auto posts = FormPosts();
+  ASSERT_EQ(posts.size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& field : FormFieldsOf(posts[0])) {
+    names.push_back(field.first);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"url", "w", "h", "mh", "z", "t", "c", "lang"}));
+  EXPECT_EQ(Field(posts[0], "url"), "http://rescue.example/");
+  EXPECT_EQ(Field(posts[1], "url"), "http://example.com/again");
+  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/again");
+  ReloadServices();
+}
+
+TEST_F(LoadCycle, StopRescueThatCannotReachTheServerEndsTheActionWithStopUsable) {
+  {
+    TWrpServerDouble gone;
+    OrvaniBaseURL = gone.BaseUrl();
+  }
+  OpenWindow();
+  uint32_t now = 0;
+  window->TickCount = [&now] { return now += 6000; };
+  window->FetchRunning = [] { return true; };
+  EXPECT_THROW(window->StopClick(), std::exception);
+  EXPECT_TRUE(window->StopButton->isEnabled());
+  EXPECT_FALSE(window->RequestInProgress()); // the field was not loaded again
 }
 
 TEST_F(LoadCycle, QueuedUrlIsLoadedOnceAfterTheResult) {
