@@ -11,6 +11,7 @@
 #include "platform/widgets_qt.h"
 #include "protocol/getposthreadunit.h"
 #include "protocol/networkthread.h"
+#include "session/wrpstartthread.h"
 
 namespace orvani {
 
@@ -32,10 +33,13 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
     QApplication::setApplicationName("Orvani");
     QApplication::setApplicationDisplayName(SystemToQString(identity.Title));
   };
+  hooks.StartWRPThread = StartWRPThread;
+  hooks.StopWRPThread = StopWRPThread;
   hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
   // Opens the scripting port, runs the loop, then closes the GUI call queue and the port.
   hooks.RunGuiLoop = [&application] { application.Run(); };
   hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.ReleaseSessionThread = ReleaseWRPThread;
   hooks.StopLookupThread = KillThread;
   hooks.DisposeApplication = DisposeProgramWindows;
   return hooks;

@@ -32,6 +32,7 @@
 #include "protocol/getposthreadunit.h"
 #include "protocol/networkthread.h"
 #include "search/searchurl.h"
+#include "session/wrpstartthread.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
@@ -92,6 +93,9 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   ScrollToTop = false;
   SetHelpNode(this, "MainWindow");
   // Qt has no alternate (zoomed) geometry; the window identifier keeps position and size.
+  OnWRPThreadEvent = [this](TWRPStartThread* sender) {
+    RunGuarded([&] { WRPThreadEvent(*this, sender); });
+  };
   OnThreadEvent = [this](TNetworkThread& thread) { RunGuarded([&] { ThreadEvent(thread); }); };
   CurrentPage = std::make_unique<TPageData>();
 
@@ -302,6 +306,7 @@ TMainWindow::~TMainWindow() {
   // Results of a fetch still running no longer reach this window; the fetch is waited for, so
   // that nothing writes into the page records below once they are gone.
   OnThreadEvent = nullptr;
+  OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
   ApplicationARexxHost().ClearCommands();
   FreeNetworkThread();
@@ -416,5 +421,25 @@ void TMainWindow::QueueUrl(const std::string& url) {
 void TMainWindow::BringToFront() {
   BringWindowToFront(this);
 }
+
+// --- TSessionWindows ---
+
+void TMainWindow::EndApplication() {
+  QCoreApplication::quit();
+}
+
+void TMainWindow::CloseWaitingWindow() {
+  if (CloseWaitingWindowHook) {
+    CloseWaitingWindowHook();
+  }
+}
+
+void TMainWindow::WakeMainWindow() {
+  if (WindowAsleep(this)) {
+    SetWindowSleep(this, false);
+  }
+}
+
+void TMainWindow::SetSSLIndicator(bool /*isSSLOn*/) {}
 
 } // namespace orvani

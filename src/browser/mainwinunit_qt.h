@@ -23,6 +23,7 @@
 #include "protocol/geometry.h"
 #include "protocol/loadpage.h"
 #include "protocol/pagedata.h"
+#include "session/wrpthreadevent.h"
 
 class QAction;
 class QComboBox;
@@ -49,7 +50,10 @@ struct TPosLink {
 };
 using TPosLinks = std::vector<TPosLink>;
 
-class TMainWindow : public QMainWindow, public TPageLoadWindow, public TScriptTarget {
+class TMainWindow : public QMainWindow,
+                    public TPageLoadWindow,
+                    public TScriptTarget,
+                    public TSessionWindows {
 public:
   // Create: builds the window and its components, registers the window as the receiver of page
   // results and of searches, and applies the stored zoom. Needs Prefs.
@@ -129,8 +133,10 @@ public:
   // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
   // own to reach the rescue of a server that does not let go).
   std::function<bool()> FetchRunning;
-  // Shows the session waiting window while no server is known; empty until that window exists.
+  // Show and close the session waiting window while no server is known; empty until that window
+  // exists.
   std::function<void()> ShowWaitingWindow;
+  std::function<void()> CloseWaitingWindowHook;
 
   // --- Window, status bar and loading state ---
   void WinShowEvent();
@@ -191,11 +197,17 @@ public:
   TScreenRef Screen() const override;
   TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override;
 
-  // --- TScriptTarget ---
+  // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
+  // Puts url into UrlField and acknowledges it as Return would.
   void EnterUrl(const std::string& url) override;
   void QueueUrl(const std::string& url) override;
   void BringToFront() override;
+  void EndApplication() override;
+  void CloseWaitingWindow() override;
+  void WakeMainWindow() override;
+  // The secure-connection indicator comes with its own work; until then there is nothing to set.
+  void SetSSLIndicator(bool isSSLOn) override;
 
 protected:
   void showEvent(QShowEvent* event) override;

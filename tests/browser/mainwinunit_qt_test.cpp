@@ -22,6 +22,7 @@
 #include "platform/widgets_qt.h"
 #include "platform/windowid_qt.h"
 #include "protocol/fetchstatus.h"
+#include "session/wrpstartthread.h"
 #include "support/wholefile.h"
 
 namespace orvani::test {
@@ -353,7 +354,18 @@ TEST_F(OpenAndClose, WithoutAServerTheWindowSleeps) {
   EXPECT_TRUE(waitingShown);
   EXPECT_EQ(NextUrlToLoad, "http://example.com/later");
   EXPECT_TRUE(server.Requests().empty());
-  SetWindowSleep(window.get(), false);
+
+  // A session result without a session (none was started): the waiting window closes and the
+  // window wakes, and nothing is loaded.
+  bool waitingClosed = false;
+  window->CloseWaitingWindowHook = [&waitingClosed] { waitingClosed = true; };
+  ASSERT_TRUE(OnWRPThreadEvent);
+  OnWRPThreadEvent(nullptr);
+  EXPECT_TRUE(waitingClosed);
+  EXPECT_FALSE(WindowAsleep(window.get()));
+  EXPECT_TRUE(requesters.Asked().empty());
+  EXPECT_FALSE(window->RequestInProgress());
+  EXPECT_EQ(NextUrlToLoad, "http://example.com/later");
 }
 
 TEST_F(OpenAndClose, QuitWritesTheSettingsAndClosesTheWindow) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/childprocess.h"
+#include "support/distributordouble.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
@@ -165,6 +166,35 @@ TEST_F(PageRoad, UrlOnTheCommandLineIsLoadedAtStartAndAServerThatNeverAnswersDoe
     }
   }
   EXPECT_TRUE(sawFirst);
+}
+
+TEST_F(PageRoad, WithoutANamedServerTheDistributorsServerServesTheStartUrl) {
+  TDistributorDouble distributor;
+  const std::string wrpAddress = server_.BaseUrl().substr(std::string("http://").size());
+  distributor.SetStart(202, TDistributorDouble::AnswerXml(wrpAddress, "session-token"));
+  WriteWholeFile(Home("services.conf"), "DistributorHttpsUrl=" + distributor.BaseUrl() +
+                                            "\nDistributorHttpUrl=" + distributor.BaseUrl() + "\n");
+  TChildProcess orvani(ORVANI_EXE, {"USESSL=NO", "http://example.com/via-distributor"},
+                       environment_);
+  ASSERT_TRUE(server_.WaitForRequests(1, "/")) << orvani.Output();
+  ASSERT_TRUE(StatusBecomes("Idle"));
+  EXPECT_EQ(distributor.Count("PUT"), 1);
+  std::vector<TRecordedRequest> posts;
+  for (const TRecordedRequest& request : server_.Requests()) {
+    if (request.Method == "POST") {
+      posts.push_back(request);
+    }
+  }
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].Header("Bearer"), "session-token");
+  EXPECT_EQ(posts[0].Body.rfind("url=http%3A%2F%2Fexample.com%2Fvia-distributor&", 0), 0u);
+
+  EXPECT_EQ(Rx({"QUIT"}).ExitCode, 0);
+  int exitCode = -1;
+  ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
+  EXPECT_EQ(exitCode, 0) << orvani.Output();
+  // The session is ended on the way out.
+  EXPECT_TRUE(distributor.WaitForCount("DELETE", 1));
 }
 
 } // namespace
