@@ -92,13 +92,14 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   OnSearchStart = [this](const std::string& url) { RunGuarded([&] { SearchStartEvent(url); }); };
   ScrollToTop = false;
   SetHelpNode(this, "MainWindow");
-  // Qt has no alternate (zoomed) geometry; the window identifier keeps position and size.
   OnWRPThreadEvent = [this](TWRPStartThread* sender) {
     RunGuarded([&] { WRPThreadEvent(*this, sender); });
   };
   OnThreadEvent = [this](TNetworkThread& thread) { RunGuarded([&] { ThreadEvent(thread); }); };
   CurrentPage = std::make_unique<TPageData>();
 
+  // Qt has no alternate (zoomed) geometry nor a screen title; the window identifier keeps
+  // position and size between runs.
   SetWindowId(this, "ORVN");
   setWindowTitle("Orvani");
 
