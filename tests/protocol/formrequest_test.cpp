@@ -9,6 +9,7 @@
 #include "protocol/requesturls.h"
 #include "settings/prefsunit.h"
 #include "support/scratchdir.h"
+#include "support/testpictures.h"
 
 namespace orvani {
 namespace {
@@ -201,7 +202,11 @@ TEST(PageData, AssignCopiesTheAnswerAndKeepsTheRequest) {
   from.Screen = &from;
   from.X1 = 1, from.Y1 = 2, from.X2 = 3, from.Y2 = 4;
   from.IsPosRequest = true;
-  from.DrawHandle = std::make_shared<const TPixelBuffer>();
+  const std::string png = test::MakePicture(test::TPictureFormat::Png, 4, 3);
+  from.PictureObject =
+      TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  ASSERT_NE(from.PictureObject, nullptr);
+  from.DrawHandle = TDrawHandle(from.PictureObject, &from.PictureObject->Pixels());
   from.MapPath = "/map/1.map";
   from.Url = "https://u/";
   from.ImageFile = "T:Img00000.tmp";
@@ -215,6 +220,7 @@ TEST(PageData, AssignCopiesTheAnswerAndKeepsTheRequest) {
   to.FormSettings = {{"old", "x"}, {"more", "y"}};
   to.X1 = 9;
   to.Assign(from);
+  EXPECT_EQ(to.PictureObject, from.PictureObject);
   EXPECT_EQ(to.FormSettings, from.FormSettings);
   EXPECT_EQ(to.DrawHandle, from.DrawHandle);
   EXPECT_EQ(to.MapPath, "/map/1.map");

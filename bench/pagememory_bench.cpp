@@ -1,0 +1,97 @@
+// Peak memory of loading a tall page (1280x16384, 80 MiB of 32-bit pixels) through the whole page
+// road on loopback: the growth of the process's peak resident size while one page is fetched,
+// decoded and held, measured against the size of one decoded picture. A second full-size copy of
+// the pixels anywhere on the road would show as a ratio near 2.
+//
+// Run one format per process, since a second load reuses the page buffer the first one mapped:
+//   build/bench/pagememory_bench --benchmark_filter=/0/   (PNG)
+//   build/bench/pagememory_bench --benchmark_filter=/1/   (JPEG)
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "platform/drawers.h"
+#include "protocol/networkthread.h"
+#include "support/fetchharness.h"
+#include "support/wrpserverdouble.h"
+
+namespace orvani {
+namespace {
+
+using test::TFetchHarness;
+using test::TWrpServerDouble;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 16384;
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+double StatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      return std::stod(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// Starts a new peak: the kernel sets VmHWM back to the current resident size.
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  return static_cast<bool>(out.flush());
+}
+
+void BM_TallPagePeakMemory(benchmark::State& state) {
+  const auto format = state.range(0) == 0 ? test::TPictureFormat::Png : test::TPictureFormat::Jpeg;
+  TWrpServerDouble server;
+  server.Configure([](auto& c) {
+    c.PictureWidth = kWidth;
+    c.PictureHeight = kHeight;
+  });
+  const size_t fileBytes = server.PictureBytes(format).size(); // made before the measurement
+  TFetchHarness harness;
+  TFetchHarness::UseServer(server.BaseUrl(), "");
+  const double pictureMiB = kWidth * double(kHeight) * 4 / (1024 * 1024);
+  double growthMiB = 0;
+  for (auto _ : state) {
+    auto rec = std::make_unique<TPageData>();
+    rec->FormSettings = {{"url", "https://example.com/"}, {"w", "1280"}, {"h", "0"},
+                         {"mh", "1024"}, {"z", "1.0"}, {"t", test::PictureFormatExtension(format)},
+                         {"c", "256"}, {"lang", "en"}};
+    if (!ResetPeak()) {
+      state.SkipWithError("cannot reset the peak resident size");
+      break;
+    }
+    const double before = StatusKiB("VmRSS");
+    const size_t delivered = harness.Results().size();
+    StartNetworkThread(rec.get());
+    harness.PumpUntil([&] { return harness.Results().size() > delivered; });
+    if (!harness.Results().back().Success || rec->Width != kWidth || rec->Height != kHeight) {
+      state.SkipWithError("page road failed");
+      break;
+    }
+    // The page is held, as the window holds the page it shows.
+    growthMiB = (StatusKiB("VmHWM") - before) / 1024;
+    state.PauseTiming();
+    unlink(ResolvePath(rec->ImageFile).c_str());
+    rec.reset();
+    state.ResumeTiming();
+  }
+  state.counters["picture_MiB"] = pictureMiB;
+  state.counters["file_MiB"] = fileBytes / (1024.0 * 1024.0);
+  state.counters["peak_growth_MiB"] = growthMiB;
+  state.counters["copies"] = growthMiB / pictureMiB;
+}
+
+// Argument: 0 PNG, 1 JPEG. One iteration: the first load of a process maps the page buffer.
+BENCHMARK(BM_TallPagePeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace orvani
+
+BENCHMARK_MAIN();
