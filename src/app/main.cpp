@@ -9,7 +9,7 @@
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
 #include "platform/application_qt.h"
-#include "platform/clipboardunit_qt.h"
+#include "platform/clipboard_qt.h"
 #include "platform/requesters_qt.h"
 #include "platform/tooltypes.h"
 #include "settings/prefsunit.h"
@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
     result = 20;
   }
   SetRequesterHandler(nullptr);
+  RemoveDesktopClipboard();
   return result;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/programwindows_qt.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/amisslsockets.h"
 #include "platform/application_qt.h"
 #include "platform/services.h"
@@ -40,6 +41,7 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
   hooks.RunGuiLoop = [&application] { application.Run(); };
   hooks.ReleaseFetchThread = FreeNetworkThread;
   hooks.ReleaseSessionThread = ReleaseWRPThread;
+  hooks.RemoveAboutLogo = DestroyLogo;
   hooks.StopLookupThread = KillThread;
   hooks.DisposeApplication = DisposeProgramWindows;
   return hooks;

@@ -6,12 +6,13 @@ namespace orvani {
 
 class TApplication;
 
-// Creates the windows in the program's order (the main window first; the others follow it as
-// they are built) and makes the main window the application's main window. Also fills the search
-// engine list from the settings, which the URL field's searches use.
+// Loads the program logo, then creates the windows in the program's order, as far as they are
+// built: the main window, the session waiting window, the About window and the search window
+// (which fills the search engine list). Makes the main window the application's main window.
 void CreateProgramWindows(TApplication& application);
 
-// Disposes of every window made by CreateProgramWindows, the main window last.
+// Disposes of every window made by CreateProgramWindows, the main window last. The logo is
+// released separately (DestroyLogo), before the temporary drawer goes.
 void DisposeProgramWindows();
 
 } // namespace orvani

@@ -26,6 +26,7 @@
 #include "protocol/serverversion.h"
 #include "search/searchurl.h"
 #include "search/websearchunit.h"
+#include "search/websearchunit_qt.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
@@ -70,7 +71,16 @@ void TMainWindow::GotoUrl(const std::string& url) {
   }
 }
 
+void TMainWindow::SearchEngineMenu() {
+  if (WebSearchWindow != nullptr) {
+    BringWindowToFront(WebSearchWindow);
+  }
+}
+
 void TMainWindow::SearchStartEvent(const std::string& url) {
+  if (WebSearchWindow != nullptr) {
+    WebSearchWindow->close();
+  }
   if (UrlField->isEnabled()) {
     EnterUrl(url);
   } else {

@@ -1,8 +1,7 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
 // the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, history, search window, translation, QR code, page text, bookmarks,
-// About window, update check, settings window) are present and enabled; their handlers are
-// connected when that work arrives.
+// the window (downloads, history, translation, QR code, page text, bookmarks, update check,
+// settings window) are present and enabled; their handlers are connected when that work arrives.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +9,7 @@
 
 #include "browser/guardedaction.h"
 #include "browser/mainwinunit_qt.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/drawarea_qt.h"
 #include "platform/menus_qt.h"
 
@@ -52,7 +52,8 @@ void TMainWindow::BuildMenus() {
 
   const std::vector<TMenuDef> strip = {
       {"File",
-       {Item("Downloads", "d"), Item("History", "h"), Item("Search Engines", "s"), translate,
+       {Item("Downloads", "d"), Item("History", "h"),
+        Item("Search Engines", "s", 0, [this] { SearchEngineMenu(); }), translate,
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",
        {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
@@ -60,8 +61,8 @@ void TMainWindow::BuildMenus() {
       {"Settings", {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }), Item("Settings ...")}},
       {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
       {"About",
-       {Item("Orvani..."), Item("MUI...", "", 0, [this] { AboutMUI(); }),
-        Item("Check for Updates")}},
+       {Item("Orvani...", "", 0, [] { AboutOrvani(); }),
+        Item("MUI...", "", 0, [this] { AboutMUI(); }), Item("Check for Updates")}},
   };
   const std::vector<QMenu*> menus = BuildMenuStrip(menuBar(), strip);
   QMenu* edit = menus[1];

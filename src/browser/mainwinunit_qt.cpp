@@ -22,9 +22,11 @@
 #include "app/session.h"
 #include "browser/guardedaction.h"
 #include "browser/zoomchoice.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/drawarea_qt.h"
 #include "platform/requesters.h"
 #include "platform/sleep_qt.h"
+#include "platform/ssldisplayunit_qt.h"
 #include "platform/threads.h"
 #include "platform/widgets_qt.h"
 #include "platform/windowid_qt.h"
@@ -32,6 +34,7 @@
 #include "protocol/getposthreadunit.h"
 #include "protocol/networkthread.h"
 #include "search/searchurl.h"
+#include "session/loadingpagewin_qt.h"
 #include "session/wrpstartthread.h"
 #include "settings/prefsunit.h"
 
@@ -289,14 +292,13 @@ void TMainWindow::BuildStatusBar(QWidget* parent) {
   Logo->OnDraw = [this](QPainter& painter, const QRect&) {
     RunGuarded([&] { DrawLogo(painter, Logo->rect()); });
   };
-  SSLIndicatorPlace = new QWidget(StatusBar);
-  SSLIndicatorPlace->setObjectName("SSLIndicatorPlace");
-  auto* place = new QHBoxLayout(SSLIndicatorPlace);
-  place->setContentsMargins(0, 0, 0, 0);
+  SSLIndicator = new TSSLDisplay(StatusBar);
+  SSLIndicator->setObjectName("SSLIndicator");
+  SSLIndicator->SetFromBaseUrl(OrvaniBaseURL);
   row->addWidget(StatusLine, 1);
   row->addWidget(Gauge);
   row->addWidget(Logo);
-  row->addWidget(SSLIndicatorPlace);
+  row->addWidget(SSLIndicator);
   parent->layout()->addWidget(StatusBar);
 }
 
@@ -334,8 +336,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 void TMainWindow::WinShowEvent() {
   if (OrvaniBaseURL.empty()) {
     SetWindowSleep(this, true);
-    if (ShowWaitingWindow) {
-      ShowWaitingWindow();
+    if (LoadingPageWin != nullptr) {
+      BringWindowToFront(LoadingPageWin);
     }
   } else if (!NextUrlToLoad.empty()) {
     UrlField->setText(SystemToQString(NextUrlToLoad));
@@ -430,8 +432,8 @@ void TMainWindow::EndApplication() {
 }
 
 void TMainWindow::CloseWaitingWindow() {
-  if (CloseWaitingWindowHook) {
-    CloseWaitingWindowHook();
+  if (LoadingPageWin != nullptr) {
+    LoadingPageWin->close();
   }
 }
 
@@ -441,6 +443,8 @@ void TMainWindow::WakeMainWindow() {
   }
 }
 
-void TMainWindow::SetSSLIndicator(bool /*isSSLOn*/) {}
+void TMainWindow::SetSSLIndicator(bool isSSLOn) {
+  SSLIndicator->SetIsSSLOn(isSSLOn);
+}
 
 } // namespace orvani

@@ -40,6 +40,7 @@ namespace orvani {
 
 class TDrawArea;
 class TNetworkThread;
+class TSSLDisplay;
 struct TScrollbarState;
 
 // A link area of the current page as the server reported it: the absolute link and the
@@ -113,7 +114,7 @@ public:
   QLabel* StatusLine = nullptr;
   QProgressBar* Gauge = nullptr;
   TDrawArea* Logo = nullptr;
-  QWidget* SSLIndicatorPlace = nullptr; // the secure-connection indicator goes in here
+  TSSLDisplay* SSLIndicator = nullptr; // the secure-connection indicator
 
   // Menu items that other parts of the window switch on and off.
   QAction* CopyTextItem = nullptr;           // Edit > "Copy Text" (tag 1)
@@ -133,10 +134,6 @@ public:
   // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
   // own to reach the rescue of a server that does not let go).
   std::function<bool()> FetchRunning;
-  // Show and close the session waiting window while no server is known; empty until that window
-  // exists.
-  std::function<void()> ShowWaitingWindow;
-  std::function<void()> CloseWaitingWindowHook;
 
   // --- Window, status bar and loading state ---
   void WinShowEvent();
@@ -179,6 +176,8 @@ public:
   void CopyUrl();
   void CopyUrlEvent();
   void PasteUrl();
+  // File > "Search Engines": the search window, in front.
+  void SearchEngineMenu();
   // The search window's result: loads url at once, or after the running request.
   void SearchStartEvent(const std::string& url);
   // Reads the server's version once it is known; switches lookups and the clipboard items.
@@ -206,7 +205,6 @@ public:
   void EndApplication() override;
   void CloseWaitingWindow() override;
   void WakeMainWindow() override;
-  // The secure-connection indicator comes with its own work; until then there is nothing to set.
   void SetSSLIndicator(bool isSSLOn) override;
 
 protected:

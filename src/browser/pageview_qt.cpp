@@ -14,6 +14,7 @@
 #include "browser/pagedrawplan.h"
 #include "browser/scrollrules.h"
 #include "browser/zoomchoice.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/drawarea_qt.h"
 #include "platform/drawers.h"
 #include "settings/prefsunit.h"
@@ -176,8 +177,9 @@ void TMainWindow::DestroyDTObj() {
   CurrentPage->PictureObject.reset();
 }
 
-void TMainWindow::DrawLogo(QPainter& /*painter*/, const QRect& /*rect*/) {
-  // The program logo is loaded by the About window; until it exists the area stays undrawn.
+void TMainWindow::DrawLogo(QPainter& painter, const QRect& rect) {
+  // Nothing is drawn while the program logo is not loaded.
+  orvani::DrawLogo(painter, rect);
 }
 
 } // namespace orvani

@@ -19,7 +19,7 @@
 #include "browser/mainwinunit_qt.h"
 #include "history/historysaveunit.h"
 #include "platform/application_qt.h"
-#include "platform/clipboardunit_qt.h"
+#include "platform/clipboard_qt.h"
 #include "platform/drawers.h"
 #include "platform/guiqueue.h"
 #include "settings/prefsunit.h"
@@ -50,7 +50,7 @@ public:
     InstallDesktopClipboard();
   }
   void TearDown() override {
-    SetClipboardUnit(0, nullptr);
+    RemoveDesktopClipboard();
     app_.reset();
     qtApp_.reset();
     RemoveTempDrawer();

@@ -15,13 +15,17 @@
 #include <sstream>
 
 #include "browser/mainwintestenv.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/arexxhost.h"
 #include "platform/drawarea_qt.h"
 #include "platform/menus_qt.h"
 #include "platform/sleep_qt.h"
+#include "platform/ssldisplayunit_qt.h"
 #include "platform/widgets_qt.h"
 #include "platform/windowid_qt.h"
 #include "protocol/fetchstatus.h"
+#include "search/websearchunit_qt.h"
+#include "session/loadingpagewin_qt.h"
 #include "session/wrpstartthread.h"
 #include "support/wholefile.h"
 
@@ -91,7 +95,8 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
   EXPECT_EQ(w.OpenInKinevoButton->text(), "Open in Kinevo");
 
   EXPECT_EQ(ChildrenInOrder(w.StatusBar),
-            (std::vector<std::string>{"StatusLine", "Gauge", "Logo", "SSLIndicatorPlace"}));
+            (std::vector<std::string>{"StatusLine", "Gauge", "Logo", "SSLIndicator"}));
+  EXPECT_FALSE(w.SSLIndicator->IsSSLOn()); // the server is plain http
   EXPECT_EQ(w.StatusLine->text(), "Idle");
   EXPECT_TRUE(w.Gauge->isHidden());
   EXPECT_EQ(w.Gauge->size(), QSize(100, 20));
@@ -195,6 +200,47 @@ TEST_F(MainWindowStructure, ContextMenusOfPageViewAndUrlField) {
   }
   EXPECT_EQ(url, (std::vector<std::string>{"Copy URL", "Paste URL", "URL as QR code"}));
   EXPECT_EQ(window->UrlField->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(MainWindowStructure, SecureIndicatorFollowsTheServersScheme) {
+  OrvaniBaseURL = "HTTPS://wrp.example:8443";
+  OpenWindow();
+  EXPECT_TRUE(window->SSLIndicator->IsSSLOn());
+  window->SetSSLIndicator(false);
+  EXPECT_FALSE(window->SSLIndicator->IsSSLOn());
+}
+
+// The item of the menu strip with that title in the menu of that title.
+QAction* MenuItem(TMainWindow& w, const char* menu, const char* item) {
+  for (QAction* m : w.menuBar()->actions()) {
+    if (m->text() == menu) {
+      for (QAction* a : m->menu()->actions()) {
+        if (a->text() == item) {
+          return a;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(MainWindowStructure, AboutAndSearchEnginesItemsOpenTheirWindows) {
+  OpenWindow();
+  TAboutWin about;
+  AboutWin = &about;
+  MenuItem(*window, "About", "Orvani...")->trigger();
+  EXPECT_TRUE(about.isVisible());
+  AboutWin = nullptr;
+
+  CreateWebSearchWindow();
+  MenuItem(*window, "File", "Search Engines")->trigger();
+  EXPECT_TRUE(WebSearchWindow->isVisible());
+  // A search from it closes it and loads the result.
+  window->SearchStartEvent("http://example.com/found");
+  EXPECT_FALSE(WebSearchWindow->isVisible());
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/found");
+  DestroyWebSearchWindow();
 }
 
 class StoredZoom : public TMainWindowTest {
@@ -345,23 +391,20 @@ TEST_F(OpenAndClose, ShowLoadsThePendingUrlOnceAndInstallsTheScriptCommands) {
 TEST_F(OpenAndClose, WithoutAServerTheWindowSleeps) {
   OrvaniBaseURL.clear();
   NextUrlToLoad = "http://example.com/later";
-  bool waitingShown = false;
-  window = std::make_unique<TMainWindow>();
-  window->ShowWaitingWindow = [&waitingShown] { waitingShown = true; };
-  window->show();
-  ASSERT_TRUE(WaitExposed(*window));
+  TLoadingPageWin waiting;
+  LoadingPageWin = &waiting;
+  OpenWindow();
   EXPECT_TRUE(WindowAsleep(window.get()));
-  EXPECT_TRUE(waitingShown);
+  EXPECT_TRUE(waiting.isVisible());
   EXPECT_EQ(NextUrlToLoad, "http://example.com/later");
   EXPECT_TRUE(server.Requests().empty());
 
   // A session result without a session (none was started): the waiting window closes and the
   // window wakes, and nothing is loaded.
-  bool waitingClosed = false;
-  window->CloseWaitingWindowHook = [&waitingClosed] { waitingClosed = true; };
   ASSERT_TRUE(OnWRPThreadEvent);
   OnWRPThreadEvent(nullptr);
-  EXPECT_TRUE(waitingClosed);
+  EXPECT_FALSE(waiting.isVisible());
+  LoadingPageWin = nullptr;
   EXPECT_FALSE(WindowAsleep(window.get()));
   EXPECT_TRUE(requesters.Asked().empty());
   EXPECT_FALSE(window->RequestInProgress());
