@@ -193,8 +193,10 @@ TEST_F(PageRoad, WithoutANamedServerTheDistributorsServerServesTheStartUrl) {
   int exitCode = -1;
   ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
   EXPECT_EQ(exitCode, 0) << orvani.Output();
-  // The session is ended on the way out.
+  // The session is ended on the way out, exactly once: the program has exited, so the count is
+  // final.
   EXPECT_TRUE(distributor.WaitForCount("DELETE", 1));
+  EXPECT_EQ(distributor.Count("DELETE"), 1);
 }
 
 } // namespace
