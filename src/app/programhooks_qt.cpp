@@ -31,8 +31,9 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
     application.SetDescription(identity.Description);
     application.SetHelpFile(identity.HelpFile);
     application.SetBaseName(identity.BaseName);
+    // No display name is set: Qt would append it to every window title on X11, and the main
+    // window's title must read exactly "Orvani - " + the page title.
     QApplication::setApplicationName("Orvani");
-    QApplication::setApplicationDisplayName(SystemToQString(identity.Title));
   };
   hooks.StartWRPThread = StartWRPThread;
   hooks.StopWRPThread = StopWRPThread;
