@@ -9,7 +9,6 @@
 #include "platform/amisslsockets.h"
 #include "platform/application_qt.h"
 #include "platform/services.h"
-#include "platform/widgets_qt.h"
 #include "protocol/getposthreadunit.h"
 #include "protocol/networkthread.h"
 #include "session/wrpstartthread.h"
