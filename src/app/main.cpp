@@ -9,6 +9,7 @@
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
 #include "platform/application_qt.h"
+#include "platform/clipboard_qt.h"
 #include "platform/requesters_qt.h"
 #include "platform/tooltypes.h"
 #include "settings/prefsunit.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   // thread as the GUI thread.
   TQtApplication qtApplication(argc, argv);
   TApplication application;
+  InstallDesktopClipboard();
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
   int result = 0;
@@ -35,5 +37,6 @@ int main(int argc, char** argv) {
     result = 20;
   }
   SetRequesterHandler(nullptr);
+  RemoveDesktopClipboard();
   return result;
 }

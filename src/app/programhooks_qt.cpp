@@ -1,13 +1,17 @@
-// Qt's part of start and end: the TLS layer, the services, the identity of the application object
-// and its event loop.
+// Qt's part of start and end: the TLS layer, the services, the identity of the application object,
+// the windows, its event loop, and the ends of the page fetch and link lookup threads.
 #include "app/programhooks_qt.h"
 
 #include <QApplication>
 
+#include "app/programwindows_qt.h"
+#include "platform/aboutunit_qt.h"
 #include "platform/amisslsockets.h"
 #include "platform/application_qt.h"
 #include "platform/services.h"
-#include "platform/widgets_qt.h"
+#include "protocol/getposthreadunit.h"
+#include "protocol/networkthread.h"
+#include "session/wrpstartthread.h"
 
 namespace orvani {
 
@@ -26,11 +30,20 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
     application.SetDescription(identity.Description);
     application.SetHelpFile(identity.HelpFile);
     application.SetBaseName(identity.BaseName);
+    // No display name is set: Qt would append it to every window title on X11, and the main
+    // window's title must read exactly "Orvani - " + the page title.
     QApplication::setApplicationName("Orvani");
-    QApplication::setApplicationDisplayName(SystemToQString(identity.Title));
   };
+  hooks.StartWRPThread = StartWRPThread;
+  hooks.StopWRPThread = StopWRPThread;
+  hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
   // Opens the scripting port, runs the loop, then closes the GUI call queue and the port.
   hooks.RunGuiLoop = [&application] { application.Run(); };
+  hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.ReleaseSessionThread = ReleaseWRPThread;
+  hooks.RemoveAboutLogo = DestroyLogo;
+  hooks.StopLookupThread = KillThread;
+  hooks.DisposeApplication = DisposeProgramWindows;
   return hooks;
 }
 

@@ -43,7 +43,8 @@ TEST(ProgramHooks, IdentityGivesTitleNameAndVersion) {
   ShortVer = " Orvani 0.7";
   hooks.SetApplicationAttributes(ProgramIdentity());
   ResetSessionVariables();
-  EXPECT_EQ(QApplication::applicationDisplayName(), " Orvani 0.7");
+  // The display name stays the plain application name, so window titles get nothing appended.
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Orvani");
   EXPECT_EQ(QApplication::applicationName(), "Orvani");
   EXPECT_EQ(QApplication::applicationVersion(), "0.7");
   const TApplicationInfo& info = App().Info();

@@ -1,0 +1,38 @@
+#include "app/programwindows_qt.h"
+
+#include "browser/mainwinunit_qt.h"
+#include "platform/aboutunit_qt.h"
+#include "platform/application_qt.h"
+#include "search/websearchunit_qt.h"
+#include "session/loadingpagewin_qt.h"
+
+namespace orvani {
+
+void CreateProgramWindows(TApplication& application) {
+  // The logo is drawn by the main window's status bar as well as by the About window.
+  LoadLogo();
+  new TMainWindow(); // registers itself as MainWindow
+  LoadingPageWin = new TLoadingPageWin();
+  AboutWin = new TAboutWin();
+  AboutWin->OnGotoUrl = [](const std::string& url) {
+    if (MainWindow != nullptr) {
+      MainWindow->GotoUrl(url);
+    }
+  };
+  CreateWebSearchWindow(); // fills the search engine list the URL field searches with
+  application.SetMainWindow(MainWindow);
+}
+
+void DisposeProgramWindows() {
+  if (TApplication* application = TApplication::Instance()) {
+    application->SetMainWindow(nullptr);
+  }
+  DestroyWebSearchWindow();
+  delete AboutWin;
+  AboutWin = nullptr;
+  delete LoadingPageWin;
+  LoadingPageWin = nullptr;
+  delete MainWindow;
+}
+
+} // namespace orvani

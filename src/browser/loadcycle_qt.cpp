@@ -1,0 +1,253 @@
+// The window's side of loading pages: what the URL field's text becomes (an address or a web
+// search), the navigation buttons, stopping a load, the URL clipboard items, and the handling of
+// every page result.
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "app/session.h"
+#include "browser/guardedaction.h"
+#include "browser/mainwinunit_qt.h"
+#include "browser/urlcheck.h"
+#include "browser/urlfieldtext.h"
+#include "history/historysaveunit.h"
+#include "platform/clipboardhelper.h"
+#include "platform/codepage.h"
+#include "platform/drawarea_qt.h"
+#include "platform/guiqueue.h"
+#include "platform/requesters.h"
+#include "platform/widgets_qt.h"
+#include "protocol/loadpage.h"
+#include "protocol/networkthread.h"
+#include "protocol/serverversion.h"
+#include "search/searchurl.h"
+#include "search/websearchunit.h"
+#include "search/websearchunit_qt.h"
+#include "settings/prefsunit.h"
+
+namespace orvani {
+
+namespace {
+
+constexpr uint32_t kStopWaitMs = 5000;    // how long Stop waits for the fetch to end
+constexpr uint32_t kStopDeliveryMs = 100; // longest wait for one result meanwhile
+
+} // namespace
+
+bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
+                           const std::string& url) {
+  return orvani::LoadPage(*this, *Prefs, name, value, url);
+}
+
+bool TMainWindow::ValidUrl(const std::string& url) {
+  return orvani::ValidUrl(url);
+}
+
+void TMainWindow::UrlAck() {
+  const std::string text = QStringToSystem(UrlField->text());
+  if (ValidUrl(text)) {
+    // Loaded as typed: the check alone lower-cases and trims.
+    LoadPage("", "", text);
+    ScrollToTop = true;
+    return;
+  }
+  const std::optional<std::string> search =
+      ResolveUrlFieldSearch(text, SearchEngines, Prefs->GetDefaultSearch());
+  if (!search) {
+    return;
+  }
+  LoadPage("", "", *search);
+  ScrollToTop = true;
+}
+
+void TMainWindow::GotoUrl(const std::string& url) {
+  UrlField->setText(SystemToQString(url));
+  if (UrlField->isEnabled()) {
+    UrlAck();
+  }
+}
+
+void TMainWindow::SearchEngineMenu() {
+  if (WebSearchWindow != nullptr) {
+    BringWindowToFront(WebSearchWindow);
+  }
+}
+
+void TMainWindow::SearchStartEvent(const std::string& url) {
+  if (WebSearchWindow != nullptr) {
+    WebSearchWindow->close();
+  }
+  if (UrlField->isEnabled()) {
+    EnterUrl(url);
+  } else {
+    NextUrlToLoad = url;
+  }
+}
+
+void TMainWindow::BackClick() {
+  LoadPage("Fn", "Bk", "");
+}
+void TMainWindow::ForwardClick() {
+  LoadPage("Fn", "Fw", "");
+}
+void TMainWindow::ReGetClick() {
+  LoadPage("Fn", "St", "");
+}
+void TMainWindow::ReloadClick() {
+  LoadPage("Fn", "Re", "");
+}
+
+void TMainWindow::StopClick() {
+  StopButton->setEnabled(false);
+  // Stop is usable again however the steps below end.
+  struct TReenable {
+    QPushButton* button;
+    ~TReenable() { button->setEnabled(true); }
+  } reenable{StopButton};
+
+  StopNetworkThread();
+  const uint32_t start = TickCount();
+  bool ended = false;
+  do {
+    // Results keep arriving meanwhile, so that a fetch handing over its result can end.
+    CheckSynchronize(kStopDeliveryMs);
+    if (!FetchRunning()) {
+      ended = true;
+      break;
+    }
+  } while (TickCount() - start <= kStopWaitMs);
+  if (ended) {
+    return;
+  }
+  // The server's browser is stuck on the page: send it to an ordinary page, then load the URL
+  // field's address again.
+  SendStopRescue(*this, *Prefs);
+  UrlAck();
+}
+
+void TMainWindow::ClearUrlClick() {
+  UrlField->setText(QString::fromLatin1(kEmptyUrlFieldText));
+  UrlField->setFocus(Qt::OtherFocusReason);
+  UrlField->setCursorPosition(kEmptyUrlFieldCursor);
+}
+
+std::string TMainWindow::ClipboardText() const {
+  return GetTextFromClip(0);
+}
+
+void TMainWindow::PutClipboardText(const std::string& text) {
+  if (!PutTextToClip(0, text)) {
+    std::cout << "Text not put on the clipboard" << std::endl;
+  }
+}
+
+void TMainWindow::CopyUrl() {
+  PutClipboardText(QStringToSystem(UrlField->text()));
+}
+
+void TMainWindow::CopyUrlEvent() {
+  if (!CurrentPage->Url.empty()) {
+    PutClipboardText(CurrentPage->Url);
+  }
+}
+
+void TMainWindow::PasteUrl() {
+  const std::string clip = ClipboardText();
+  if (clip.empty()) {
+    ShowMessage("Clipboard empty");
+    return;
+  }
+  UrlField->setText(SystemToQString(PasteIntoUrlField(QStringToSystem(UrlField->text()), clip)));
+}
+
+void TMainWindow::ParseServerVersion(const std::string& text) {
+  TServerVersion version;
+  version.ServerMajor = ServerMajor;
+  version.ServerMinor = ServerMinor;
+  version.PosLookupAvailable = PosLookupAvailable;
+  version.ClipboardMenusEnabled = CopyTextItem->isEnabled();
+  if (!orvani::ParseServerVersion(version, text)) {
+    return;
+  }
+  ServerMajor = version.ServerMajor;
+  ServerMinor = version.ServerMinor;
+  PosLookupAvailable = version.PosLookupAvailable;
+  CopyTextItem->setEnabled(version.ClipboardMenusEnabled);
+  GetServerClipboardItem->setEnabled(version.ClipboardMenusEnabled);
+}
+
+bool TMainWindow::IsVersBiggerAs(int32_t major, int32_t minor) const {
+  TServerVersion version;
+  version.ServerMajor = ServerMajor;
+  version.ServerMinor = ServerMinor;
+  return orvani::IsVersBiggerAs(version, major, minor);
+}
+
+void TMainWindow::ApplyDownloadOffer(const std::string& /*pageUrl*/,
+                                     const std::string& /*downloadUrl*/,
+                                     const std::string& /*downloadMime*/) {
+  // The download bar's offer rule comes with the downloads work; no offer is shown until then.
+}
+
+void TMainWindow::ThreadEvent(TNetworkThread& sender) {
+  StatusTimer.SetEnabled(false);
+  Gauge->setValue(0);
+  Gauge->hide();
+
+  if (!sender.Success) {
+    SetStatusText("Loading error");
+    if (!sender.ErrorText.empty()) {
+      ShowMessage(sender.ErrorText);
+    }
+    // The page shown stays; the failed record stays in RunningRequests until the window goes.
+  } else {
+    PosLinks.clear();
+    SetStatusText("Loading finished");
+    WRPVers = sender.WRPVersionText;
+    OrvaniServerVers = sender.ServerVersionText;
+    if (ServerMajor < 0) {
+      ParseServerVersion(OrvaniServerVers);
+    }
+    const auto running = std::find_if(
+        RunningRequests.begin(), RunningRequests.end(),
+        [&sender](const std::unique_ptr<TPageData>& rec) { return rec.get() == sender.PageData; });
+    if (running != RunningRequests.end()) {
+      std::unique_ptr<TPageData> rec = std::move(*running);
+      RunningRequests.erase(running);
+      DestroyDTObj();
+      CurrentPage->Assign(*rec);
+      UrlField->setText(SystemToQString(Utf8ToSystem(CurrentPage->Url)));
+      if (!CurrentPage->Url.empty() && Prefs->GetRecordHistory()) {
+        try {
+          AddHistory(CurrentPage->Url);
+        } catch (const std::exception& error) {
+          std::cout << "exception create history " << error.what() << std::endl;
+        }
+      }
+      setWindowTitle(SystemToQString(PageWindowTitle(CurrentPage->Title)));
+      rec.reset();
+      ApplyDownloadOffer(CurrentPage->Url, sender.DownloadLink, sender.DownloadMime);
+    }
+  }
+  DisableForLoad(false);
+  UpdateScrollbar(CurrentPage->Width, CurrentPage->Height);
+  if (!VScroller->isHidden() && ScrollToTop) {
+    VScroller->setValue(0);
+  }
+  PageView->Redraw();
+
+  ScrollToTop = false;
+  if (!NextUrlToLoad.empty()) {
+    const std::string next = NextUrlToLoad;
+    GotoUrl(next);
+    NextUrlToLoad.clear();
+  } else {
+    AutoHideStatus(true);
+  }
+}
+
+} // namespace orvani

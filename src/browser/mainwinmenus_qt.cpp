@@ -1,0 +1,91 @@
+// The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
+// the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
+// the window (downloads, history, translation, QR code, page text, bookmarks, update check,
+// settings window) are present and enabled; their handlers are connected when that work arrives.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "browser/guardedaction.h"
+#include "browser/mainwinunit_qt.h"
+#include "platform/aboutunit_qt.h"
+#include "platform/drawarea_qt.h"
+#include "platform/menus_qt.h"
+
+namespace orvani {
+
+namespace {
+
+TMenuItemDef Item(const char* title, const char* shortcut = "", int tag = 0,
+                  std::function<void()> action = {}) {
+  TMenuItemDef item;
+  item.Title = title;
+  item.Shortcut = shortcut;
+  item.Tag = tag;
+  if (action) {
+    item.OnSelect = [action](QAction*) { RunGuarded(action); };
+  }
+  return item;
+}
+
+TMenuItemDef Separator() {
+  return Item("-");
+}
+
+// The menu item of a built menu with that title (titles are unique within one menu).
+QAction* FindItem(QMenu* menu, const char* title) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QString::fromLatin1(title)) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void TMainWindow::BuildMenus() {
+  TMenuItemDef translate = Item("Translate Webpage");
+  translate.Items = {Item("to English", "", 0), Item("to German", "", 1), Item("to French", "", 2),
+                     Item("to Spanish", "", 3), Item("to Prefs", "", 4)};
+
+  const std::vector<TMenuDef> strip = {
+      {"File",
+       {Item("Downloads", "d"), Item("History", "h"),
+        Item("Search Engines", "s", 0, [this] { SearchEngineMenu(); }), translate,
+        Item("Quit", "q", 0, [this] { QuitEvent(); })}},
+      {"Edit",
+       {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
+        Item("Copy Text", "c", 1), Item("Get Server Clipboard", "x", 0), Item("Paste Text", "v")}},
+      {"Settings", {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }), Item("Settings ...")}},
+      {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
+      {"About",
+       {Item("Orvani...", "", 0, [] { AboutOrvani(); }),
+        Item("MUI...", "", 0, [this] { AboutMUI(); }), Item("Check for Updates")}},
+  };
+  const std::vector<QMenu*> menus = BuildMenuStrip(menuBar(), strip);
+  QMenu* edit = menus[1];
+  CopyTextItem = FindItem(edit, "Copy Text");
+  GetServerClipboardItem = FindItem(edit, "Get Server Clipboard");
+  BookmarksMenu = menus[3];
+}
+
+void TMainWindow::BuildContextMenus() {
+  TMenuItemDef downloadLink = Item("Download link");
+  downloadLink.Enabled = false;
+  TMenuItemDef copyLink = Item("Copy link");
+  copyLink.Enabled = false;
+  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image")}}, this);
+  DownloadLinkItem = FindItem(PageMenu, "Download link");
+  CopyLinkItem = FindItem(PageMenu, "Copy link");
+  SetContextMenu(PageView, PageMenu);
+
+  UrlMenu = BuildMenu({"URL",
+                       {Item("Copy URL", "", 0, [this] { CopyUrl(); }),
+                        Item("Paste URL", "", 0, [this] { PasteUrl(); }), Item("URL as QR code")}},
+                      this);
+  SetContextMenu(UrlField, UrlMenu);
+}
+
+} // namespace orvani

@@ -1,0 +1,239 @@
+// TMainWindow: the program's single browser window. It holds the two toolbar rows, the page view
+// with its scrollbars, the download bar, the status bar and the menus, and owns the state of the
+// page cycle: the page now shown, the page requests still running and the link areas known for
+// the current page. The window only translates toolkit events and draws; the rules it follows
+// live in the plain units beside it (status texts, scrollbar and wheel rules, draw plan, zoom).
+//
+// The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
+// closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
+// menus), mainwinstatus_qt.cpp (status bar, loading state, status timer), pageview_qt.cpp (drawing,
+// scrolling, zoom) and loadcycle_qt.cpp (URL entry, navigation, Stop, page results).
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "integrations/scriptport.h"
+#include "platform/timer_qt.h"
+#include "protocol/formsettings.h"
+#include "protocol/geometry.h"
+#include "protocol/loadpage.h"
+#include "protocol/pagedata.h"
+#include "session/wrpthreadevent.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+namespace orvani {
+
+class TDrawArea;
+class TNetworkThread;
+class TSSLDisplay;
+struct TScrollbarState;
+
+// A link area of the current page as the server reported it: the absolute link and the
+// rectangle it covers, in picture pixels.
+struct TPosLink {
+  std::string Link;
+  TRect Area;
+};
+using TPosLinks = std::vector<TPosLink>;
+
+class TMainWindow : public QMainWindow,
+                    public TPageLoadWindow,
+                    public TScriptTarget,
+                    public TSessionWindows {
+public:
+  // Create: builds the window and its components, registers the window as the receiver of page
+  // results and of searches, and applies the stored zoom. Needs Prefs.
+  TMainWindow();
+  // Destroy: stops the delivery of page results to this window, waits for a running fetch,
+  // releases the page shown (its picture file is deleted) and every page record still running.
+  ~TMainWindow() override;
+
+  // --- State of the page cycle (all owned by the window) ---
+  std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
+  std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
+  int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
+  TPosLinks PosLinks;         // link areas of the current page, emptied with each new page
+  std::string StatusText;     // last status text set or read by the status timer
+  bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
+  int32_t LastViewWidth = 0;  // page view size at its last drawing
+  int32_t LastViewHeight = 0;
+  int32_t PageWidth = 0; // picture size last given to the scrollbars
+  int32_t PageHeight = 0;
+  bool LeftDown = false; // left button pressed in the page view and not yet released
+  TPoint DownPos;        // picture position of that press
+  TPoint PointerPos;     // last pointer position over the page, picture pixels
+  bool RightDown = false;
+  std::string LinkUnderPointer;
+  int32_t ServerMajor = -1; // rendering server version, -1 while unknown
+  int32_t ServerMinor = -1;
+  bool PosLookupAvailable = false;
+  std::string OfferedUrl; // what the download bar offers
+  std::string OfferedName;
+  int OfferKind = 0;
+
+  // --- Components, in the order of the window's tree ---
+  QPushButton* BackButton = nullptr;
+  QPushButton* ForwardButton = nullptr;
+  QPushButton* StopButton = nullptr;
+  QLineEdit* UrlField = nullptr;
+  QPushButton* ClearUrlButton = nullptr;  // "X"
+  QPushButton* EditPanelButton = nullptr; // "V"
+  QWidget* EditPanel = nullptr;
+  QPushButton* ReGetButton = nullptr;
+  QPushButton* ReloadButton = nullptr;
+  QComboBox* ZoomChoice = nullptr;
+  QLineEdit* SendTextField = nullptr;
+  QPushButton* MoreTextButton = nullptr; // "..."
+  QPushButton* SendButton = nullptr;
+  QPushButton* SendReturnButton = nullptr;
+  QPushButton* SendBackspaceButton = nullptr;
+  TDrawArea* PageView = nullptr;
+  QScrollBar* VScroller = nullptr;
+  QScrollBar* HScroller = nullptr;
+  QWidget* DownloadBar = nullptr;
+  QLabel* DownloadLabel = nullptr;
+  QPushButton* DownloadButton = nullptr;
+  QPushButton* OpenInKinevoButton = nullptr;
+  QPushButton* DismissButton = nullptr;
+  QWidget* StatusBar = nullptr;
+  QLabel* StatusLine = nullptr;
+  QProgressBar* Gauge = nullptr;
+  TDrawArea* Logo = nullptr;
+  TSSLDisplay* SSLIndicator = nullptr; // the secure-connection indicator
+
+  // Menu items that other parts of the window switch on and off.
+  QAction* CopyTextItem = nullptr;           // Edit > "Copy Text" (tag 1)
+  QAction* GetServerClipboardItem = nullptr; // Edit > "Get Server Clipboard" (tag 0)
+  QAction* DownloadLinkItem = nullptr;       // Page > "Download link"
+  QAction* CopyLinkItem = nullptr;           // Page > "Copy link"
+  QMenu* BookmarksMenu = nullptr;
+  QMenu* PageMenu = nullptr; // context menu of the page view
+  QMenu* UrlMenu = nullptr;  // context menu of the URL field
+
+  TTimer StatusTimer{500};
+  TTimer MoveTimer{100};
+
+  // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
+  // clock of their own).
+  std::function<uint32_t()> TickCount;
+  // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
+  // own to reach the rescue of a server that does not let go).
+  std::function<bool()> FetchRunning;
+
+  // --- Window, status bar and loading state ---
+  void WinShowEvent();
+  void CloseEvent();
+  void QuitEvent();
+  void SetStatusText(const std::string& text);
+  void AutoHideStatus(bool hide) override;
+  void DisableForLoad(bool disable);
+  void TimerEvent();
+  void ShowEditPanelClick();
+  void MUISettingsStart();
+  void AboutMUI();
+
+  // --- Page view ---
+  // rect: the view's area in the painter's target; the painter's clip, when set, is the part
+  // that needs drawing.
+  void DrawEvent(QPainter& painter, const QRect& rect);
+  void UpdateScrollbar(int32_t width, int32_t height);
+  void ScrollerMove();
+  void MouseWheel(bool up, bool& handled);
+  void ZoomChange();
+  std::string GetZoom() const override;
+  void SetZoom(const std::string& zoom);
+  void DestroyDTObj();
+  void DrawLogo(QPainter& painter, const QRect& rect);
+
+  // --- Page load cycle ---
+  // Starts a page form request (see protocol/loadpage.h) with this window's settings.
+  bool LoadPage(const std::string& name, const std::string& value, const std::string& url);
+  void UrlAck();
+  bool ValidUrl(const std::string& url) override;
+  void GotoUrl(const std::string& url);
+  void ThreadEvent(TNetworkThread& sender);
+  void BackClick();
+  void ForwardClick();
+  void ReGetClick();
+  void ReloadClick();
+  void StopClick();
+  void ClearUrlClick();
+  void CopyUrl();
+  void CopyUrlEvent();
+  void PasteUrl();
+  // File > "Search Engines": the search window, in front.
+  void SearchEngineMenu();
+  // The search window's result: loads url at once, or after the running request.
+  void SearchStartEvent(const std::string& url);
+  // Reads the server's version once it is known; switches lookups and the clipboard items.
+  void ParseServerVersion(const std::string& text);
+  bool IsVersBiggerAs(int32_t major, int32_t minor) const;
+
+  // --- TFormWindow / TPageLoadWindow ---
+  int32_t PageViewWidth() const override;
+  int32_t PageViewHeight() const override;
+  bool DownloadBarShown() const override;
+  int32_t DownloadBarHeight() const override;
+  bool StatusBarShown() const override;
+  int32_t StatusBarHeight() const override;
+  std::string CurrentPageUrl() const override;
+  void EnterLoadingState() override;
+  TScreenRef Screen() const override;
+  TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override;
+
+  // --- TScriptTarget and TSessionWindows ---
+  bool RequestInProgress() const override;
+  // Puts url into UrlField and acknowledges it as Return would.
+  void EnterUrl(const std::string& url) override;
+  void QueueUrl(const std::string& url) override;
+  void BringToFront() override;
+  void EndApplication() override;
+  void CloseWaitingWindow() override;
+  void WakeMainWindow() override;
+  void SetSSLIndicator(bool isSSLOn) override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildTopRow(QWidget* parent);
+  void BuildEditPanel(QWidget* parent);
+  void BuildPageArea(QWidget* parent);
+  void BuildDownloadBar(QWidget* parent);
+  void BuildStatusBar(QWidget* parent);
+  void BuildMenus();
+  void BuildContextMenus();
+  // Writes the settings file; a failure is shown to the user.
+  void WriteSettings();
+  TScrollbarState ScrollbarState(const QScrollBar& bar) const;
+  void ApplyScrollbarState(QScrollBar& bar, const TScrollbarState& state);
+  // The download bar's offer for a finished page; arrives with the downloads work, until then
+  // no offer is made.
+  void ApplyDownloadOffer(const std::string& pageUrl, const std::string& downloadUrl,
+                          const std::string& downloadMime);
+  std::string ClipboardText() const;
+  void PutClipboardText(const std::string& text);
+
+  bool quitting_ = false; // QuitEvent has already written the settings
+};
+
+// The program's one main window while it exists, else null.
+extern TMainWindow* MainWindow;
+
+} // namespace orvani

@@ -1,0 +1,185 @@
+// The page view: the page picture drawn unscaled at the scroll positions, the empty view before
+// the first page, the scrollbars that follow the picture size, the wheel that scrolls locally and
+// then asks the server for the next screen, and the zoom choice.
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <cstdio>
+
+#include "app/session.h"
+#include "browser/mainwinunit_qt.h"
+#include "browser/pagedrawplan.h"
+#include "browser/scrollrules.h"
+#include "browser/zoomchoice.h"
+#include "platform/aboutunit_qt.h"
+#include "platform/drawarea_qt.h"
+#include "platform/drawers.h"
+#include "settings/prefsunit.h"
+
+namespace orvani {
+
+namespace {
+
+QColor PenColour(const QWidget* view, TPen pen) {
+  switch (pen) {
+  case kPenBackground:
+    return view->palette().color(QPalette::Window);
+  case kPenText:
+    return Qt::black;
+  case kPenEmptyView:
+    break;
+  }
+  return Qt::white;
+}
+
+QRect ToQRect(const TRect& r) {
+  return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+} // namespace
+
+void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
+  const TRect view{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+  const int32_t width = view.Right - view.Left;
+  const int32_t height = view.Bottom - view.Top;
+  if (width != LastViewWidth || height != LastViewHeight) {
+    UpdateScrollbar(PageWidth, PageHeight);
+  }
+  LastViewWidth = width;
+  LastViewHeight = height;
+  // The part that needs drawing: the painter's clip when the toolkit asked for less than all.
+  const QRect dirty = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : rect;
+
+  const TPictureObject* picture = CurrentPage->PictureObject.get();
+  if (picture != nullptr) {
+    const TPictureDraw plan = PlanPictureDraw(view, HScroller->value(), VScroller->value(),
+                                              CurrentPage->Width, CurrentPage->Height);
+    const TPixelBuffer& pixels = picture->Pixels();
+    // Only the part of the picture inside both the view and the area to draw is touched; the
+    // pixels are drawn where they are, without a copy.
+    const QRect source = ToQRect(plan.Source)
+                             .intersected(dirty.translated(-plan.X, -plan.Y))
+                             .intersected(QRect(0, 0, pixels.Width, pixels.Height));
+    if (!source.isEmpty()) {
+      const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width,
+                         pixels.Height, qsizetype(pixels.Width) * 4,
+                         picture->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+      const QPoint target = source.topLeft() + QPoint(plan.X, plan.Y);
+      if (picture->HasAlpha()) {
+        painter.fillRect(QRect(target, source.size()), PenColour(PageView, kPenEmptyView));
+      }
+      painter.drawImage(target, image, source);
+    }
+    for (const TRect& fill : plan.Fills) {
+      painter.fillRect(ToQRect(fill), PenColour(PageView, kPenBackground));
+    }
+    return;
+  }
+
+  painter.fillRect(rect, PenColour(PageView, kPenEmptyView));
+  if (!OwnServer) {
+    const QFontMetrics metrics(PageView->font());
+    const auto textWidth = [&metrics](const std::string& text) {
+      return static_cast<int32_t>(metrics.horizontalAdvance(QString::fromLatin1(text.c_str())));
+    };
+    painter.setPen(PenColour(PageView, kPenText));
+    painter.setFont(PageView->font());
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (const TTextLine& line : PlanPublicServerWarning(view, textWidth, metrics.height())) {
+      painter.drawText(QPoint(line.X, line.Y), QString::fromLatin1(line.Text.c_str()));
+    }
+  }
+}
+
+TScrollbarState TMainWindow::ScrollbarState(const QScrollBar& bar) const {
+  TScrollbarState state;
+  state.Visible = bar.pageStep();
+  state.Total = bar.maximum() + bar.pageStep();
+  state.Position = bar.value();
+  state.Shown = !bar.isHidden();
+  return state;
+}
+
+void TMainWindow::ApplyScrollbarState(QScrollBar& bar, const TScrollbarState& state) {
+  bar.setPageStep(state.Visible);
+  bar.setRange(0, state.MaxPosition());
+  bar.setValue(state.Position);
+  bar.setVisible(state.Shown);
+}
+
+void TMainWindow::UpdateScrollbar(int32_t width, int32_t height) {
+  PageWidth = width;
+  PageHeight = height;
+  TScrollSettings settings;
+  settings.AutoHideScroll = Prefs->GetAutoHideScroll();
+  settings.DownloadBarShown = DownloadBarShown();
+  settings.DownloadBarHeight = DownloadBarHeight();
+
+  TScrollbarState vertical = ScrollbarState(*VScroller);
+  if (UpdateVerticalScrollbar(vertical, PageHeight, PageView->height(), settings)) {
+    ApplyScrollbarState(*VScroller, vertical);
+  }
+  TScrollbarState horizontal = ScrollbarState(*HScroller);
+  if (UpdateHorizontalScrollbar(horizontal, PageWidth, PageView->width(), settings)) {
+    ApplyScrollbarState(*HScroller, horizontal);
+  }
+}
+
+void TMainWindow::ScrollerMove() {
+  PageView->Redraw();
+}
+
+void TMainWindow::MouseWheel(bool up, bool& handled) {
+  handled = true;
+  const TWheelResult step =
+      WheelStep(ScrollbarState(*VScroller), up, RequestInProgress(), Prefs->GetHeightMode());
+  switch (step.Action) {
+  case TWheelAction::Scrolled:
+    VScroller->setValue(step.NewPosition);
+    return;
+  case TWheelAction::PageDown:
+  case TWheelAction::PageUp:
+    LoadPage("Fn", step.Action == TWheelAction::PageDown ? "Pd" : "Pu", "");
+    if (step.ScrollToTop) {
+      ScrollToTop = true;
+    }
+    return;
+  case TWheelAction::Nothing:
+    return;
+  }
+}
+
+void TMainWindow::ZoomChange() {
+  const std::string zoom = GetZoom();
+  Prefs->SetZoom(zoom);
+  LoadPage("Fn", "St", "");
+}
+
+std::string TMainWindow::GetZoom() const {
+  return ZoomTextAt(ZoomChoice->currentIndex());
+}
+
+void TMainWindow::SetZoom(const std::string& zoom) {
+  ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));
+}
+
+void TMainWindow::DestroyDTObj() {
+  if (CurrentPage->PictureObject) {
+    CurrentPage->DrawHandle.reset();
+    CurrentPage->PictureObject.reset();
+    // A file that is already gone changes nothing.
+    std::remove(ResolvePath(CurrentPage->ImageFile).c_str());
+  }
+  CurrentPage->DrawHandle.reset();
+  CurrentPage->PictureObject.reset();
+}
+
+void TMainWindow::DrawLogo(QPainter& painter, const QRect& rect) {
+  // Nothing is drawn while the program logo is not loaded.
+  orvani::DrawLogo(painter, rect);
+}
+
+} // namespace orvani

@@ -1,0 +1,289 @@
+// The page view under the offscreen platform: what is drawn before the first page and for a
+// picture at its scroll positions, the scrollbars that follow picture, view and download bar, the
+// wheel that scrolls locally and then asks for the next screen, the zoom choice and the release of
+// the picture.
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <fstream>
+
+#include "browser/mainwintestenv.h"
+#include "browser/pagedrawplan.h"
+#include "platform/drawarea_qt.h"
+#include "platform/drawers.h"
+#include "support/testpictures.h"
+
+namespace orvani::test {
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TMainWindowEnvironment);
+
+class PageView : public TMainWindowTest {
+protected:
+  // Gives the window a page of a picture made by the PNG library, as if a result had arrived.
+  void ShowPicture(int width, int height) {
+    const std::string png = MakePicture(TPictureFormat::Png, width, height);
+    std::shared_ptr<TPictureObject> picture =
+        TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_NE(picture, nullptr);
+    window->DestroyDTObj();
+    window->CurrentPage->PictureObject = picture;
+    window->CurrentPage->Width = width;
+    window->CurrentPage->Height = height;
+    window->CurrentPage->Url = "http://example.com/page";
+    window->UpdateScrollbar(width, height);
+    Settle();
+  }
+
+  // Lets layout and drawing run until the view's size no longer changes (showing or hiding a
+  // scrollbar changes it, and the next drawing looks at the scrollbars again).
+  void Settle() {
+    QSize last;
+    for (int i = 0; i < 10 && last != window->PageView->size(); ++i) {
+      last = window->PageView->size();
+      QCoreApplication::processEvents();
+      window->PageView->grab();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  QImage Drawn() { return window->PageView->grab().toImage(); }
+
+  QRgb PicturePixel(int x, int y) const {
+    const TPixelBuffer& pixels = window->CurrentPage->PictureObject->Pixels();
+    return pixels.Pixels[size_t(y) * size_t(pixels.Width) + size_t(x)];
+  }
+
+  void Wheel(bool up) {
+    bool handled = false;
+    window->MouseWheel(up, handled);
+    EXPECT_TRUE(handled);
+  }
+};
+
+TEST_F(PageView, EmptyViewIsWhiteWithoutWarningForANamedServer) {
+  OpenWindow();
+  const QImage image = Drawn();
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 7) {
+      ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+  }
+}
+
+// Rows of an image that hold at least one dark pixel.
+std::vector<int> DarkRows(const QImage& image) {
+  std::vector<int> rows;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(PageView, PublicServerWarningInOneLineOrTwo) {
+  OwnServer = false;
+  OpenWindow();
+  const QFontMetrics metrics(window->PageView->font());
+  const int h = metrics.height();
+  const int oneLine = metrics.horizontalAdvance(kPublicServerWarning);
+  for (const int width : {oneLine + 3, oneLine + 2}) {
+    QImage image(width, 200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+      QPainter painter(&image);
+      window->DrawEvent(painter, QRect(0, 0, width, 200));
+    }
+    EXPECT_EQ(image.pixel(width - 1, 199), qRgb(255, 255, 255));
+    const std::vector<int> rows = DarkRows(image);
+    ASSERT_FALSE(rows.empty());
+    // Glyphs lie above their baseline, at most a descent below it.
+    EXPECT_GT(rows.front(), h + 5 - metrics.ascent() - 1);
+    const int lastBaseline = width == oneLine + 3 ? h + 5 : 2 * (h + 5);
+    EXPECT_LE(rows.back(), lastBaseline + metrics.descent()) << width;
+    EXPECT_GT(rows.back(), lastBaseline - metrics.ascent()) << width;
+  }
+}
+
+TEST_F(PageView, PictureIsDrawnUnscaledAtTheScrollPositions) {
+  OpenWindow();
+  const QSize view = window->PageView->size();
+  ShowPicture(view.width() * 2, view.height() * 3);
+  ASSERT_FALSE(window->VScroller->isHidden());
+  window->HScroller->setValue(30);
+  window->VScroller->setValue(100);
+  const QImage image = Drawn();
+  ASSERT_EQ(image.size(), window->PageView->size());
+  for (const QPoint p :
+       {QPoint(0, 0), QPoint(10, 20), QPoint(image.width() - 1, image.height() - 1)}) {
+    EXPECT_EQ(image.pixel(p) | 0xFF000000u, PicturePixel(p.x() + 30, p.y() + 100) | 0xFF000000u)
+        << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(PageView, SmallPictureHasBackgroundStripsRightAndBelow) {
+  OpenWindow();
+  ShowPicture(120, 80);
+  const QImage image = Drawn();
+  const QRgb background = window->PageView->palette().color(QPalette::Window).rgb();
+  EXPECT_EQ(image.pixel(119, 79) | 0xFF000000u, PicturePixel(119, 79) | 0xFF000000u);
+  EXPECT_EQ(image.pixel(120, 10), background);
+  EXPECT_EQ(image.pixel(10, 80), background);
+  EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), background);
+}
+
+class AutoHide : public PageView {
+  void ChangeSettings() override { Prefs->SetAutoHideScroll(true); }
+};
+
+TEST_F(AutoHide, SmallPictureHidesBothBarsAtPositionZero) {
+  OpenWindow();
+  const QSize view = window->PageView->size();
+  ShowPicture(view.width() * 2, view.height() * 2);
+  window->HScroller->setValue(40);
+  window->VScroller->setValue(40);
+  ShowPicture(100, 60);
+  EXPECT_TRUE(window->VScroller->isHidden());
+  EXPECT_TRUE(window->HScroller->isHidden());
+  EXPECT_EQ(window->VScroller->value(), 0);
+  EXPECT_EQ(window->HScroller->value(), 0);
+}
+
+TEST_F(AutoHide, PictureAsTallAsTheViewShowsNoBarOnePixelMoreDoes) {
+  OpenWindow();
+  ShowPicture(100, 60); // both bars hidden: the view has its full size
+  const QSize view = window->PageView->size();
+  ShowPicture(100, view.height());
+  EXPECT_TRUE(window->VScroller->isHidden());
+  ShowPicture(100, view.height() + 1);
+  EXPECT_FALSE(window->VScroller->isHidden());
+}
+
+TEST_F(AutoHide, DownloadBarHeightCountsWhileTheBarIsShown) {
+  OpenWindow();
+  ShowPicture(100, 60);
+  window->DownloadBar->show();
+  Settle();
+  const int viewHeight = window->PageView->height();
+  const int barHeight = window->DownloadBar->height();
+  ASSERT_GT(barHeight, 0);
+  ShowPicture(100, viewHeight + barHeight);
+  EXPECT_TRUE(window->VScroller->isHidden());
+  ShowPicture(100, viewHeight + barHeight + 1);
+  EXPECT_FALSE(window->VScroller->isHidden());
+}
+
+TEST_F(PageView, WheelScrollsTheLast30PixelsThenAsksForThePageBelow) {
+  OpenWindow();
+  const int tall = window->PageView->height() * 3;
+  server.Configure([tall](TWrpDoubleConfig& c) {
+    c.PictureWidth = 200;
+    c.PictureHeight = tall;
+  });
+  ShowPicture(200, tall);
+  const int end = window->VScroller->maximum();
+  window->VScroller->setValue(end - 30);
+  Wheel(false);
+  EXPECT_EQ(window->VScroller->value(), end);
+  EXPECT_TRUE(FormPosts().empty());
+  Wheel(false);
+  EXPECT_TRUE(window->ScrollToTop);
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_EQ(FormPosts().size(), 1u);
+  EXPECT_EQ(Field(FormPosts()[0], "url"), "http://example.com/page");
+  EXPECT_EQ(Field(FormPosts()[0], "Fn"), "Pd");
+  // The new picture is shown from its top.
+  EXPECT_EQ(window->VScroller->value(), 0);
+  EXPECT_FALSE(window->ScrollToTop);
+}
+
+TEST_F(PageView, WheelUpFromTwentyGoesToTheTopThenAsksForThePageAbove) {
+  OpenWindow();
+  ShowPicture(200, window->PageView->height() * 3);
+  window->VScroller->setValue(20);
+  Wheel(true);
+  EXPECT_EQ(window->VScroller->value(), 0);
+  EXPECT_TRUE(FormPosts().empty());
+  Wheel(true);
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_EQ(FormPosts().size(), 1u);
+  EXPECT_EQ(Field(FormPosts()[0], "Fn"), "Pu");
+}
+
+class FullPageHeight : public PageView {
+  void ChangeSettings() override { Prefs->SetHeightMode(2); }
+};
+
+TEST_F(FullPageHeight, WheelNeverAsksTheServer) {
+  OpenWindow();
+  ShowPicture(200, window->PageView->height() * 2);
+  for (int i = 0; i < 100; ++i) {
+    Wheel(false);
+  }
+  EXPECT_EQ(window->VScroller->value(), window->VScroller->maximum());
+  Wheel(false); // at the end
+  for (int i = 0; i < 100; ++i) {
+    Wheel(true);
+  }
+  EXPECT_EQ(window->VScroller->value(), 0);
+  Wheel(true); // at the top
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->RequestInProgress());
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(PageView, WhileLoadingTheWheelScrollsButSendsNothing) {
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  OpenWindow();
+  ShowPicture(200, window->PageView->height() * 3);
+  window->ReGetClick();
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  window->VScroller->setValue(window->VScroller->maximum() - 10);
+  Wheel(false);
+  EXPECT_EQ(window->VScroller->value(), window->VScroller->maximum());
+  Wheel(false);
+  EXPECT_EQ(window->RunningRequests.size(), 1u);
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(FormPosts().size(), 1u);
+  EXPECT_FALSE(window->ScrollToTop);
+}
+
+TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
+  OpenWindow();
+  ShowPicture(100, 60);
+  window->ZoomChoice->setCurrentIndex(7);
+  EXPECT_EQ(window->GetZoom(), "1.2");
+  EXPECT_EQ(Prefs->GetZoom(), "1.2");
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_EQ(FormPosts().size(), 1u);
+  EXPECT_EQ(Field(FormPosts()[0], "z"), "1.2");
+  EXPECT_EQ(Field(FormPosts()[0], "Fn"), "St");
+
+  window->SetZoom("0.50"); // no exact entry: the selection stays
+  EXPECT_EQ(window->GetZoom(), "1.2");
+}
+
+TEST_F(PageView, DestroyDTObjReleasesThePictureAndDeletesItsFile) {
+  OpenWindow();
+  ShowPicture(50, 40);
+  const std::string file = FreeTempName("Img", 5, ".tmp");
+  std::ofstream(ResolvePath(file)) << "picture";
+  window->CurrentPage->ImageFile = file;
+  window->DestroyDTObj();
+  EXPECT_EQ(window->CurrentPage->PictureObject, nullptr);
+  EXPECT_EQ(window->CurrentPage->DrawHandle, nullptr);
+  EXPECT_FALSE(PathExists(file));
+  window->DestroyDTObj(); // nothing left: changes nothing
+  EXPECT_EQ(Drawn().pixel(5, 5), qRgb(255, 255, 255));
+}
+
+} // namespace
+} // namespace orvani::test
