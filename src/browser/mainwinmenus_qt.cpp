@@ -1,7 +1,7 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
 // the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, history, translation, QR code, page text, bookmarks, update check,
-// settings window) are present and enabled; their handlers are connected when that work arrives.
+// the window (downloads, history, translation, QR code, bookmarks, update check, settings
+// window) are present and enabled; their handlers are connected when that work arrives.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,7 +57,11 @@ void TMainWindow::BuildMenus() {
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",
        {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
-        Item("Copy Text", "c", 1), Item("Get Server Clipboard", "x", 0), Item("Paste Text", "v")}},
+        Item("Copy Text", "c", kCopyTextTag,
+             [this] { CopyTextEvent(MenuItemTag(CopyTextItem)); }),
+        Item("Get Server Clipboard", "x", kServerClipboardTag,
+             [this] { CopyTextEvent(MenuItemTag(GetServerClipboardItem)); }),
+        Item("Paste Text", "v", 0, [this] { PasteTextEvent(); })}},
       {"Settings", {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }), Item("Settings ...")}},
       {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
       {"About",

@@ -120,6 +120,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
 
   BuildMenus();
   BuildContextMenus();
+  WirePageInput();
   FixedBookmarkItems = static_cast<int>(BookmarksMenu->actions().size());
 
   StatusTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { TimerEvent(); }); };
@@ -311,6 +312,9 @@ TMainWindow::~TMainWindow() {
   OnThreadEvent = nullptr;
   OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
+  // Link lookups answer this window only; the lookup thread ends with it.
+  OnGotPosition = nullptr;
+  KillThread();
   ApplicationARexxHost().ClearCommands();
   FreeNetworkThread();
   DestroyDTObj();

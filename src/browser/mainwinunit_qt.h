@@ -7,7 +7,9 @@
 // The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
 // closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
 // menus), mainwinstatus_qt.cpp (status bar, loading state, status timer), pageview_qt.cpp (drawing,
-// scrolling, zoom) and loadcycle_qt.cpp (URL entry, navigation, Stop, page results).
+// scrolling, zoom), loadcycle_qt.cpp (URL entry, navigation, Stop, page results) and
+// pageinput_qt.cpp (the page input's events and what its rules read of the window; the rules
+// themselves are TPageInput, browser/pageinput.h).
 #pragma once
 
 #include <QMainWindow>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/pageinput.h"
 #include "integrations/scriptport.h"
 #include "platform/timer_qt.h"
 #include "protocol/formsettings.h"
@@ -43,18 +46,11 @@ class TNetworkThread;
 class TSSLDisplay;
 struct TScrollbarState;
 
-// A link area of the current page as the server reported it: the absolute link and the
-// rectangle it covers, in picture pixels.
-struct TPosLink {
-  std::string Link;
-  TRect Area;
-};
-using TPosLinks = std::vector<TPosLink>;
-
 class TMainWindow : public QMainWindow,
                     public TPageLoadWindow,
                     public TScriptTarget,
-                    public TSessionWindows {
+                    public TSessionWindows,
+                    public TPageInput {
 public:
   // Create: builds the window and its components, registers the window as the receiver of page
   // results and of searches, and applies the stored zoom. Needs Prefs.
@@ -67,21 +63,16 @@ public:
   std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
   int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
-  TPosLinks PosLinks;         // link areas of the current page, emptied with each new page
   std::string StatusText;     // last status text set or read by the status timer
   bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
   int32_t LastViewWidth = 0;  // page view size at its last drawing
   int32_t LastViewHeight = 0;
   int32_t PageWidth = 0; // picture size last given to the scrollbars
   int32_t PageHeight = 0;
-  bool LeftDown = false; // left button pressed in the page view and not yet released
-  TPoint DownPos;        // picture position of that press
-  TPoint PointerPos;     // last pointer position over the page, picture pixels
-  bool RightDown = false;
-  std::string LinkUnderPointer;
+  // LeftDown, DownPos, PointerPos, RightDown, PosLinks, PosLookupAvailable and LinkUnderPointer
+  // are the page input's (TPageInput).
   int32_t ServerMajor = -1; // rendering server version, -1 while unknown
   int32_t ServerMinor = -1;
-  bool PosLookupAvailable = false;
   std::string OfferedUrl; // what the download bar offers
   std::string OfferedName;
   int OfferKind = 0;
@@ -139,7 +130,7 @@ public:
   void WinShowEvent();
   void CloseEvent();
   void QuitEvent();
-  void SetStatusText(const std::string& text);
+  void SetStatusText(const std::string& text) override;
   void AutoHideStatus(bool hide) override;
   void DisableForLoad(bool disable);
   void TimerEvent();
@@ -162,7 +153,8 @@ public:
 
   // --- Page load cycle ---
   // Starts a page form request (see protocol/loadpage.h) with this window's settings.
-  bool LoadPage(const std::string& name, const std::string& value, const std::string& url);
+  bool LoadPage(const std::string& name, const std::string& value,
+                const std::string& url) override;
   void UrlAck();
   bool ValidUrl(const std::string& url) override;
   void GotoUrl(const std::string& url);
@@ -196,6 +188,18 @@ public:
   TScreenRef Screen() const override;
   TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override;
 
+  // --- TPageInput (the rest of what it reads is above) ---
+  std::string CurrentMapPath() const override;
+  TPoint ScrollPositions() const override;
+  void SetMoveTimerEnabled(bool enabled) override;
+  std::string SendTextFieldText() const override;
+  void SetSendTextFieldText(const std::string& text) override;
+  void ActivateSendTextField() override;
+  bool UrlFieldActive() const override;
+  void SetUrlFieldText(const std::string& text) override;
+  void SetLinkItemsEnabled(bool enabled) override;
+  void ShowTextInputWin() override;
+
   // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
   // Puts url into UrlField and acknowledges it as Return would.
@@ -219,6 +223,8 @@ private:
   void BuildStatusBar(QWidget* parent);
   void BuildMenus();
   void BuildContextMenus();
+  // Hands the page view's events, the send-text bar and the pointer-rest timer to the page input.
+  void WirePageInput();
   // Writes the settings file; a failure is shown to the user.
   void WriteSettings();
   TScrollbarState ScrollbarState(const QScrollBar& bar) const;
