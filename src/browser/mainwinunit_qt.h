@@ -153,8 +153,7 @@ public:
 
   // --- Page load cycle ---
   // Starts a page form request (see protocol/loadpage.h) with this window's settings.
-  bool LoadPage(const std::string& name, const std::string& value,
-                const std::string& url) override;
+  bool LoadPage(const std::string& name, const std::string& value, const std::string& url) override;
   void UrlAck();
   bool ValidUrl(const std::string& url) override;
   void GotoUrl(const std::string& url);

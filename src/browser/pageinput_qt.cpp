@@ -16,7 +16,8 @@ namespace orvani {
 
 namespace {
 
-template <typename Action> void OnButtonClick(QPushButton* button, QObject* context, Action action) {
+template <typename Action>
+void OnButtonClick(QPushButton* button, QObject* context, Action action) {
   QObject::connect(button, &QPushButton::clicked, context, [action] { RunGuarded(action); });
 }
 
