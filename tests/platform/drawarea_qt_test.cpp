@@ -13,23 +13,12 @@
 #include <QWheelEvent>
 #include <functional>
 
+#include "support/qtrunloop.h"
+
 namespace orvani {
 namespace {
 
-// Runs a nested event loop until done() holds or a generous bound passes.
-bool RunLoopUntil(const std::function<bool()>& done, int boundMs = 20000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done())
-      loop.quit();
-  });
-  poll.start(5);
-  QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-  if (!done())
-    loop.exec();
-  return done();
-}
+using test::RunLoopUntil;
 
 class DrawAreaTest : public ::testing::Test {
 protected:

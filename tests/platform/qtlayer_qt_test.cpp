@@ -32,6 +32,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include "support/qtrunloop.h"
 
 namespace orvani {
 namespace {
@@ -67,20 +68,7 @@ private:
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
-// Runs a nested event loop until done() holds or a generous bound passes.
-bool RunLoopUntil(const std::function<bool()>& done, int boundMs = 20000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done())
-      loop.quit();
-  });
-  poll.start(5);
-  QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-  if (!done())
-    loop.exec();
-  return done();
-}
+using test::RunLoopUntil;
 
 // ---- The GUI call queue's wake-up ---------------------------------------------------------------
 

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+#include "support/qtrunloop.h"
 
 namespace orvani::test {
 
@@ -43,21 +43,5 @@ private:
 
 inline const auto* const kQtWindowTestEnv =
     ::testing::AddGlobalTestEnvironment(new TQtWindowTestEnv);
-
-// Runs the event loop until done() holds or a generous bound passes; returns done().
-inline bool RunLoopUntil(const std::function<bool()>& done, int boundMs = 20000) {
-  if (done())
-    return true;
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done())
-      loop.quit();
-  });
-  poll.start(5);
-  QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
-}
 
 } // namespace orvani::test
