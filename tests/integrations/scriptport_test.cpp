@@ -5,6 +5,7 @@
 #include "platform/guiqueue.h"
 #include "platform/ports.h"
 #include "platform/rexxargs.h"
+#include "support/fakescripttarget.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +23,7 @@ namespace fs = std::filesystem;
 
 using TTestDir = test::TScratchDir;
 
-class TFakeWindow : public TScriptTarget {
-public:
-  bool Busy = false;
-  std::vector<std::string> Entered;
-  std::string NextUrlToLoad;
-  int FrontCount = 0;
-
-  bool RequestInProgress() const override { return Busy; }
-  void EnterUrl(const std::string& url) override {
-    Entered.push_back(url);
-    Busy = true; // the window starts loading the entry
-  }
-  void QueueUrl(const std::string& url) override { NextUrlToLoad = url; }
-  void BringToFront() override { ++FrontCount; }
-};
+using test::TFakeWindow;
 
 // A connected raw client socket for tests that misbehave on purpose.
 // ---- Command parsing and replies ---------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+
 #include "support/qtrunloop.h"
 
 namespace orvani {
