@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "history/historyrecord.h"
 #include "history/historysaveunit.h"
+#include "support/filesizelimit.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
 
@@ -162,6 +164,21 @@ TEST_F(HistoryDaysTest, ClearCurrentDayRemovesItsFileAndIndexLineOnly) {
   EXPECT_TRUE(fs::exists(File("20261201.dat")));
   EXPECT_TRUE(fs::exists(File("20261203.dat")));
   EXPECT_EQ(ReadWholeFile(File("index.dat")), "20261201\n20261203\n");
+}
+
+TEST_F(HistoryDaysTest, DayStaysListedWhenTheIndexCannotBeRewritten) {
+  WriteIndex("20261201\n20261202\n");
+  WriteDay("20261201", EncodeHistoryRecord(46000.5, "https://x.example/"));
+  days_.Fill();
+  days_.SelectDay(0);
+  {
+    test::TFileSizeLimit limit(4);
+    EXPECT_THROW(days_.ClearCurrentDay(), std::runtime_error);
+  }
+  EXPECT_EQ(days_.DayTexts(), (TTexts{"2026-12-01", "2026-12-02"}));
+  EXPECT_EQ(days_.CurrentDay(), 0);
+  EXPECT_TRUE(fs::exists(File("20261201.dat")));
+  EXPECT_EQ(ReadWholeFile(File("index.dat")), "20261201\n20261202\n");
 }
 
 TEST_F(HistoryDaysTest, ClearingADayWithoutAFileRemovesTheDanglingLine) {

@@ -2,6 +2,7 @@
 // days in index order, a day's visits with their times, damaged and missing day files, opening a
 // visit in the main window at once or after the running load, and deleting a day or everything.
 #include <QAction>
+#include <algorithm>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,12 +11,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <unistd.h>
 
 #include "browser/mainwintestenv.h"
 #include "history/historyrecord.h"
 #include "history/historywinunit_qt.h"
 #include "platform/widgets_qt.h"
 #include "platform/windowid_qt.h"
+#include "support/filesizelimit.h"
 #include "support/wholefile.h"
 
 namespace orvani::test {
@@ -66,6 +71,28 @@ void DoubleClickRow(QListWidget* list, int row) {
 
 void ClickButton(QPushButton* button) {
   Click(button, button->rect().center());
+}
+
+// What action writes to standard output. A pipe, not a file, so that a file size limit inside
+// the action does not cut it.
+std::string StdoutOf(const std::function<void()>& action) {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    throw std::runtime_error("no pipe");
+  std::cout.flush();
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(fds[1], STDOUT_FILENO);
+  action();
+  std::cout.flush();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(fds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  return output;
 }
 
 class HistoryWinTest : public TMainWindowTest {
@@ -220,6 +247,27 @@ TEST_F(HistoryWinTest, ClearDayRemovesTheDaysFileIndexLineAndRowOnly) {
   EXPECT_FALSE(fs::exists(File("20261203.dat")));
   EXPECT_TRUE(fs::exists(File("20261201.dat")));
   EXPECT_TRUE(requesters.Asked().empty());
+}
+
+TEST_F(HistoryWinTest, ClearDayThatCannotRewriteTheIndexIsOneConsoleLineAndKeepsTheDay) {
+  WriteIndex("20261201\n20261202\n");
+  WriteDay("20261201", Record(12, 0, 0, "https://x.example/"));
+  Open();
+  ClickRow(history->DaysList(), 0);
+  const std::string output = StdoutOf([this] {
+    TFileSizeLimit limit(4);
+    ClickButton(history->ClearDayButton());
+  });
+  EXPECT_NE(output.find("index.dat"), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_EQ(Rows(history->DaysList()), (TTexts{"2026-12-01", "2026-12-02"}));
+  EXPECT_EQ(Rows(history->LinksList()), TTexts{"12:00:00 https://x.example/"});
+  EXPECT_TRUE(history->ClearDayButton()->isEnabled());
+  EXPECT_TRUE(fs::exists(File("20261201.dat")));
+  // Once the index can be written again, the same day goes.
+  ClickButton(history->ClearDayButton());
+  EXPECT_EQ(Rows(history->DaysList()), TTexts{"2026-12-02"});
+  EXPECT_FALSE(fs::exists(File("20261201.dat")));
 }
 
 TEST_F(HistoryWinTest, ClearAllEmptiesBothListsAndDeletesTheWholeHistoryAtOnce) {
