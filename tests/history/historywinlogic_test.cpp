@@ -27,8 +27,12 @@ std::string Golden(const std::string& name) {
 
 TEST(HistoryWinTexts, DayDisplayText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"20261202", "2026-12-02"}, {"19991231", "1999-12-31"}, {"2026", "2026--"},
-      {"202612", "2026-12-"},     {"", "--"},                 {"202612021", "2026-12-02"},
+      {"20261202", "2026-12-02"},
+      {"19991231", "1999-12-31"},
+      {"2026", "2026--"},
+      {"202612", "2026-12-"},
+      {"", "--"},
+      {"202612021", "2026-12-02"},
   };
   for (const auto& [name, text] : cases)
     EXPECT_EQ(DayDisplayText(name), text) << name;
@@ -36,8 +40,7 @@ TEST(HistoryWinTexts, DayDisplayText) {
 
 TEST(HistoryWinTexts, LinkDisplayTextIsTimeBlankUrl) {
   const double time = DaysSince1899(TLocalDateTime{2026, 12, 2, 10, 20, 30, 250});
-  EXPECT_EQ(LinkDisplayText(time, "https://www.example.com/"),
-            "10:20:30 https://www.example.com/");
+  EXPECT_EQ(LinkDisplayText(time, "https://www.example.com/"), "10:20:30 https://www.example.com/");
   EXPECT_EQ(LinkDisplayText(DaysSince1899(TLocalDateTime{2026, 12, 2, 0, 0, 0, 0}), ""),
             "00:00:00 ");
 }
@@ -121,8 +124,8 @@ TEST_F(HistoryDaysTest, DayFileIsReadOnlyAtItsFirstSelectionUntilTheNextFill) {
   EXPECT_EQ(days_.CurrentDay(), -1);
   EXPECT_EQ(days_.SelectDay(0), (TTexts{"12:00:00 https://first.example/"}));
   days_.Fill();
-  EXPECT_EQ(days_.SelectDay(0), (TTexts{"12:00:00 https://first.example/",
-                                        "18:00:00 https://later.example/"}));
+  EXPECT_EQ(days_.SelectDay(0),
+            (TTexts{"12:00:00 https://first.example/", "18:00:00 https://later.example/"}));
 }
 
 TEST_F(HistoryDaysTest, DamagedIndexLineReadsNothingOutsideTheDrawer) {

@@ -2,7 +2,6 @@
 // days in index order, a day's visits with their times, damaged and missing day files, opening a
 // visit in the main window at once or after the running load, and deleting a day or everything.
 #include <QAction>
-#include <algorithm>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -178,8 +178,8 @@ TEST_F(HistoryWinTest, NoHistoryListsNoDays) {
 TEST_F(HistoryWinTest, AChosenDayShowsItsCompleteVisitsWithTheirTimes) {
   WriteIndex("20261202\n20261203\n20261204\n20261205\n");
   WriteDay("20261202", Golden("one_record.dat"));
-  WriteDay("20261203", Record(8, 5, 9, "https://one.example/") +
-                           Record(23, 59, 59, "https://two.example/"));
+  WriteDay("20261203",
+           Record(8, 5, 9, "https://one.example/") + Record(23, 59, 59, "https://two.example/"));
   WriteDay("20261204", Golden("truncated_tail.dat"));
   // 20261205 is listed but its file is missing: no visits, yet it can be cleared.
   Open();
