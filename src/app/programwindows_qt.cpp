@@ -1,6 +1,7 @@
 #include "app/programwindows_qt.h"
 
 #include "browser/mainwinunit_qt.h"
+#include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
 #include "search/websearchunit_qt.h"
@@ -19,6 +20,7 @@ void CreateProgramWindows(TApplication& application) {
       MainWindow->GotoUrl(url);
     }
   };
+  HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
   application.SetMainWindow(MainWindow);
 }
@@ -28,6 +30,8 @@ void DisposeProgramWindows() {
     application->SetMainWindow(nullptr);
   }
   DestroyWebSearchWindow();
+  delete HistoryWin;
+  HistoryWin = nullptr;
   delete AboutWin;
   AboutWin = nullptr;
   delete LoadingPageWin;

@@ -1,6 +1,6 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
 // the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, history, translation, QR code, bookmarks, update check, settings
+// the window (downloads, translation, QR code, bookmarks, update check, settings
 // window) are present and enabled; their handlers are connected when that work arrives.
 #include <QAction>
 #include <QLineEdit>
@@ -52,7 +52,7 @@ void TMainWindow::BuildMenus() {
 
   const std::vector<TMenuDef> strip = {
       {"File",
-       {Item("Downloads", "d"), Item("History", "h"),
+       {Item("Downloads", "d"), Item("History", "h", 0, [this] { HistoryMenu(); }),
         Item("Search Engines", "s", 0, [this] { SearchEngineMenu(); }), translate,
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",

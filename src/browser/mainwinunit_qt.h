@@ -7,9 +7,10 @@
 // The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
 // closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
 // menus), mainwinstatus_qt.cpp (status bar, loading state, status timer), pageview_qt.cpp (drawing,
-// scrolling, zoom), loadcycle_qt.cpp (URL entry, navigation, Stop, page results) and
+// scrolling, zoom), loadcycle_qt.cpp (URL entry, navigation, Stop, page results),
 // pageinput_qt.cpp (the page input's events and what its rules read of the window; the rules
-// themselves are TPageInput, browser/pageinput.h).
+// themselves are TPageInput, browser/pageinput.h) and mainwinhistory_qt.cpp (the history
+// window's side).
 #pragma once
 
 #include <QMainWindow>
@@ -171,6 +172,12 @@ public:
   void SearchEngineMenu();
   // The search window's result: loads url at once, or after the running request.
   void SearchStartEvent(const std::string& url);
+  // File > "History": fills and opens the history window, whose visits then open through
+  // HistoryUrl.
+  void HistoryMenu();
+  // A URL chosen from the history (system code page): entered and loaded as typed when no page
+  // request is in progress, else kept in NextUrlToLoad for when the running request has ended.
+  void HistoryUrl(const std::string& url);
   // Reads the server's version once it is known; switches lookups and the clipboard items.
   void ParseServerVersion(const std::string& text);
   bool IsVersBiggerAs(int32_t major, int32_t minor) const;
