@@ -5,6 +5,7 @@
 #include "platform/application_qt.h"
 #include "search/websearchunit_qt.h"
 #include "session/loadingpagewin_qt.h"
+#include "settings/prefswinunit_qt.h"
 
 namespace orvani {
 
@@ -20,6 +21,7 @@ void CreateProgramWindows(TApplication& application) {
     }
   };
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
+  CreatePrefsWin();        // its default-engine choice lists the engines just read
   application.SetMainWindow(MainWindow);
 }
 
@@ -27,6 +29,7 @@ void DisposeProgramWindows() {
   if (TApplication* application = TApplication::Instance()) {
     application->SetMainWindow(nullptr);
   }
+  DestroyPrefsWin();
   DestroyWebSearchWindow();
   delete AboutWin;
   AboutWin = nullptr;
