@@ -3,6 +3,7 @@
 #include "browser/mainwinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
+#include "search/searchprefsunit_qt.h"
 #include "search/websearchunit_qt.h"
 #include "session/loadingpagewin_qt.h"
 #include "settings/prefswinunit_qt.h"
@@ -21,7 +22,8 @@ void CreateProgramWindows(TApplication& application) {
     }
   };
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
-  CreatePrefsWin();        // its default-engine choice lists the engines just read
+  CreateSearchPrefsWin();
+  CreatePrefsWin(); // its default-engine choice lists the engines just read
   application.SetMainWindow(MainWindow);
 }
 
@@ -30,6 +32,7 @@ void DisposeProgramWindows() {
     application->SetMainWindow(nullptr);
   }
   DestroyPrefsWin();
+  DestroySearchPrefsWin();
   DestroyWebSearchWindow();
   delete AboutWin;
   AboutWin = nullptr;

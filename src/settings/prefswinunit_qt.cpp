@@ -5,6 +5,7 @@
 #include "platform/drawers.h"
 #include "platform/requesters.h"
 #include "platform/widgets_qt.h"
+#include "search/searchprefsunit_qt.h"
 #include "search/websearchunit.h"
 #include "settings/prefsunit.h"
 #include "settings/prefswinlogic.h"
@@ -244,9 +245,9 @@ QWidget* TPrefsWin::BuildRightColumn() {
   connect(translateLang_, &QLineEdit::textChanged, this,
           [this] { Settings().SetTranslateLang(Text(translateLang_)); });
   connect(defaultSearch_, &QComboBox::currentIndexChanged, this, [this] { DefaultSearchChange(); });
-  connect(editButton_, &QPushButton::clicked, this, [this] {
-    if (OnEditSearchEngines)
-      OnEditSearchEngines();
+  connect(editButton_, &QPushButton::clicked, this, [] {
+    if (SearchPrefsWin != nullptr)
+      SearchPrefsWin->Execute();
   });
   return column;
 }

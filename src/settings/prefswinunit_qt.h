@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -28,9 +27,6 @@ public:
   // The window's close request: writes the settings file. A file that cannot be written is shown
   // in a message box; the window closes all the same.
   void CloseEvent();
-
-  // Run by "Edit" (the search engine editor's Execute); empty: the button does nothing.
-  std::function<void()> OnEditSearchEngines;
 
   QComboBox* RecordHistoryChoice() const { return recordHistory_; }
   QComboBox* WidthChoice() const { return widthMode_; }

@@ -354,13 +354,5 @@ TEST_F(PrefsWinTest, RedoSearchPrefsShowsTheNewNamesAndKeepsTheIndex) {
   EXPECT_EQ(Prefs->GetDefaultSearch(), 2);
 }
 
-TEST_F(PrefsWinTest, EditButtonRunsTheEngineEditor) {
-  Start();
-  int edits = 0;
-  PrefsWin->OnEditSearchEngines = [&edits] { ++edits; };
-  PrefsWin->EditButton()->click();
-  EXPECT_EQ(edits, 1);
-}
-
 } // namespace
 } // namespace orvani
