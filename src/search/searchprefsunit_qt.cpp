@@ -143,9 +143,8 @@ void TSearchPrefsWin::RefillList() {
 
 void TSearchPrefsWin::ActiveChangeEvent() {
   const int row = list_->currentRow();
-  const TSearchEngineEntry* entry =
-      editor_.Select(row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row))
-                              : std::nullopt);
+  const TSearchEngineEntry* entry = editor_.Select(
+      row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt);
   if (entry == nullptr) {
     name_->clear();
     shortcut_->clear();

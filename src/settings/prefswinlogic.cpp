@@ -34,10 +34,10 @@ const std::vector<std::string>& ColorEntries() {
 
 const std::vector<std::string>& LanguageEntries() {
   static const std::vector<std::string> entries{
-      "Add Language",   "Czech - cz",      "Danish - da",  "Dutch - nl",     "English - en",
-      "Finnish - fi",   "French - fr",     "German - de",  "Greek - el",     "Hungarian - hu",
-      "Italian - it",   "Japanese - ja",   "Norwegian - no", "Polish - pl",  "Portuguese - pt",
-      "Russian - ru",   "Romanian - ro",   "Slovak - sk",  "Spanish - es",   "Swedish - sv",
+      "Add Language",   "Czech - cz",     "Danish - da",    "Dutch - nl",   "English - en",
+      "Finnish - fi",   "French - fr",    "German - de",    "Greek - el",   "Hungarian - hu",
+      "Italian - it",   "Japanese - ja",  "Norwegian - no", "Polish - pl",  "Portuguese - pt",
+      "Russian - ru",   "Romanian - ro",  "Slovak - sk",    "Spanish - es", "Swedish - sv",
       "Ukrainian - uk", "Clear Languages"};
   return entries;
 }

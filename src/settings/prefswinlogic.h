@@ -15,11 +15,11 @@
 namespace orvani {
 
 // Entries of the choices, in the order the window shows them.
-const std::vector<std::string>& NoYesEntries();        // "No", "Yes"
-const std::vector<std::string>& WidthModeEntries();    // "Fit to window", "Fixed Width"
-const std::vector<std::string>& HeightModeEntries();   // ..., "Fixed Height", "Full Size"
-const std::vector<std::string>& FormatEntries();       // "PNG", "GIF", "JPEG", "IFF"
-const std::vector<std::string>& ColorEntries();        // "2" ... "256"
+const std::vector<std::string>& NoYesEntries();      // "No", "Yes"
+const std::vector<std::string>& WidthModeEntries();  // "Fit to window", "Fixed Width"
+const std::vector<std::string>& HeightModeEntries(); // ..., "Fixed Height", "Full Size"
+const std::vector<std::string>& FormatEntries();     // "PNG", "GIF", "JPEG", "IFF"
+const std::vector<std::string>& ColorEntries();      // "2" ... "256"
 // "Add Language", the twenty languages as "<name> - <code>", and "Clear Languages".
 const std::vector<std::string>& LanguageEntries();
 

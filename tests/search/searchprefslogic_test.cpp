@@ -18,13 +18,18 @@ std::vector<std::string> Names(const TSearchEngineEditor& editor) {
   return names;
 }
 
-const std::vector<TSearchEngine> kBuiltIn = {{"Google", "g", "https://g.test/?q=%s"},
-                                             {"", "", ""},
-                                             {"Wikipedia", "w", "https://w.test/%s"}};
+const std::vector<TSearchEngine> kBuiltIn = {
+    {"Google", "g", "https://g.test/?q=%s"}, {"", "", ""}, {"Wikipedia", "w", "https://w.test/%s"}};
 
 TEST(SearchEngineEditor, NoStoredListCopiesTheNamedEnginesInUse) {
   TSearchEngineEditor editor;
-  editor.Load(-1, [](int32_t) -> std::string { ADD_FAILURE(); return {}; }, kBuiltIn);
+  editor.Load(
+      -1,
+      [](int32_t) -> std::string {
+        ADD_FAILURE();
+        return {};
+      },
+      kBuiltIn);
   EXPECT_EQ(Names(editor), (std::vector<std::string>{"Google", "Wikipedia"}));
   EXPECT_EQ(editor.Entries()[1].Shortcut, "w");
   EXPECT_FALSE(editor.Current());
@@ -34,12 +39,14 @@ TEST(SearchEngineEditor, StoredListSkipsMalformedValuesAndTrimsShortcuts) {
   const std::vector<std::string> stored = {"One\t o \thttps://1.test/%s", "Bad\tonly two",
                                            "Four\ta\tb\tc", "\t\t", "Two\t\thttps://2.test/"};
   TSearchEngineEditor editor;
-  editor.Load(5, [&](int32_t i) { return stored.at(static_cast<std::size_t>(i)); }, kBuiltIn);
+  editor.Load(
+      5, [&](int32_t i) { return stored.at(static_cast<std::size_t>(i)); }, kBuiltIn);
   EXPECT_EQ(Names(editor), (std::vector<std::string>{"One", "", "Two"}));
   EXPECT_EQ(editor.Entries()[0].Shortcut, "o");
   EXPECT_EQ(editor.Entries()[0].UrlTemplate, "https://1.test/%s");
   // A stored count of 0 is an empty list, not the built-in one.
-  editor.Load(0, [](int32_t) { return std::string("x\ty\tz"); }, kBuiltIn);
+  editor.Load(
+      0, [](int32_t) { return std::string("x\ty\tz"); }, kBuiltIn);
   EXPECT_TRUE(editor.Entries().empty());
 }
 

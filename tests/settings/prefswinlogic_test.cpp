@@ -33,9 +33,20 @@ TEST(PrefsWinLogic, NearestColorEntryPrefersTheEarlierOnATie) {
     int32_t stored;
     std::optional<std::size_t> entry;
   } cases[] = {
-      {64, 5},  {96, 5},   {97, 6},       {2, 0},      {0, 0},  {3, 0},
-      {216, 7}, {236, 7},  {237, 8},      {100000, 8}, {-40, 0}, // nearer to 2 than to -100
-      {-51, std::nullopt}, {-100, std::nullopt}, {-2000000000, std::nullopt},
+      {64, 5},
+      {96, 5},
+      {97, 6},
+      {2, 0},
+      {0, 0},
+      {3, 0},
+      {216, 7},
+      {236, 7},
+      {237, 8},
+      {100000, 8},
+      {-40, 0}, // nearer to 2 than to -100
+      {-51, std::nullopt},
+      {-100, std::nullopt},
+      {-2000000000, std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NearestColorEntry(c.stored), c.entry) << c.stored;
@@ -70,8 +81,8 @@ TEST(PrefsWinLogic, AddLanguageCodeTrimsTheListAndRepeatsCodes) {
     const char* list;
     const char* result;
   } cases[] = {
-      {"", "de"}, {"   ", "de"}, {" en ", "en,de"}, {"en", "en,de"}, {"en,de", "en,de,de"},
-      {"\ten, fr\t", "en, fr,de"},
+      {"", "de"},      {"   ", "de"},         {" en ", "en,de"},
+      {"en", "en,de"}, {"en,de", "en,de,de"}, {"\ten, fr\t", "en, fr,de"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(AddLanguageCode(c.list, "de"), c.result) << c.list;
@@ -82,8 +93,12 @@ TEST(PrefsWinLogic, DrawerPart) {
     const char* path;
     const char* drawer;
   } cases[] = {
-      {"", ""},           {"Kinevo", ""},           {"Work:Kinevo", "Work:"},
-      {"Work:a/Kinevo", "Work:a"}, {"/usr/bin/kinevo", "/usr/bin"}, {"/kinevo", "/"},
+      {"", ""},
+      {"Kinevo", ""},
+      {"Work:Kinevo", "Work:"},
+      {"Work:a/Kinevo", "Work:a"},
+      {"/usr/bin/kinevo", "/usr/bin"},
+      {"/kinevo", "/"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(DrawerPart(c.path), c.drawer) << c.path;

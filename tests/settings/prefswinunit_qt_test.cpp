@@ -253,7 +253,7 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   PrefsWin->OpenPrefs();
   PrefsWin->LanguagesField()->clear();
   Type(PrefsWin->LanguagesField(), "de");
-  Type(PrefsWin->DownloadDirField(), "/never"); // no Return: not stored
+  Type(PrefsWin->DownloadDirField(), "/never");                       // no Return: not stored
   EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=en\n"); // nothing written yet
   PrefsWin->close();
   EXPECT_FALSE(PrefsWin->isVisible());
