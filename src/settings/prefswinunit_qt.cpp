@@ -132,7 +132,7 @@ QWidget* TPrefsWin::BuildLeftColumn() {
   colors_->setEnabled(false);
   autoHideScroll_ = MakeChoice(NoYesEntries(), "AutoHideScroll", image);
   autoHideScroll_->setCurrentIndex(1);
-  // The page view always decides its scrollbars itself: the setting is shown, not edited.
+  // Shows the stored setting; the user cannot change it here.
   autoHideScroll_->setEnabled(false);
   hideStatus_ = MakeChoice(NoYesEntries(), "HideStatus", image);
   imageLayout->addWidget(MakeLabel("Format", image), 0, 0);
