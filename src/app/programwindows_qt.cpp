@@ -4,8 +4,10 @@
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
+#include "search/searchprefsunit_qt.h"
 #include "search/websearchunit_qt.h"
 #include "session/loadingpagewin_qt.h"
+#include "settings/prefswinunit_qt.h"
 
 namespace orvani {
 
@@ -22,6 +24,8 @@ void CreateProgramWindows(TApplication& application) {
   };
   HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
+  CreateSearchPrefsWin();
+  CreatePrefsWin(); // its default-engine choice lists the engines just read
   application.SetMainWindow(MainWindow);
 }
 
@@ -29,6 +33,8 @@ void DisposeProgramWindows() {
   if (TApplication* application = TApplication::Instance()) {
     application->SetMainWindow(nullptr);
   }
+  DestroyPrefsWin();
+  DestroySearchPrefsWin();
   DestroyWebSearchWindow();
   delete HistoryWin;
   HistoryWin = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/widgets_qt.h"
 #include "protocol/fetchstatus.h"
 #include "settings/prefsunit.h"
+#include "settings/prefswinunit_qt.h"
 
 namespace orvani {
 
@@ -70,6 +71,11 @@ void TMainWindow::MUISettingsStart() {
   } else {
     OpenToolkitSettingsWindow(this);
   }
+}
+
+void TMainWindow::OpenSettings() {
+  if (PrefsWin != nullptr)
+    PrefsWin->OpenPrefs();
 }
 
 void TMainWindow::AboutMUI() {

@@ -137,6 +137,8 @@ public:
   void TimerEvent();
   void ShowEditPanelClick();
   void MUISettingsStart();
+  // "Settings ...": opens the settings window with every control loaded from the settings.
+  void OpenSettings();
   void AboutMUI();
 
   // --- Page view ---

@@ -27,6 +27,7 @@
 #include "search/websearchunit_qt.h"
 #include "session/loadingpagewin_qt.h"
 #include "session/wrpstartthread.h"
+#include "settings/prefswinunit_qt.h"
 #include "support/wholefile.h"
 
 namespace orvani::test {
@@ -241,6 +242,16 @@ TEST_F(MainWindowStructure, AboutAndSearchEnginesItemsOpenTheirWindows) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(window->CurrentPage->Url, "http://example.com/found");
   DestroyWebSearchWindow();
+}
+
+TEST_F(MainWindowStructure, SettingsItemOpensTheSettingsWindow) {
+  OpenWindow();
+  Prefs->SetLanguages("fi");
+  CreatePrefsWin();
+  MenuItem(*window, "Settings", "Settings ...")->trigger();
+  EXPECT_TRUE(PrefsWin->isVisible());
+  EXPECT_EQ(PrefsWin->LanguagesField()->text(), "fi");
+  DestroyPrefsWin();
 }
 
 class StoredZoom : public TMainWindowTest {

@@ -1,0 +1,216 @@
+// The search engine editor window.
+#include "search/searchprefsunit_qt.h"
+
+#include "platform/requesters.h"
+#include "platform/widgets_qt.h"
+#include "platform/windowid_qt.h"
+#include "search/websearchunit_qt.h"
+#include "settings/prefsunit.h"
+#include "settings/prefswinunit_qt.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace orvani {
+
+TSearchPrefsWin* SearchPrefsWin = nullptr;
+
+namespace {
+
+TGeneralPrefs& Settings() {
+  if (Prefs == nullptr)
+    throw std::logic_error("the search engine editor needs the settings");
+  return *Prefs;
+}
+
+QPushButton* MakeButton(const char* text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(LiteralLabel(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLineEdit* MakeField(const char* name, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  return field;
+}
+
+QWidget* MakeRow(QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return row;
+}
+
+} // namespace
+
+TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("SearchPrefsWin"));
+  setWindowTitle(QStringLiteral("Search Engine Prefs"));
+  SetWindowId(this, "SEPW");
+
+  auto* layout = new QHBoxLayout(this);
+
+  auto* left = new QWidget(this);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  list_ = new QListWidget(left);
+  list_->setObjectName(QStringLiteral("EngineList"));
+  leftLayout->addWidget(list_);
+  QWidget* listButtons = MakeRow(left);
+  add_ = MakeButton("+", "AddButton", listButtons);
+  remove_ = MakeButton("-", "RemoveButton", listButtons);
+  SetFixedWidthOfText(add_, QStringLiteral("+"));
+  SetFixedWidthOfText(remove_, QStringLiteral("+"));
+  listButtons->layout()->addWidget(add_);
+  listButtons->layout()->addWidget(remove_);
+  static_cast<QHBoxLayout*>(listButtons->layout())->addStretch();
+  leftLayout->addWidget(listButtons);
+  layout->addWidget(left);
+
+  auto* right = new QWidget(this);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  editGroup_ = new QWidget(right);
+  editGroup_->setObjectName(QStringLiteral("EditGroup"));
+  auto* editLayout = new QGridLayout(editGroup_);
+  editLayout->setContentsMargins(0, 0, 0, 0);
+  name_ = MakeField("NameField", editGroup_);
+  shortcut_ = MakeField("ShortcutField", editGroup_);
+  url_ = MakeField("UrlField", editGroup_);
+  editLayout->addWidget(new QLabel(QStringLiteral("Name"), editGroup_), 0, 0);
+  editLayout->addWidget(name_, 0, 1);
+  editLayout->addWidget(new QLabel(QStringLiteral("Short cut"), editGroup_), 1, 0);
+  editLayout->addWidget(shortcut_, 1, 1);
+  editLayout->addWidget(new QLabel(QStringLiteral("URL"), editGroup_), 2, 0);
+  editLayout->addWidget(url_, 2, 1);
+  QWidget* applyRow = MakeRow(editGroup_);
+  apply_ = MakeButton("Apply", "ApplyButton", applyRow);
+  static_cast<QHBoxLayout*>(applyRow->layout())->addStretch();
+  applyRow->layout()->addWidget(apply_);
+  editLayout->addWidget(applyRow, 3, 0, 1, 2);
+  editGroup_->setEnabled(false);
+  rightLayout->addWidget(editGroup_);
+
+  auto* help = new QLabel(
+      QStringLiteral("Type the ShortCut into the URL bar in mainwindow followed by \":\" and the "
+                     "search words to search with this engine\n"
+                     "use %s in URL Edit as replacement for the encoded search words"),
+      right);
+  help->setObjectName(QStringLiteral("HelpText"));
+  help->setTextFormat(Qt::PlainText);
+  help->setWordWrap(true);
+  rightLayout->addWidget(help);
+
+  QWidget* saveRow = MakeRow(right);
+  save_ = MakeButton("Save", "SaveButton", saveRow);
+  cancel_ = MakeButton("Cancel", "CancelButton", saveRow);
+  saveRow->layout()->addWidget(save_);
+  saveRow->layout()->addWidget(cancel_);
+  rightLayout->addWidget(saveRow);
+  layout->addWidget(right);
+
+  connect(list_, &QListWidget::currentRowChanged, this, [this] { ActiveChangeEvent(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ActiveChangeEvent(); });
+  connect(add_, &QPushButton::clicked, this, [this] { AddButtonClick(); });
+  connect(remove_, &QPushButton::clicked, this, [this] { RemoveButtonClick(); });
+  connect(apply_, &QPushButton::clicked, this, [this] { ApplyClick(); });
+  connect(save_, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+}
+
+void TSearchPrefsWin::Execute() {
+  editor_.Load(Settings(), SearchEngines);
+  RefillList();
+  Deselect();
+  BringWindowToFront(this);
+}
+
+void TSearchPrefsWin::RefillList() {
+  list_->setUpdatesEnabled(false);
+  list_->clear();
+  for (const TSearchEngineEntry& entry : editor_.Entries())
+    list_->addItem(SystemToQString(entry.Name));
+  list_->setUpdatesEnabled(true);
+}
+
+void TSearchPrefsWin::ActiveChangeEvent() {
+  const int row = list_->currentRow();
+  const TSearchEngineEntry* entry = editor_.Select(
+      row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt);
+  if (entry == nullptr) {
+    name_->clear();
+    shortcut_->clear();
+    url_->clear();
+    editGroup_->setEnabled(false);
+    return;
+  }
+  name_->setText(SystemToQString(entry->Name));
+  shortcut_->setText(SystemToQString(TrimShortcut(entry->Shortcut)));
+  url_->setText(SystemToQString(entry->UrlTemplate));
+  editGroup_->setEnabled(true);
+}
+
+void TSearchPrefsWin::Deselect() {
+  list_->setCurrentRow(-1);
+  ActiveChangeEvent();
+}
+
+void TSearchPrefsWin::AddButtonClick() {
+  Deselect();
+  name_->setText(QStringLiteral("New Entry"));
+  shortcut_->clear();
+  url_->setText(QStringLiteral("https://"));
+  editGroup_->setEnabled(true);
+}
+
+void TSearchPrefsWin::ApplyClick() {
+  if (const std::optional<std::string> refused =
+          editor_.Apply(QStringToSystem(name_->text()), QStringToSystem(shortcut_->text()),
+                        QStringToSystem(url_->text()))) {
+    ShowMessage(*refused);
+    return;
+  }
+  RefillList();
+  Deselect();
+}
+
+void TSearchPrefsWin::RemoveButtonClick() {
+  if (!editor_.Current())
+    return;
+  editor_.RemoveCurrent();
+  RefillList();
+  Deselect();
+}
+
+void TSearchPrefsWin::SaveButtonClick() {
+  editor_.Save(Settings());
+  RedoSearchWindow();
+  if (PrefsWin != nullptr)
+    PrefsWin->RedoSearchPrefs();
+  close();
+}
+
+void TSearchPrefsWin::CancelButtonClick() {
+  close();
+}
+
+void CreateSearchPrefsWin() {
+  auto* window = new TSearchPrefsWin();
+  DestroySearchPrefsWin();
+  SearchPrefsWin = window;
+}
+
+void DestroySearchPrefsWin() {
+  delete SearchPrefsWin;
+  SearchPrefsWin = nullptr;
+}
+
+} // namespace orvani
