@@ -1,5 +1,7 @@
 #include "app/programwindows_qt.h"
 
+#include "bookmarks/bookmarknamewin_qt.h"
+#include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
@@ -13,12 +15,14 @@ void CreateProgramWindows(TApplication& application) {
   LoadLogo();
   new TMainWindow(); // registers itself as MainWindow
   LoadingPageWin = new TLoadingPageWin();
+  BookmarkNameWin = new TBookmarkNameWin();
   AboutWin = new TAboutWin();
   AboutWin->OnGotoUrl = [](const std::string& url) {
     if (MainWindow != nullptr) {
       MainWindow->GotoUrl(url);
     }
   };
+  BookmarkWindow = new TBookmarkWindow();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
   application.SetMainWindow(MainWindow);
 }
@@ -28,8 +32,12 @@ void DisposeProgramWindows() {
     application->SetMainWindow(nullptr);
   }
   DestroyWebSearchWindow();
+  delete BookmarkWindow;
+  BookmarkWindow = nullptr;
   delete AboutWin;
   AboutWin = nullptr;
+  delete BookmarkNameWin;
+  BookmarkNameWin = nullptr;
   delete LoadingPageWin;
   LoadingPageWin = nullptr;
   delete MainWindow;

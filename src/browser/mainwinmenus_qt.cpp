@@ -1,6 +1,6 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
 // the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, history, translation, QR code, page text, bookmarks, update check,
+// the window (downloads, history, translation, QR code, page text, update check,
 // settings window) are present and enabled; their handlers are connected when that work arrives.
 #include <QAction>
 #include <QLineEdit>
@@ -59,7 +59,9 @@ void TMainWindow::BuildMenus() {
        {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
         Item("Copy Text", "c", 1), Item("Get Server Clipboard", "x", 0), Item("Paste Text", "v")}},
       {"Settings", {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }), Item("Settings ...")}},
-      {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
+      {"Bookmarks",
+       {Item("Create Bookmark", "b", 0, [this] { AddBookmark(); }),
+        Item("Manage Bookmarks", "", 0, [this] { EditBookmarks(); }), Separator()}},
       {"About",
        {Item("Orvani...", "", 0, [] { AboutOrvani(); }),
         Item("MUI...", "", 0, [this] { AboutMUI(); }), Item("Check for Updates")}},

@@ -121,6 +121,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   BuildMenus();
   BuildContextMenus();
   FixedBookmarkItems = static_cast<int>(BookmarksMenu->actions().size());
+  LoadBookmarks();
 
   StatusTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { TimerEvent(); }); };
   StatusTimer.SetEnabled(false);
@@ -303,6 +304,7 @@ void TMainWindow::BuildStatusBar(QWidget* parent) {
 }
 
 TMainWindow::~TMainWindow() {
+  SaveBookmarksAtEnd();
   if (MainWindow == this) {
     MainWindow = nullptr;
   }

@@ -42,8 +42,7 @@ TEST_P(ParseBookmarkTextTest, SplitsAtTheFirstTabAndSkipsLinesWithout) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseBookmarkTextTest,
     ::testing::Values(
-        TParseCase{"Empty", "", {}},
-        TParseCase{"OneLine", "A\thttp://a/\n", {{"A", "http://a/"}}},
+        TParseCase{"Empty", "", {}}, TParseCase{"OneLine", "A\thttp://a/\n", {{"A", "http://a/"}}},
         TParseCase{"NoLineEndAtTheEnd", "A\thttp://a/", {{"A", "http://a/"}}},
         TParseCase{"LineWithoutTabSkipped", "no tab\nB\tb\n\n", {{"B", "b"}}},
         TParseCase{"CrLfAndCrAlone", "A\ta\r\nB\tb\rC\tc\n", {{"A", "a"}, {"B", "b"}, {"C", "c"}}},
