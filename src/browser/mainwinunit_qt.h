@@ -6,8 +6,9 @@
 //
 // The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
 // closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
-// menus), mainwinbookmarks_qt.cpp (bookmark list and its menu items), mainwinstatus_qt.cpp (status bar, loading state, status timer), pageview_qt.cpp (drawing,
-// scrolling, zoom) and loadcycle_qt.cpp (URL entry, navigation, Stop, page results).
+// menus), mainwinbookmarks_qt.cpp (bookmark list and its menu items), mainwinstatus_qt.cpp (status
+// bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom) and
+// loadcycle_qt.cpp (URL entry, navigation, Stop, page results).
 #pragma once
 
 #include <QMainWindow>
@@ -68,7 +69,7 @@ public:
   // --- State of the page cycle (all owned by the window) ---
   std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
-  TBookmarkList BookmarkList;  // the bookmarks of the Bookmarks menu, in menu order
+  TBookmarkList BookmarkList; // the bookmarks of the Bookmarks menu, in menu order
   int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
   TPosLinks PosLinks;         // link areas of the current page, emptied with each new page
   std::string StatusText;     // last status text set or read by the status timer
@@ -197,9 +198,12 @@ public:
   void UpdateBookmarks();
   // The choice of a bookmark's menu item: its URL into UrlField, loaded unless a load runs.
   void GotoBookmark(QAction* sender);
-  void AddBookmark();         // Bookmarks > "Create Bookmark"
-  void CreateBookmarkTitle(TBookmarkNameWin& sender); // the name window's "Create Bookmark"
-  void EditBookmarks();       // Bookmarks > "Manage Bookmarks"
+  void AddBookmark(); // Bookmarks > "Create Bookmark"
+  // The name window's "Create Bookmark": adds its title and URL and writes the file.
+  void CreateBookmarkTitle(TBookmarkNameWin& sender);
+  // Bookmarks > "Manage Bookmarks": the manager on the list; its "Ok" rebuilds the menu and writes
+  // the file.
+  void EditBookmarks();
 
   // --- TFormWindow / TPageLoadWindow ---
   int32_t PageViewWidth() const override;
