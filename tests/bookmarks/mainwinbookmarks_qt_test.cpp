@@ -211,6 +211,8 @@ TEST_F(MainWindowBookmarks, ChoosingABookmarkWhileLoadingOnlyFillsTheUrlField) {
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   MenuItem(3)->trigger();
   EXPECT_EQ(window->UrlField->text(), "http://one.example/");
+  // Released only once the answer is held, so that the release cannot come before the hold.
+  ASSERT_TRUE(PumpUntil([this] { return server.StalledNow() == 1; }));
   server.ReleaseStalls();
   ASSERT_TRUE(WaitIdle());
   ASSERT_EQ(FormPosts().size(), 1u);
