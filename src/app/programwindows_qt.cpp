@@ -1,5 +1,7 @@
 #include "app/programwindows_qt.h"
 
+#include "bookmarks/bookmarknamewin_qt.h"
+#include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwinunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
@@ -16,12 +18,14 @@ void CreateProgramWindows(TApplication& application) {
   LoadLogo();
   new TMainWindow(); // registers itself as MainWindow
   LoadingPageWin = new TLoadingPageWin();
+  BookmarkNameWin = new TBookmarkNameWin();
   AboutWin = new TAboutWin();
   AboutWin->OnGotoUrl = [](const std::string& url) {
     if (MainWindow != nullptr) {
       MainWindow->GotoUrl(url);
     }
   };
+  BookmarkWindow = new TBookmarkWindow();
   HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
   CreateSearchPrefsWin();
@@ -38,8 +42,12 @@ void DisposeProgramWindows() {
   DestroyWebSearchWindow();
   delete HistoryWin;
   HistoryWin = nullptr;
+  delete BookmarkWindow;
+  BookmarkWindow = nullptr;
   delete AboutWin;
   AboutWin = nullptr;
+  delete BookmarkNameWin;
+  BookmarkNameWin = nullptr;
   delete LoadingPageWin;
   LoadingPageWin = nullptr;
   delete MainWindow;

@@ -1,7 +1,7 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
 // the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, translation, QR code, bookmarks, update check, settings
-// window) are present and enabled; their handlers are connected when that work arrives.
+// the window (downloads, translation, QR code, update check) are present and enabled; their
+// handlers are connected when that work arrives.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -64,7 +64,9 @@ void TMainWindow::BuildMenus() {
       {"Settings",
        {Item("MUI ...", "", 0, [this] { MUISettingsStart(); }),
         Item("Settings ...", "", 0, [this] { OpenSettings(); })}},
-      {"Bookmarks", {Item("Create Bookmark", "b"), Item("Manage Bookmarks"), Separator()}},
+      {"Bookmarks",
+       {Item("Create Bookmark", "b", 0, [this] { AddBookmark(); }),
+        Item("Manage Bookmarks", "", 0, [this] { EditBookmarks(); }), Separator()}},
       {"About",
        {Item("Orvani...", "", 0, [] { AboutOrvani(); }),
         Item("MUI...", "", 0, [this] { AboutMUI(); }), Item("Check for Updates")}},

@@ -122,6 +122,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   BuildContextMenus();
   WirePageInput();
   FixedBookmarkItems = static_cast<int>(BookmarksMenu->actions().size());
+  LoadBookmarks();
 
   StatusTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { TimerEvent(); }); };
   StatusTimer.SetEnabled(false);
@@ -304,6 +305,7 @@ void TMainWindow::BuildStatusBar(QWidget* parent) {
 }
 
 TMainWindow::~TMainWindow() {
+  SaveBookmarksAtEnd();
   if (MainWindow == this) {
     MainWindow = nullptr;
   }

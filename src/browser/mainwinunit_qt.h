@@ -6,11 +6,11 @@
 //
 // The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
 // closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
-// menus), mainwinstatus_qt.cpp (status bar, loading state, status timer), pageview_qt.cpp (drawing,
-// scrolling, zoom), loadcycle_qt.cpp (URL entry, navigation, Stop, page results),
-// pageinput_qt.cpp (the page input's events and what its rules read of the window; the rules
-// themselves are TPageInput, browser/pageinput.h) and mainwinhistory_qt.cpp (the history
-// window's side).
+// menus), mainwinbookmarks_qt.cpp (bookmark list and its menu items), mainwinstatus_qt.cpp (status
+// bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom),
+// loadcycle_qt.cpp (URL entry, navigation, Stop, page results), pageinput_qt.cpp (the page
+// input's events and what its rules read of the window; the rules themselves are TPageInput,
+// browser/pageinput.h) and mainwinhistory_qt.cpp (the history window's side).
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks/bookmarkunit.h"
 #include "browser/pageinput.h"
 #include "integrations/scriptport.h"
 #include "platform/timer_qt.h"
@@ -42,6 +43,7 @@ class QWidget;
 
 namespace orvani {
 
+class TBookmarkNameWin;
 class TDrawArea;
 class TNetworkThread;
 class TSSLDisplay;
@@ -63,6 +65,7 @@ public:
   // --- State of the page cycle (all owned by the window) ---
   std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
+  TBookmarkList BookmarkList; // the bookmarks of the Bookmarks menu, in menu order
   int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
   std::string StatusText;     // last status text set or read by the status timer
   bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
@@ -184,6 +187,23 @@ public:
   void ParseServerVersion(const std::string& text);
   bool IsVersBiggerAs(int32_t major, int32_t minor) const;
 
+  // --- Bookmarks ---
+  // Appends a bookmark (an empty title becomes the start of the URL) and its menu item; writes
+  // nothing.
+  void AddBook(const std::string& title, const std::string& url);
+  // Replaces "Bookmarks.dat" with the list; raises TBookmarkFileError.
+  void WriteBooksMarks();
+  // Rebuilds the menu items after the fixed ones from the list.
+  void UpdateBookmarks();
+  // The choice of a bookmark's menu item: its URL into UrlField, loaded unless a load runs.
+  void GotoBookmark(QAction* sender);
+  void AddBookmark(); // Bookmarks > "Create Bookmark"
+  // The name window's "Create Bookmark": adds its title and URL and writes the file.
+  void CreateBookmarkTitle(TBookmarkNameWin& sender);
+  // Bookmarks > "Manage Bookmarks": the manager on the list; its "Ok" rebuilds the menu and writes
+  // the file.
+  void EditBookmarks();
+
   // --- TFormWindow / TPageLoadWindow ---
   int32_t PageViewWidth() const override;
   int32_t PageViewHeight() const override;
@@ -245,6 +265,13 @@ private:
   void PutClipboardText(const std::string& text);
 
   bool quitting_ = false; // QuitEvent has already written the settings
+  // Bookmarks: read at creation, written after each change and at destruction. A file that was
+  // there but could not be read is not overwritten until the list is changed.
+  void LoadBookmarks();
+  void SaveBookmarkChange();
+  void SaveBookmarksAtEnd();
+  QAction* AddBookmarkItem(TBookmark& bookmark);
+  bool keepUnreadBookmarkFile_ = false;
 };
 
 // The program's one main window while it exists, else null.

@@ -75,6 +75,7 @@ protected:
 
 TEST_F(PageRoad, UrlFromTheScriptingPortIsLoadedRecordedAndQuitWritesTheSettings) {
   WriteWholeFile(Home("Orvani.ini"), "[General]\nRecordHistory=1\n");
+  WriteWholeFile(Home("Bookmarks.dat"), "Road\thttp://road.example/\r\nno tab\n");
   server_.Configure([](TWrpDoubleConfig& c) {
     c.Token = "road-token";
     c.StallPages = true;
@@ -144,6 +145,8 @@ TEST_F(PageRoad, UrlFromTheScriptingPortIsLoadedRecordedAndQuitWritesTheSettings
   const std::string settings = ReadWholeFile(Home("Orvani.ini"));
   EXPECT_NE(settings.find("[General]"), std::string::npos) << settings;
   EXPECT_NE(settings.find("RecordHistory=1"), std::string::npos) << settings;
+  // The bookmarks read at the start were written back at the end, in the file's own form.
+  EXPECT_EQ(ReadWholeFile(Home("Bookmarks.dat")), "Road\thttp://road.example/\n");
   // The port is gone with the program.
   EXPECT_FALSE(fs::exists(scratch_ / "run/orvani-ports/ORVANI.1"));
 }

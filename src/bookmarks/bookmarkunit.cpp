@@ -1,0 +1,194 @@
+#include "bookmarks/bookmarkunit.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/drawers.h"
+
+namespace orvani {
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class TFd {
+public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return fd_; }
+  // Closes now; false (errno set) when closing reports an error.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& path, int error) {
+  throw TBookmarkFileError("Cannot write bookmarks file " + path + ": " + std::strerror(error));
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+} // namespace
+
+void TBookmark::Assign(const TBookmark& source) {
+  URL = source.URL;
+  Title = source.Title;
+  MenuItem = source.MenuItem;
+}
+
+std::unique_ptr<TBookmark> MakeBookmark(const std::string& title, const std::string& url) {
+  auto bookmark = std::make_unique<TBookmark>();
+  bookmark->URL = url;
+  bookmark->Title = title.empty() ? url.substr(0, kUntitledBookmarkLength) : title;
+  return bookmark;
+}
+
+std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
+  std::vector<TBookmarkLine> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    std::size_t next = end;
+    if (end == std::string::npos) {
+      end = text.size();
+      next = end;
+    } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      next = end + 2;
+    } else {
+      next = end + 1;
+    }
+    const std::size_t tab = text.find('\t', start);
+    if (tab != std::string::npos && tab < end) {
+      lines.push_back({text.substr(start, tab - start), text.substr(tab + 1, end - tab - 1)});
+    }
+    start = next;
+  }
+  return lines;
+}
+
+std::string FormatBookmarkText(const TBookmarkList& list) {
+  std::string text;
+  for (const auto& bookmark : list) {
+    std::string title = bookmark->Title;
+    for (char& c : title) {
+      if (c == '\t')
+        c = ' ';
+    }
+    text.append(title).append(1, '\t').append(bookmark->URL).append(1, '\n');
+  }
+  return text;
+}
+
+std::string BookmarkFileName() {
+  return ProgramDrawer() + "/Bookmarks.dat";
+}
+
+TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmarkLine>& lines) {
+  lines.clear();
+  TFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0)
+    return errno == ENOENT ? TBookmarkFileRead::Missing : TBookmarkFileRead::Unreadable;
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return TBookmarkFileRead::Unreadable;
+    }
+    if (n == 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  lines = ParseBookmarkText(text);
+  return TBookmarkFileRead::Read;
+}
+
+void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {
+  const std::string text = FormatBookmarkText(list);
+  std::string temp = path + ".XXXXXX";
+  TFd file(::mkostemp(temp.data(), O_CLOEXEC));
+  if (file.Get() < 0)
+    RaiseWriteError(path, errno);
+  // The new file keeps the access rights of the one it replaces; a first file gets the usual
+  // rights of a new file (mkostemp alone would make it private to the owner).
+  struct stat old {};
+  const mode_t mode =
+      ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  int error = 0;
+  if (::fchmod(file.Get(), mode) != 0 || !WriteAll(file.Get(), text) || ::fsync(file.Get()) != 0)
+    error = errno;
+  if (!file.Close() && error == 0)
+    error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+    error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    RaiseWriteError(path, error);
+  }
+}
+
+int RowBookmarkIndex(const std::string& rowText, std::size_t workingCount) {
+  int index = -1;
+  const char* first = rowText.data();
+  const char* last = first + rowText.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  if (rowText.empty() || error != std::errc() || end != last)
+    return -1;
+  if (index < 0 || static_cast<std::size_t>(index) >= workingCount)
+    return -1;
+  return index;
+}
+
+std::string RowDisplayText(const std::string& rowText, const TBookmarkList& working) {
+  const int index = RowBookmarkIndex(rowText, working.size());
+  return index < 0 ? rowText : working[static_cast<std::size_t>(index)]->Title;
+}
+
+void WriteBackRows(const std::vector<std::string>& rowTexts, const TBookmarkList& working,
+                   TBookmarkList& target) {
+  const std::size_t n = rowTexts.size();
+  if (target.size() > n)
+    target.erase(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(target.size() - n));
+  while (target.size() < n)
+    target.push_back(std::make_unique<TBookmark>());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int index = RowBookmarkIndex(rowTexts[i], working.size());
+    if (index >= 0)
+      target[i]->Assign(*working[static_cast<std::size_t>(index)]);
+  }
+}
+
+} // namespace orvani

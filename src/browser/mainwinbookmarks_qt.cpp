@@ -1,0 +1,122 @@
+// The main window's bookmarks: the list read from "Bookmarks.dat" at creation, one Bookmarks menu
+// item per bookmark after the fixed items, creating a bookmark through the name window, editing
+// the list in the manager, and writing the file after every change and at destruction.
+#include <QAction>
+#include <QMenu>
+#include <exception>
+#include <iostream>
+
+#include "bookmarks/bookmarknamewin_qt.h"
+#include "bookmarks/bookmarkwindow_qt.h"
+#include "browser/guardedaction.h"
+#include "browser/mainwinunit_qt.h"
+#include "platform/requesters.h"
+#include "platform/widgets_qt.h"
+
+namespace orvani {
+
+void TMainWindow::LoadBookmarks() {
+  const std::string path = BookmarkFileName();
+  std::vector<TBookmarkLine> lines;
+  const TBookmarkFileRead read = ReadBookmarkFile(path, lines);
+  if (read == TBookmarkFileRead::Unreadable) {
+    // No message to the user; the line says why the menu has no bookmarks, and the file is kept.
+    std::cout << "Cannot read bookmarks file " << path << std::endl;
+    keepUnreadBookmarkFile_ = true;
+  }
+  for (const TBookmarkLine& line : lines) {
+    AddBook(line.Title, line.URL);
+  }
+}
+
+QAction* TMainWindow::AddBookmarkItem(TBookmark& bookmark) {
+  // Added directly, not through the menu builder: a title "-" is a label here, not a separator.
+  QAction* item = BookmarksMenu->addAction(LiteralLabel(bookmark.Title));
+  connect(item, &QAction::triggered, this,
+          [this, item] { RunGuarded([this, item] { GotoBookmark(item); }); });
+  bookmark.MenuItem = item;
+  return item;
+}
+
+void TMainWindow::AddBook(const std::string& title, const std::string& url) {
+  std::unique_ptr<TBookmark> bookmark = MakeBookmark(title, url);
+  AddBookmarkItem(*bookmark);
+  BookmarkList.push_back(std::move(bookmark));
+}
+
+void TMainWindow::WriteBooksMarks() {
+  WriteBookmarkFile(BookmarkFileName(), BookmarkList);
+}
+
+void TMainWindow::SaveBookmarkChange() {
+  keepUnreadBookmarkFile_ = false;
+  try {
+    WriteBooksMarks();
+  } catch (const TBookmarkFileError& error) {
+    ShowMessage(error.what());
+  }
+}
+
+void TMainWindow::SaveBookmarksAtEnd() {
+  if (keepUnreadBookmarkFile_) {
+    return;
+  }
+  // The window is going away: a failure can only be told on standard output.
+  RunGuarded([this] { WriteBooksMarks(); });
+}
+
+void TMainWindow::UpdateBookmarks() {
+  const QList<QAction*> items = BookmarksMenu->actions();
+  for (qsizetype i = FixedBookmarkItems; i < items.size(); ++i) {
+    BookmarksMenu->removeAction(items[i]);
+    delete items[i];
+  }
+  for (const auto& bookmark : BookmarkList) {
+    AddBookmarkItem(*bookmark);
+  }
+}
+
+void TMainWindow::GotoBookmark(QAction* sender) {
+  if (sender == nullptr) {
+    return;
+  }
+  for (const auto& bookmark : BookmarkList) {
+    if (bookmark->MenuItem == sender) {
+      GotoUrl(bookmark->URL);
+      return;
+    }
+  }
+}
+
+void TMainWindow::AddBookmark() {
+  if (BookmarkWindow != nullptr && BookmarkWindow->isVisible()) {
+    BookmarkWindow->close();
+  }
+  if (CurrentPage->Url.empty() || BookmarkNameWin == nullptr) {
+    return;
+  }
+  BookmarkNameWin->close();
+  BookmarkNameWin->OnComplete = [this](TBookmarkNameWin* sender) { CreateBookmarkTitle(*sender); };
+  // The page's title and URL as the page record holds them.
+  BookmarkNameWin->SetBTitle(CurrentPage->Title);
+  BookmarkNameWin->SetBURL(CurrentPage->Url);
+  BringWindowToFront(BookmarkNameWin);
+}
+
+void TMainWindow::CreateBookmarkTitle(TBookmarkNameWin& sender) {
+  AddBook(sender.GetBTitle(), sender.GetBURL());
+  SaveBookmarkChange();
+}
+
+void TMainWindow::EditBookmarks() {
+  if (BookmarkWindow == nullptr) {
+    return;
+  }
+  BookmarkWindow->OnComplete = [this](TBookmarkWindow*) {
+    UpdateBookmarks();
+    SaveBookmarkChange();
+  };
+  BookmarkWindow->Execute(BookmarkList);
+}
+
+} // namespace orvani
