@@ -277,14 +277,19 @@ struct TTestServer::Impl {
       request.ServerName = connection.ServerName;
       request.Connection = connection.Number;
       TScriptedAnswer answer;
+      // A ReleaseStalls that comes once the request is recorded releases its stalls too, even
+      // when it comes before the answer has begun to hold: a test that sees the request and
+      // releases at once must never leave the answer held for good.
+      uint64_t generation = 0;
       {
         std::lock_guard<std::mutex> lock(Mutex);
         Requests.push_back(request);
+        generation = ReleaseGeneration;
         Changed.notify_all();
       }
       answer = Choose(request);
       bool keepOpen = true;
-      if (!SendAnswer(connection, request, answer, keepOpen)) {
+      if (!SendAnswer(connection, request, answer, generation, keepOpen)) {
         return false;
       }
       if (!keepOpen) {
@@ -408,10 +413,10 @@ struct TTestServer::Impl {
     return true;
   }
 
-  // Holds until ReleaseStalls or Stop; false when stopping.
-  bool Hold() {
+  // Holds until a ReleaseStalls later than `generation` (taken when the request was recorded) or
+  // Stop; false when stopping.
+  bool Hold(uint64_t generation) {
     std::unique_lock<std::mutex> lock(Mutex);
-    uint64_t generation = ReleaseGeneration;
     ++Stalled;
     Changed.notify_all();
     Changed.wait(lock, [&] { return Stopping || ReleaseGeneration != generation; });
@@ -428,8 +433,8 @@ struct TTestServer::Impl {
 
   // False when the connection was dropped (on purpose or because the client went away).
   bool SendAnswer(TConnection& connection, const TRecordedRequest& request,
-                  const TScriptedAnswer& answer, bool& keepOpen) {
-    if (answer.StallBeforeAnswer && !Hold()) {
+                  const TScriptedAnswer& answer, uint64_t generation, bool& keepOpen) {
+    if (answer.StallBeforeAnswer && !Hold(generation)) {
       return false;
     }
     bool clientCloses =
@@ -467,7 +472,7 @@ struct TTestServer::Impl {
       if (offset == answer.DropAfterBodyBytes) {
         return false;
       }
-      if (offset == answer.StallAfterBodyBytes && !Hold()) {
+      if (offset == answer.StallAfterBodyBytes && !Hold(generation)) {
         return false;
       }
       if (offset >= body.size()) {

@@ -121,7 +121,8 @@ public:
   // Answers currently held back (StallBeforeAnswer / StallAfterBodyBytes).
   size_t StalledCount() const;
   bool WaitForStalled(size_t count, std::chrono::milliseconds timeout) const;
-  // Lets every answer held at this moment go on.
+  // Lets every answer held at this moment go on, and every answer to a request already recorded
+  // that has not begun to hold yet.
   void ReleaseStalls();
 
   // HTTPS: the server names of all handshakes, also of those that failed; and how many failed.
