@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomicfile.h"
 #include "platform/drawers.h"
 
 namespace orvani {
@@ -35,28 +36,8 @@ private:
   int fd_;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 [[noreturn]] void RaiseWriteError(const std::string& path, int error) {
   throw TBookmarkFileError("Cannot write bookmarks file " + path + ": " + std::strerror(error));
-}
-
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
 }
 
 } // namespace
@@ -137,27 +118,8 @@ TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmar
 }
 
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {
-  const std::string text = FormatBookmarkText(list);
-  std::string temp = path + ".XXXXXX";
-  TFd file(::mkostemp(temp.data(), O_CLOEXEC));
-  if (file.Get() < 0)
-    RaiseWriteError(path, errno);
-  // The new file keeps the access rights of the one it replaces; a first file gets the usual
-  // rights of a new file (mkostemp alone would make it private to the owner).
-  struct stat old {};
-  const mode_t mode =
-      ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-  int error = 0;
-  if (::fchmod(file.Get(), mode) != 0 || !WriteAll(file.Get(), text) || ::fsync(file.Get()) != 0)
-    error = errno;
-  if (!file.Close() && error == 0)
-    error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
+  if (const int error = ReplaceFileContents(path, FormatBookmarkText(list)); error != 0)
     RaiseWriteError(path, error);
-  }
 }
 
 int RowBookmarkIndex(const std::string& rowText, std::size_t workingCount) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomicfile.h"
 #include "platform/drawers.h"
 
 namespace orvani {
@@ -123,21 +124,9 @@ void WriteIndexLines(const std::string& path, const std::vector<std::string>& li
   std::string text;
   for (const std::string& line : lines)
     text.append(line).push_back('\n');
-  std::string temp = path + ".XXXXXX";
-  TFileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
-  if (file.Get() < 0)
-    RaiseFileError("Cannot write", path, errno);
-  int error = 0;
-  if (!WriteAll(file.Get(), text) || ::fsync(file.Get()) != 0)
-    error = errno;
-  if (!file.Close() && error == 0)
-    error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
+  // Browsing history is private: a first index is made readable by its owner alone.
+  if (const int error = ReplaceFileContents(path, text, 0600); error != 0)
     RaiseFileError("Cannot write", path, error);
-  }
 }
 
 // Appends one record to a day file, creating the file. When the record cannot be written whole,

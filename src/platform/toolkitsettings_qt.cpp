@@ -1,6 +1,7 @@
 // The toolkit's own settings and their window.
 #include "platform/toolkitsettings_qt.h"
 
+#include "platform/atomicfile.h"
 #include "platform/drawers.h"
 #include "platform/requesters.h"
 
@@ -42,19 +43,9 @@ TToolkitSettings LoadToolkitSettings(const std::string& path) {
 }
 
 void SaveToolkitSettings(const std::string& path, const TToolkitSettings& settings) {
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << "Style=" << settings.Style << '\n' << "Font=" << settings.Font << '\n';
-    out.flush();
-    if (!out)
-      throw std::runtime_error("Cannot write " + temp);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string error = "Cannot replace " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    throw std::runtime_error(error);
-  }
+  const std::string text = "Style=" + settings.Style + "\n" + "Font=" + settings.Font + "\n";
+  if (const int error = ReplaceFileContents(path, text); error != 0)
+    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(error));
 }
 
 std::string ToolkitSettingsPath() {

@@ -1,6 +1,7 @@
 // The window geometry file.
 #include "platform/windowgeometry.h"
 
+#include "platform/atomicfile.h"
 #include "platform/drawers.h"
 
 #include <cerrno>
@@ -41,20 +42,11 @@ TWindowGeometryStore TWindowGeometryStore::Load(const std::string& path) {
 }
 
 void TWindowGeometryStore::Save(const std::string& path) const {
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const auto& [id, g] : entries_)
-      out << id << ' ' << g.Left << ' ' << g.Top << ' ' << g.Width << ' ' << g.Height << '\n';
-    out.flush();
-    if (!out)
-      throw std::runtime_error("Cannot write " + temp);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string error = "Cannot replace " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw std::runtime_error(error);
-  }
+  std::ostringstream text;
+  for (const auto& [id, g] : entries_)
+    text << id << ' ' << g.Left << ' ' << g.Top << ' ' << g.Width << ' ' << g.Height << '\n';
+  if (const int error = ReplaceFileContents(path, text.str()); error != 0)
+    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(error));
 }
 
 std::optional<TWindowGeometry> TWindowGeometryStore::Get(const std::string& id) const {

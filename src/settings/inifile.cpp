@@ -1,5 +1,6 @@
 // The INI store: parsing, lookup and the atomic rewrite of the file.
 #include "settings/inifile.h"
+#include "platform/atomicfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,35 +48,6 @@ std::string OneLine(std::string text) {
 
 std::string ErrorText(const std::string& what, const std::string& fileName, int error) {
   return what + " \"" + fileName + "\": " + std::strerror(error);
-}
-
-// Writes all of text to fd, going on after short writes and interruptions.
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The process's file creation mask, read without changing it: umask() can only be read by setting
-// it, which would briefly let files made by other threads get wider rights.
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-  }
-  return 022;
 }
 
 } // namespace
@@ -242,31 +214,8 @@ std::string TIniFile::ToText() const {
 }
 
 void TIniFile::UpdateFile() const {
-  const std::string text = ToText();
-  std::string tempName = fileName_ + ".XXXXXX";
-  const int fd = ::mkstemp(tempName.data());
-  if (fd < 0) {
-    throw TIniFileError(ErrorText("Cannot write settings file", fileName_, errno));
-  }
-  // The new file keeps the access rights of the one it replaces; a first file gets the usual
-  // rights of a new file (mkstemp alone would make it private to the owner).
-  struct stat old {};
-  const mode_t mode =
-      ::stat(fileName_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(tempName.c_str(), fileName_.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(tempName.c_str());
+  if (const int error = ReplaceFileContents(fileName_, ToText()); error != 0)
     throw TIniFileError(ErrorText("Cannot write settings file", fileName_, error));
-  }
 }
 
 } // namespace orvani

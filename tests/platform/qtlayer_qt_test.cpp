@@ -563,9 +563,15 @@ TEST(ToolkitSettings, FileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(requesters.Asked().size(), 1u);
   EXPECT_EQ(requesters.Asked()[0].Title, "Message");
   EXPECT_EQ(requesters.Asked()[0].Buttons, std::vector<std::string>{"_OK"});
-  EXPECT_EQ(requesters.Asked()[0].Text.rfind("Toolkit settings not saved: Cannot replace ", 0), 0u)
+  EXPECT_EQ(requesters.Asked()[0].Text.rfind(
+                "Toolkit settings not saved: Cannot write " + ToolkitSettingsPath() + ": ", 0),
+            0u)
       << requesters.Asked()[0].Text;
-  EXPECT_FALSE(fs::exists(ToolkitSettingsPath() + ".new"));
+  // No temporary file is left beside it.
+  const fs::path drawer = fs::path(ToolkitSettingsPath()).parent_path();
+  for (const auto& entry : fs::directory_iterator(drawer)) {
+    EXPECT_NE(entry.path().filename().string().rfind("toolkit.settings.", 0), 0u) << entry.path();
+  }
   fs::remove_all(ToolkitSettingsPath());
 }
 

@@ -59,7 +59,11 @@ TEST_F(WindowGeometryTest, SavesEveryWindowAndReadsItBack) {
   store.Set("NONE", {0, 0, 0, 10});
   store.Save(path_);
   EXPECT_EQ(ReadFile(), "DOWN 0 0 200 100\nORVN 11 21 641 481\n");
-  EXPECT_FALSE(fs::exists(path_ + ".new"));
+  // Nothing is left beside the file.
+  const std::string prefix = fs::path(path_).filename().string() + ".";
+  for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(prefix, 0), 0u) << entry.path();
+  }
   const TWindowGeometryStore back = TWindowGeometryStore::Load(path_);
   EXPECT_EQ(back.Get("ORVN"), (TWindowGeometry{11, 21, 641, 481}));
   EXPECT_EQ(back.Size(), 2u);
