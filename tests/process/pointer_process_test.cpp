@@ -154,7 +154,8 @@ protected:
     const std::string found = Xdotool({"search", "--sync", "--name", "^Orvani - Pointer Page$"});
     const std::string window = found.substr(0, found.find('\n'));
     std::map<std::string, int> geometry;
-    std::stringstream shell(Xdotool({"getwindowgeometry", "--shell", window}));
+    const std::string text = Xdotool({"getwindowgeometry", "--shell", window});
+    std::stringstream shell(text);
     std::string line;
     while (std::getline(shell, line)) {
       const size_t eq = line.find('=');
