@@ -11,7 +11,7 @@ packages=(
   libgumbo-dev libpugixml-dev nlohmann-json3-dev
   libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  netpbm imagemagick curl xvfb xauth hyperfine
+  netpbm imagemagick curl xvfb xauth xdotool hyperfine
 )
 
 missing=()

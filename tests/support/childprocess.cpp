@@ -104,6 +104,10 @@ bool TChildProcess::WaitForExit(std::chrono::milliseconds bound, int& exitCode) 
       }
     }
     if (reaped_) {
+      // The reader may not have drained the pipe yet: give it the rest of the bound, so that
+      // Output() holds everything the program wrote (unless a child of it keeps the pipe open).
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait_until(lock, deadline, [&] { return outputClosed_; });
       exitCode = exitCode_;
       return true;
     }

@@ -32,7 +32,7 @@ public:
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds bound);
 
   // Waits for the program to end; true with its exit code (or 128 + signal), false when the
-  // bound passed first.
+  // bound passed first. Within the bound it also waits until the output is read to its end.
   bool WaitForExit(std::chrono::milliseconds bound, int& exitCode);
   bool Running();
 
