@@ -10,8 +10,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   libgumbo-dev libpugixml-dev nlohmann-json3-dev
   libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  netpbm imagemagick curl xvfb xauth xdotool hyperfine
+  libgtest-dev libgmock-dev libbenchmark-dev
+  netpbm imagemagick curl xvfb xauth xdotool hyperfine fonts-dejavu-core
 )
 
 missing=()
