@@ -83,7 +83,7 @@ struct TFiles {
     Bytes["jpeg"] = test::EncodeJpeg(page, 85);
     Bytes["gif"] = test::EncodeGif(page8);
     const auto indexed = [&](const test::TIndexedImage& image, int planes, bool packed) {
-      test::TIlbmSpec s;
+      test::TIlbmLayout s;
       s.Width = kWidth;
       s.Height = kHeight;
       s.Planes = planes;
@@ -97,7 +97,7 @@ struct TFiles {
     Bytes["ilbm8"] = indexed(page8, 8, true);
     Bytes["ilbm8_raw"] = indexed(page8, 8, false);
     Bytes["ilbm6"] = indexed(page6, 6, true);
-    test::TIlbmSpec deep;
+    test::TIlbmLayout deep;
     deep.Width = kWidth;
     deep.Height = kHeight;
     deep.Planes = 24;
@@ -105,7 +105,7 @@ struct TFiles {
     deep.ByteRun1 = true;
     Bytes["ilbm24"] = test::WriteIlbm(deep);
     for (int hamBits : {4, 6}) {
-      test::TIlbmSpec ham;
+      test::TIlbmLayout ham;
       ham.Width = kWidth;
       ham.Height = kHeight;
       ham.Planes = hamBits + 2;

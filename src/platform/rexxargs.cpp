@@ -33,10 +33,10 @@ std::vector<TTemplateItem> ReadTemplate(const std::string& tmpl) {
     size_t end = tmpl.find(',', start);
     if (end == std::string::npos)
       end = tmpl.size();
-    const std::string spec = tmpl.substr(start, end - start);
+    const std::string field = tmpl.substr(start, end - start);
     TTemplateItem item;
-    const size_t slash = spec.find('/');
-    const std::string names = spec.substr(0, slash);
+    const size_t slash = field.find('/');
+    const std::string names = field.substr(0, slash);
     size_t nameStart = 0;
     while (nameStart <= names.size()) {
       size_t nameEnd = names.find('=', nameStart);
@@ -46,9 +46,9 @@ std::vector<TTemplateItem> ReadTemplate(const std::string& tmpl) {
         item.Names.push_back(Upper(names.substr(nameStart, nameEnd - nameStart)));
       nameStart = nameEnd + 1;
     }
-    for (size_t pos = slash; pos != std::string::npos && pos + 1 < spec.size();
-         pos = spec.find('/', pos + 1)) {
-      switch (std::toupper(static_cast<unsigned char>(spec[pos + 1]))) {
+    for (size_t pos = slash; pos != std::string::npos && pos + 1 < field.size();
+         pos = field.find('/', pos + 1)) {
+      switch (std::toupper(static_cast<unsigned char>(field[pos + 1]))) {
       case 'A':
         item.Required = true;
         break;

@@ -16,15 +16,15 @@
 namespace orvani {
 namespace {
 
-using test::TIlbmSpec;
+using test::TIlbmLayout;
 using test::TRgbaImage;
 
-TIlbmSpec Spec(int width, int height, int planes) {
-  TIlbmSpec spec;
-  spec.Width = width;
-  spec.Height = height;
-  spec.Planes = planes;
-  return spec;
+TIlbmLayout Layout(int width, int height, int planes) {
+  TIlbmLayout layout;
+  layout.Width = width;
+  layout.Height = height;
+  layout.Planes = planes;
+  return layout;
 }
 
 // A colourful picture with an odd width, so that plane rows carry padding bits.
@@ -191,12 +191,12 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
   };
   struct TCase {
     const char* Name;
-    TIlbmSpec Spec;
+    TIlbmLayout Layout;
     bool Alpha;
   };
   std::vector<TCase> cases;
   {
-    TIlbmSpec s = Spec(45, 17, 6);
+    TIlbmLayout s = Layout(45, 17, 6);
     s.Values = values(45, 17, 64);
     s.Cmap = colours(32);
     s.WriteCamg = true;
@@ -205,7 +205,7 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
     cases.push_back({"Extra-Half-Brite", s, false});
   }
   {
-    TIlbmSpec s = Spec(30, 9, 4);
+    TIlbmLayout s = Layout(30, 9, 4);
     s.Values = values(30, 9, 16);
     s.Cmap = colours(16);
     s.Masking = kIlbmMaskTransparentColor;
@@ -213,19 +213,19 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
     cases.push_back({"transparent colour", s, true});
   }
   {
-    TIlbmSpec s = Spec(13, 5, 1);
+    TIlbmLayout s = Layout(13, 5, 1);
     s.Values = values(13, 5, 2);
     s.Cmap = {0x102030, 0xF0E0D0};
     s.ByteRun1 = true;
     cases.push_back({"1 plane", s, false});
   }
   {
-    TIlbmSpec s = Spec(21, 6, 3);
+    TIlbmLayout s = Layout(21, 6, 3);
     s.Values = values(21, 6, 8);
     cases.push_back({"grey levels without CMAP", s, false});
   }
   {
-    TIlbmSpec s = Spec(40, 8, 5);
+    TIlbmLayout s = Layout(40, 8, 5);
     s.Values = values(40, 8, 32);
     s.Cmap = colours(32);
     s.ByteRun1 = true;
@@ -233,7 +233,7 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
     cases.push_back({"unknown chunks of odd size", s, false});
   }
   {
-    TIlbmSpec s = Spec(33, 7, 6);
+    TIlbmLayout s = Layout(33, 7, 6);
     s.Values = values(33, 7, 64);
     s.WriteCamg = true;
     s.Camg = kCamgHam;
@@ -242,7 +242,7 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string ilbm = Path("own.iff");
-    ASSERT_TRUE(test::WriteFile(ilbm, test::WriteIlbm(c.Spec)));
+    ASSERT_TRUE(test::WriteFile(ilbm, test::WriteIlbm(c.Layout)));
     const TRgbaImage expected = NetpbmDecode(ilbm, c.Alpha);
     const auto picture = TPictureObject::LoadFromFile(ilbm);
     ASSERT_NE(picture, nullptr) << "error " << PictureLastError();
@@ -253,7 +253,7 @@ TEST_F(IlbmTest, VariantsFromOurWriterDecodeAsIlbmtoppmReadsThem) {
 
 TEST(IlbmDecode, ExtraHalfBriteHalvesColoursEvenWhenTheCmapHoldsSixtyFour) {
   // The display derives colours 32-63 from 0-31 whatever the file stores there.
-  TIlbmSpec s = Spec(64, 1, 6);
+  TIlbmLayout s = Layout(64, 1, 6);
   for (int i = 0; i < 64; ++i) {
     s.Values.push_back(static_cast<uint8_t>(i));
     s.Cmap.push_back(i < 32 ? static_cast<uint32_t>(0xF0 - i) << 16 | 0x81FF : 0x123456);
@@ -283,7 +283,7 @@ TEST(IlbmDecode, DeepPicturesWithAlphaPlanesAndMasks) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TIlbmSpec s = Spec(19, 4, c.Planes);
+    TIlbmLayout s = Layout(19, 4, c.Planes);
     s.Masking = c.Masking;
     s.ByteRun1 = true;
     std::vector<uint32_t> expected;
@@ -323,7 +323,7 @@ void PutBe16(std::vector<uint8_t>& file, size_t at, uint16_t v) {
 }
 
 TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
-  TIlbmSpec base = Spec(20, 10, 4);
+  TIlbmLayout base = Layout(20, 10, 4);
   base.Values.assign(200, 5);
   for (int i = 0; i < 20; ++i) {
     base.Values[i * 9 % 200] = static_cast<uint8_t>(i % 16);
@@ -331,11 +331,11 @@ TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
   for (int i = 0; i < 16; ++i) {
     base.Cmap.push_back(static_cast<uint32_t>(i * 0x111111));
   }
-  TIlbmSpec packedSpec = base;
+  TIlbmLayout packedSpec = base;
   packedSpec.ByteRun1 = true;
-  TIlbmSpec shortCmap = base;
+  TIlbmLayout shortCmap = base;
   shortCmap.Cmap.resize(2);
-  TIlbmSpec ham = base;
+  TIlbmLayout ham = base;
   ham.Planes = 6;
   ham.Cmap.resize(4);
   ham.WriteCamg = true;
@@ -424,7 +424,7 @@ TEST(IlbmDecode, DamagedFilesAreRefusedWithLoaderErrors) {
 }
 
 TEST(IlbmDecode, FormSizeBeyondTheFileIsToleratedWhenTheBodyIsComplete) {
-  TIlbmSpec s = Spec(9, 3, 2);
+  TIlbmLayout s = Layout(9, 3, 2);
   s.Values = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2};
   s.Cmap = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   std::vector<uint8_t> file = test::WriteIlbm(s);

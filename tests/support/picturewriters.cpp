@@ -265,76 +265,76 @@ std::vector<uint8_t> PackByteRun1(const uint8_t* data, size_t size) {
   return out;
 }
 
-std::vector<uint8_t> WriteIlbm(const TIlbmSpec& spec) {
+std::vector<uint8_t> WriteIlbm(const TIlbmLayout& layout) {
   std::vector<uint8_t> form;
   form.insert(form.end(), {'I', 'L', 'B', 'M'});
   std::vector<uint8_t> bmhd;
-  PutBe16(bmhd, static_cast<uint16_t>(spec.Width));
-  PutBe16(bmhd, static_cast<uint16_t>(spec.Height));
+  PutBe16(bmhd, static_cast<uint16_t>(layout.Width));
+  PutBe16(bmhd, static_cast<uint16_t>(layout.Height));
   PutBe16(bmhd, 0);
   PutBe16(bmhd, 0);
-  bmhd.push_back(static_cast<uint8_t>(spec.Planes));
-  bmhd.push_back(spec.Masking);
-  bmhd.push_back(spec.ByteRun1 ? 1 : 0);
+  bmhd.push_back(static_cast<uint8_t>(layout.Planes));
+  bmhd.push_back(layout.Masking);
+  bmhd.push_back(layout.ByteRun1 ? 1 : 0);
   bmhd.push_back(0);
-  PutBe16(bmhd, spec.TransparentColor);
+  PutBe16(bmhd, layout.TransparentColor);
   bmhd.push_back(1);
   bmhd.push_back(1);
-  PutBe16(bmhd, static_cast<uint16_t>(spec.Width));
-  PutBe16(bmhd, static_cast<uint16_t>(spec.Height));
+  PutBe16(bmhd, static_cast<uint16_t>(layout.Width));
+  PutBe16(bmhd, static_cast<uint16_t>(layout.Height));
   PutChunk(form, "BMHD", bmhd);
-  if (spec.UnknownChunks) {
+  if (layout.UnknownChunks) {
     PutChunk(form, "ANNO", {'o', 'd', 'd'});
   }
-  if (!spec.Cmap.empty()) {
+  if (!layout.Cmap.empty()) {
     std::vector<uint8_t> cmap;
-    for (uint32_t c : spec.Cmap) {
+    for (uint32_t c : layout.Cmap) {
       cmap.insert(cmap.end(), {R(c), G(c), B(c)});
     }
     PutChunk(form, "CMAP", cmap);
   }
-  if (spec.UnknownChunks) {
+  if (layout.UnknownChunks) {
     PutChunk(form, "XTRA", {0, 72, 0, 72, 1});
   }
-  if (spec.WriteCamg) {
+  if (layout.WriteCamg) {
     std::vector<uint8_t> camg;
-    PutBe32(camg, spec.Camg);
+    PutBe32(camg, layout.Camg);
     PutChunk(form, "CAMG", camg);
   }
 
-  const bool deep = spec.Planes > 8;
-  std::vector<uint32_t> values(static_cast<size_t>(spec.Width) * spec.Height);
+  const bool deep = layout.Planes > 8;
+  std::vector<uint32_t> values(static_cast<size_t>(layout.Width) * layout.Height);
   for (size_t i = 0; i < values.size(); ++i) {
     if (deep) {
-      const uint32_t c = spec.Deep[i];
+      const uint32_t c = layout.Deep[i];
       values[i] =
           uint32_t{R(c)} | uint32_t{G(c)} << 8 | uint32_t{B(c)} << 16 | uint32_t{A(c)} << 24;
     } else {
-      values[i] = spec.Values[i];
+      values[i] = layout.Values[i];
     }
   }
   std::vector<uint32_t> mask(values.size());
-  for (size_t i = 0; i < mask.size() && spec.Masking == 1; ++i) {
-    mask[i] = spec.Mask[i] != 0 ? 1 : 0;
+  for (size_t i = 0; i < mask.size() && layout.Masking == 1; ++i) {
+    mask[i] = layout.Mask[i] != 0 ? 1 : 0;
   }
-  const size_t rowBytes = (static_cast<size_t>(spec.Width) + 15) / 16 * 2;
+  const size_t rowBytes = (static_cast<size_t>(layout.Width) + 15) / 16 * 2;
   std::vector<uint8_t> row(rowBytes);
   std::vector<uint8_t> body;
   const auto putRow = [&](const std::vector<uint32_t>& source, size_t start, int bit) {
-    PlaneRow(source, start, spec.Width, bit, row);
-    if (spec.ByteRun1) {
+    PlaneRow(source, start, layout.Width, bit, row);
+    if (layout.ByteRun1) {
       const std::vector<uint8_t> packed = PackByteRun1(row.data(), row.size());
       body.insert(body.end(), packed.begin(), packed.end());
     } else {
       body.insert(body.end(), row.begin(), row.end());
     }
   };
-  for (int y = 0; y < spec.Height; ++y) {
-    const size_t start = static_cast<size_t>(y) * spec.Width;
-    for (int p = 0; p < spec.Planes; ++p) {
+  for (int y = 0; y < layout.Height; ++y) {
+    const size_t start = static_cast<size_t>(y) * layout.Width;
+    for (int p = 0; p < layout.Planes; ++p) {
       putRow(values, start, p);
     }
-    if (spec.Masking == 1) {
+    if (layout.Masking == 1) {
       putRow(mask, start, 0);
     }
   }

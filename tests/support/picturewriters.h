@@ -37,7 +37,7 @@ std::vector<uint8_t> EncodeGif(const TIndexedImage& image, int transparent = -1,
                                bool interlaced = false);
 
 // What the ILBM writer puts into the file.
-struct TIlbmSpec {
+struct TIlbmLayout {
   int Width = 0;
   int Height = 0;
   int Planes = 0;              // 1..8, 24 or 32
@@ -52,7 +52,7 @@ struct TIlbmSpec {
   bool ByteRun1 = false;
   bool UnknownChunks = false; // adds an odd-sized unknown chunk before and after the CMAP
 };
-std::vector<uint8_t> WriteIlbm(const TIlbmSpec& spec);
+std::vector<uint8_t> WriteIlbm(const TIlbmLayout& layout);
 // ByteRun1 (PackBits) of one row.
 std::vector<uint8_t> PackByteRun1(const uint8_t* data, size_t size);
 

@@ -22,16 +22,16 @@ std::string AsString(const std::vector<uint8_t>& bytes) {
 
 // 8 planes of colour indexes with their colour table.
 std::string MakeIlbm(const TIndexedImage& image) {
-  TIlbmSpec spec;
-  spec.Width = image.Width;
-  spec.Height = image.Height;
-  spec.Planes = 8;
-  spec.Values = image.Indexes;
+  TIlbmLayout layout;
+  layout.Width = image.Width;
+  layout.Height = image.Height;
+  layout.Planes = 8;
+  layout.Values = image.Indexes;
   for (uint32_t color : image.Palette) {
-    spec.Cmap.push_back(color & 0x00FFFFFFu);
+    layout.Cmap.push_back(color & 0x00FFFFFFu);
   }
-  spec.Cmap.resize(256, 0);
-  return AsString(WriteIlbm(spec));
+  layout.Cmap.resize(256, 0);
+  return AsString(WriteIlbm(layout));
 }
 
 } // namespace
