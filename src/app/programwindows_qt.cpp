@@ -1,6 +1,7 @@
 #include "app/programwindows_qt.h"
 
 #include "browser/mainwinunit_qt.h"
+#include "downloads/downloaderunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
@@ -22,6 +23,7 @@ void CreateProgramWindows(TApplication& application) {
       MainWindow->GotoUrl(url);
     }
   };
+  DownloaderWin = new TDownloaderWin();
   HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
   CreateSearchPrefsWin();
@@ -38,6 +40,8 @@ void DisposeProgramWindows() {
   DestroyWebSearchWindow();
   delete HistoryWin;
   HistoryWin = nullptr;
+  delete DownloaderWin; // stops every download and waits until each has ended
+  DownloaderWin = nullptr;
   delete AboutWin;
   AboutWin = nullptr;
   delete LoadingPageWin;

@@ -7,7 +7,7 @@ namespace orvani {
 class TApplication;
 
 // Loads the program logo, then creates the windows in the program's order, as far as they are
-// built: the main window, the session waiting window, the About window, the history window, the
+// built: the main window, the session waiting window, the About window, the download window, the history window, the
 // search window (which fills the search engine list), the engine editor and the settings window.
 // Makes the main window the application's main window.
 void CreateProgramWindows(TApplication& application);
