@@ -13,10 +13,15 @@
 
 namespace orvani {
 
-const std::array<const char*, 9> DoNotDownload = {
-    "application/javascript", "application/xhtml+xml", "application/x-httpd-php",
-    "application/json",       "image/gif",             "image/jpeg",
-    "image/png",              "text/html",             "text/javascript"};
+const std::array<const char*, 9> DoNotDownload = {"application/javascript",
+                                                  "application/xhtml+xml",
+                                                  "application/x-httpd-php",
+                                                  "application/json",
+                                                  "image/gif",
+                                                  "image/jpeg",
+                                                  "image/png",
+                                                  "text/html",
+                                                  "text/javascript"};
 
 const std::array<const char*, kDownloadColumns> DownloadColumnTitles = {
     "Name", "Progress", "Downloaded", " Size ", "Speed", "Time to go"};

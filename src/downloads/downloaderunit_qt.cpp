@@ -79,7 +79,9 @@ void TDownloaderWin::StopClick() {
   downloadList_.Stop(selected.front()->row());
 }
 
-void TDownloaderWin::StopAllClick() { downloadList_.StopAll(); }
+void TDownloaderWin::StopAllClick() {
+  downloadList_.StopAll();
+}
 
 void TDownloaderWin::TimerEvent() {
   // A failure ends this tick only; the next tick tries again.
@@ -99,7 +101,8 @@ void TDownloaderWin::RebuildList() {
   }
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     for (int column = 0; column < kDownloadColumns; ++column) {
-      const QString text = SystemToQString(rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
+      const QString text =
+          SystemToQString(rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
       QTableWidgetItem* item = listView_->item(row, column);
       if (item == nullptr) {
         listView_->setItem(row, column, new QTableWidgetItem(text));

@@ -13,7 +13,9 @@ TDownloadThread::TDownloadThread(std::string url, std::string filename, int64_t 
   Start();
 }
 
-TDownloadThread::~TDownloadThread() { WaitFor(); }
+TDownloadThread::~TDownloadThread() {
+  WaitFor();
+}
 
 void TDownloadThread::KillMe() {
   killed_.store(true);
@@ -30,8 +32,8 @@ TDownloadFigures TDownloadThread::Figures() const {
   return figures;
 }
 
-void TDownloadThread::ProgressEvent(TStreamAdapter&, float percent, float speed,
-                                    int64_t downloaded, int64_t fullSize) {
+void TDownloadThread::ProgressEvent(TStreamAdapter&, float percent, float speed, int64_t downloaded,
+                                    int64_t fullSize) {
   percent_.store(percent, std::memory_order_relaxed);
   speed_.store(speed, std::memory_order_relaxed);
   fullSize_.store(fullSize, std::memory_order_relaxed);

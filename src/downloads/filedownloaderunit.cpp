@@ -83,11 +83,15 @@ bool TStreamAdapter::FlushBuffer() {
   return !writeFailed_;
 }
 
+void TStreamAdapter::BeginAnswer() {
+  headersSeen_ = true;
+  totalSize_ = callerSize_;
+  startTick_ = tick_();
+}
+
 void TStreamAdapter::HeaderEvent(const std::string& line) {
   if (!headersSeen_) {
-    headersSeen_ = true;
-    totalSize_ = callerSize_;
-    startTick_ = tick_();
+    BeginAnswer();
   }
   if (lengthDecided_) {
     return;
@@ -105,6 +109,9 @@ void TStreamAdapter::HeaderEvent(const std::string& line) {
 int64_t TStreamAdapter::Write(const char* data, int64_t count) {
   if (count <= 0) {
     return 0;
+  }
+  if (!headersSeen_) {
+    BeginAnswer(); // an answer without a single header line still counts the caller's size
   }
   if (static_cast<int64_t>(buffered_) + count > bufferSize_) {
     if (!FlushBuffer()) {
@@ -187,8 +194,7 @@ TStreamAdapter::pos_type TStreamAdapter::seekoff(off_type offset, std::ios_base:
   return target_->rdbuf()->pubseekoff(offset, way, which);
 }
 
-TStreamAdapter::pos_type TStreamAdapter::seekpos(pos_type position,
-                                                 std::ios_base::openmode which) {
+TStreamAdapter::pos_type TStreamAdapter::seekpos(pos_type position, std::ios_base::openmode which) {
   FlushBuffer();
   return target_->rdbuf()->pubseekpos(position, which);
 }
@@ -213,8 +219,8 @@ void DownloadFile(THttpClient& client, const TOnProgress& onProgress, const std:
   std::unique_ptr<TStreamAdapter> adapter;
   bool created = false; // only a file made here may be deleted after a failure
   try {
-    auto file = std::make_unique<std::fstream>(
-        filename, std::ios::out | std::ios::binary | std::ios::trunc);
+    auto file = std::make_unique<std::fstream>(filename,
+                                               std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file->is_open()) {
       throw std::runtime_error("Cannot create file " + filename + ": " + std::strerror(errno));
     }

@@ -76,6 +76,8 @@ protected:
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
+  // The answer's headers begin: total size back to the caller size, speed counted from now.
+  void BeginAnswer();
   bool FlushBuffer();
 
   std::unique_ptr<std::fstream> target_;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace orvani {
 namespace {
 
@@ -61,14 +60,14 @@ TEST(DownloadRowTexts, Rows) {
       // Before the first report.
       {{0, 0, 0, 0}, {"f.zip", "0.0%", "0bytes", "0bytes", "0bytes/s", "-"}},
       // Half of 2 MiB at 1024 bytes per second: 1024 seconds to go.
-      {{50, 1024, 2097152, 1048576}, {"f.zip", "50.0%", "1.0Mbytes", "2.0Mbytes", "1.0kbytes/s",
-                                      "00:17:04"}},
+      {{50, 1024, 2097152, 1048576},
+       {"f.zip", "50.0%", "1.0Mbytes", "2.0Mbytes", "1.0kbytes/s", "00:17:04"}},
       // Unknown size: the absolute value of -downloaded/speed.
       {{0, 100, 0, 6000}, {"f.zip", "0.0%", "5.9kbytes", "0bytes", "100bytes/s", "00:01:00"}},
       // Speed and time rounded to the nearest integer, ties to even.
       {{42.5f, 2.5f, 10, 5}, {"f.zip", "42.5%", "5bytes", "10bytes", "2bytes/s", "00:00:02"}},
-      {{99.96f, 3.5f, 1000, 993}, {"f.zip", "100.0%", "993bytes", "1.0kbytes", "4bytes/s",
-                                   "00:00:02"}},
+      {{99.96f, 3.5f, 1000, 993},
+       {"f.zip", "100.0%", "993bytes", "1.0kbytes", "4bytes/s", "00:00:02"}},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(DownloadRowTexts("RAM:f.zip", c.Figures), c.Expected) << c.Expected[ColProgress];
@@ -76,8 +75,8 @@ TEST(DownloadRowTexts, Rows) {
 }
 
 TEST(DownloadColumnTitles, InOrder) {
-  const std::array<std::string, kDownloadColumns> titles = {
-      "Name", "Progress", "Downloaded", " Size ", "Speed", "Time to go"};
+  const std::array<std::string, kDownloadColumns> titles = {"Name",   "Progress", "Downloaded",
+                                                            " Size ", "Speed",    "Time to go"};
   for (int i = 0; i < kDownloadColumns; ++i) {
     EXPECT_EQ(titles[i], DownloadColumnTitles[i]);
   }

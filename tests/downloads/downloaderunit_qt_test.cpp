@@ -86,8 +86,7 @@ TEST_F(TDownloaderWinTest, TwoDownloadsRefreshedByTheTimerAndTheSelectedOneStopp
     EXPECT_GT(figures.Downloaded, 0);
     EXPECT_EQ(Cell(list, row, ColDownloaded), FormatBytes(figures.Downloaded));
     EXPECT_EQ(Cell(list, row, ColSize), "97.7kbytes");
-    EXPECT_EQ(Cell(list, row, ColProgress),
-              DownloadRowTexts("x", figures)[ColProgress]);
+    EXPECT_EQ(Cell(list, row, ColProgress), DownloadRowTexts("x", figures)[ColProgress]);
   }
 
   // "Stop" without a selection does nothing.

@@ -61,8 +61,8 @@ std::string Pattern(size_t length) {
 class TAdapterTest : public ::testing::Test {
 protected:
   std::unique_ptr<TStreamAdapter> MakeAdapter(TTickSource tick) {
-    auto file = std::make_unique<std::fstream>(path_, std::ios::out | std::ios::binary |
-                                                          std::ios::trunc);
+    auto file =
+        std::make_unique<std::fstream>(path_, std::ios::out | std::ios::binary | std::ios::trunc);
     return std::make_unique<TStreamAdapter>(std::move(file), std::move(tick));
   }
   test::TScratchDir dir_;
@@ -136,6 +136,18 @@ TEST_F(TAdapterTest, UnknownSizeKeepsPercentAtZero) {
   EXPECT_EQ(list[0].Percent, 0.0f);
   EXPECT_EQ(list[0].FullSize, 0);
   EXPECT_GT(list[0].Speed, 0.0f);
+}
+
+TEST_F(TAdapterTest, AnswerWithoutHeaderLinesCountsTheCallerSize) {
+  auto adapter = MakeAdapter(SteppingTick(600));
+  TReports reports;
+  adapter->OnProgress = reports.Callback();
+  adapter->SetCallerSize(8);
+  adapter->Write("abcd", 4);
+  auto list = reports.Copy();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].FullSize, 8);
+  EXPECT_FLOAT_EQ(list[0].Percent, 50.0f);
 }
 
 TEST_F(TAdapterTest, BuffersUntilFullAndFlushesOnDestruction) {
@@ -224,8 +236,8 @@ TEST_F(TDownloadFileTest, LengthAnsweredBodyIsWrittenExactlyWithProgressUpToTheL
   EXPECT_EQ(requests[0].Header("User-Agent"), "Orvani 0.7 arm-AROS");
   EXPECT_EQ(requests[0].Header("Accept"), "*/*");
   EXPECT_EQ(requests[0].HeaderCount("Host"), 1);
-  EXPECT_EQ(requests[0].Header("Host"), std::string(test::kTestHost) + ":" +
-                                            std::to_string(server_.Port()));
+  EXPECT_EQ(requests[0].Header("Host"),
+            std::string(test::kTestHost) + ":" + std::to_string(server_.Port()));
 }
 
 TEST_F(TDownloadFileTest, ChunkedBodyWithoutLengthReportsTheCallerSize) {
@@ -262,8 +274,8 @@ TEST_F(TDownloadFileTest, RedirectToAnotherHostIsFollowedAndNamesThatHost) {
   auto requests = other.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].HeaderCount("Host"), 1);
-  EXPECT_EQ(requests[0].Header("Host"), std::string(test::kOtherTestHost) + ":" +
-                                            std::to_string(other.Port()));
+  EXPECT_EQ(requests[0].Header("Host"),
+            std::string(test::kOtherTestHost) + ":" + std::to_string(other.Port()));
 }
 
 TEST_F(TDownloadFileTest, KillFromAnotherThreadEndsWithoutFailureAndKeepsThePartialFile) {
