@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
+#include "support/filesizelimit.h"
 #include "support/scratchdir.h"
 #include "support/testserver.h"
 #include "support/wholefile.h"
@@ -327,6 +328,20 @@ TEST_F(TDownloadFileTest, FailuresPrintOneLineAndLeaveNoFile) {
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     EXPECT_GT(printed.size(), std::string("Error downloading file: \n").size());
     EXPECT_FALSE(fs::exists(path_)) << c.Path;
+  }
+}
+
+TEST_F(TDownloadFileTest, WriteErrorIsAFailureWhetherMidTransferOrAtTheLastFlush) {
+  // 5000 bytes stay in the buffer until the end; 1.5 MB overflow it during the transfer.
+  for (size_t length : {size_t(5000), size_t(1500000)}) {
+    server_.Answer("GET", "/big", TScriptedAnswer::Text(Pattern(length)));
+    std::string printed;
+    {
+      test::TFileSizeLimit limit(1000);
+      printed = Download(server_.Url("/big"), 0);
+    }
+    EXPECT_EQ(printed.rfind("Error downloading file: Write error", 0), 0u) << printed;
+    EXPECT_FALSE(fs::exists(path_)) << length;
   }
 }
 
