@@ -3,6 +3,7 @@
 #include "bookmarks/bookmarknamewin_qt.h"
 #include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwinunit_qt.h"
+#include "downloads/downloaderunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/application_qt.h"
@@ -25,6 +26,7 @@ void CreateProgramWindows(TApplication& application) {
       MainWindow->GotoUrl(url);
     }
   };
+  DownloaderWin = new TDownloaderWin();
   BookmarkWindow = new TBookmarkWindow();
   HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
@@ -44,6 +46,8 @@ void DisposeProgramWindows() {
   HistoryWin = nullptr;
   delete BookmarkWindow;
   BookmarkWindow = nullptr;
+  delete DownloaderWin; // stops every download and waits until each has ended
+  DownloaderWin = nullptr;
   delete AboutWin;
   AboutWin = nullptr;
   delete BookmarkNameWin;

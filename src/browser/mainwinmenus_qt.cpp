@@ -9,9 +9,11 @@
 
 #include "browser/guardedaction.h"
 #include "browser/mainwinunit_qt.h"
+#include "downloads/downloaderunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/drawarea_qt.h"
 #include "platform/menus_qt.h"
+#include "platform/widgets_qt.h"
 
 namespace orvani {
 
@@ -52,7 +54,8 @@ void TMainWindow::BuildMenus() {
 
   const std::vector<TMenuDef> strip = {
       {"File",
-       {Item("Downloads", "d"), Item("History", "h", 0, [this] { HistoryMenu(); }),
+       {Item("Downloads", "d", 0, [this] { DownloadsMenu(); }),
+        Item("History", "h", 0, [this] { HistoryMenu(); }),
         Item("Search Engines", "s", 0, [this] { SearchEngineMenu(); }), translate,
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",
@@ -93,6 +96,12 @@ void TMainWindow::BuildContextMenus() {
                         Item("Paste URL", "", 0, [this] { PasteUrl(); }), Item("URL as QR code")}},
                       this);
   SetContextMenu(UrlField, UrlMenu);
+}
+
+void TMainWindow::DownloadsMenu() {
+  if (DownloaderWin != nullptr) {
+    BringWindowToFront(DownloaderWin);
+  }
 }
 
 } // namespace orvani

@@ -177,6 +177,8 @@ public:
   void SearchEngineMenu();
   // The search window's result: loads url at once, or after the running request.
   void SearchStartEvent(const std::string& url);
+  // File > "Downloads": the download manager window, in front.
+  void DownloadsMenu();
   // File > "History": fills and opens the history window, whose visits then open through
   // HistoryUrl.
   void HistoryMenu();
