@@ -62,23 +62,6 @@ private:
   int fd_;
 };
 
-// Writes all bytes; false (errno set) on failure.
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      if (n == 0)
-        errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 enum class TIndexRead { Read, Missing, Unreadable };
 
 // The lines of the index file; line ends may be LF or CR LF. A last line without an end counts.
@@ -138,7 +121,7 @@ void AppendToDayFile(const std::string& path, const std::string& record) {
   struct stat before {};
   if (::fstat(file.Get(), &before) != 0)
     RaiseFileError("Cannot open", path, errno);
-  if (!WriteAll(file.Get(), record)) {
+  if (!WriteAllBytes(file.Get(), record)) {
     int error = errno;
     if (::ftruncate(file.Get(), before.st_size) != 0)
       RaiseFileError("Cannot write (and cannot cut back a partial record of)", path, error);
