@@ -12,7 +12,7 @@
 
 #include "support/childprocess.h"
 #include "support/distributordouble.h"
-#include "support/scratchdir.h"
+#include "support/programscratch.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
 
@@ -30,20 +30,11 @@ struct TRxReply {
 class PageRoad : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* dir : {"home", "tmp", "run"}) {
-      fs::create_directories(scratch_ / dir);
-      fs::permissions(scratch_ / dir, fs::perms::owner_all);
-    }
-    environment_ = {"PATH=/usr/bin:/bin",
-                    "HOME=" + scratch_.Path(),
-                    "ORVANI_HOME=" + (scratch_ / "home"),
-                    "TMPDIR=" + (scratch_ / "tmp"),
-                    "XDG_RUNTIME_DIR=" + (scratch_ / "run"),
-                    "QT_QPA_PLATFORM=offscreen",
-                    "ORVANI_PRINT_STARTUP_TIME=1"};
+    environment_ =
+        scratch_.Environment({"QT_QPA_PLATFORM=offscreen", "ORVANI_PRINT_STARTUP_TIME=1"});
   }
 
-  std::string Home(const std::string& name) const { return scratch_ / ("home/" + name); }
+  std::string Home(const std::string& name) const { return scratch_.Home(name); }
 
   // One command through the orvani-rx tool, as a script would send it.
   TRxReply Rx(const std::vector<std::string>& words) {
@@ -68,7 +59,7 @@ protected:
     return false;
   }
 
-  TScratchDir scratch_;
+  TProgramScratch scratch_;
   std::vector<std::string> environment_;
   TWrpServerDouble server_;
 };

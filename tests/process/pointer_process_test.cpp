@@ -18,7 +18,7 @@
 
 #include "browser/scrollrules.h"
 #include "support/childprocess.h"
-#include "support/scratchdir.h"
+#include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
 
 namespace orvani::test {
@@ -102,17 +102,7 @@ class PointerOnThePage : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb_.Display().empty()) << "Xvfb did not start: " << xvfb_.Output();
-    for (const char* dir : {"home", "tmp", "run"}) {
-      fs::create_directories(scratch_ / dir);
-      fs::permissions(scratch_ / dir, fs::perms::owner_all);
-    }
-    environment_ = {"PATH=/usr/bin:/bin",
-                    "HOME=" + scratch_.Path(),
-                    "ORVANI_HOME=" + (scratch_ / "home"),
-                    "TMPDIR=" + (scratch_ / "tmp"),
-                    "XDG_RUNTIME_DIR=" + (scratch_ / "run"),
-                    "QT_QPA_PLATFORM=xcb",
-                    "DISPLAY=" + xvfb_.Display()};
+    environment_ = scratch_.Environment({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb_.Display()});
     server_.Configure([](TWrpDoubleConfig& c) {
       c.PageTitle = "Pointer Page";
       c.ServerVersion = "Orvani-Server 0.3";
@@ -180,7 +170,7 @@ protected:
   std::string Point(int value) { return std::to_string(value); }
 
   TXvfb xvfb_;
-  TScratchDir scratch_;
+  TProgramScratch scratch_;
   std::vector<std::string> environment_;
   TWrpServerDouble server_;
 };
@@ -198,8 +188,7 @@ TEST_F(PointerOnThePage, ClicksSendThePicturePointAndARestingPointerIsLookedUpOn
   ASSERT_TRUE(window.count("X") && window.count("Y") && window.count("WIDTH") &&
               window.count("HEIGHT"));
   // The window's middle lies in the page view, between the tool bars and the status line.
-  const TPoint2 press{window["X"] + window["WIDTH"] / 2 - 30,
-                      window["Y"] + window["HEIGHT"] / 2};
+  const TPoint2 press{window["X"] + window["WIDTH"] / 2 - 30, window["Y"] + window["HEIGHT"] / 2};
   ASSERT_LT(window["X"] + window["WIDTH"], kScreenWidth) << "the window covers the corner";
   ASSERT_LE(window["Y"] + window["HEIGHT"], kScreenHeight);
 
