@@ -17,4 +17,16 @@ std::string MakeFileName(std::string_view s) {
   return result;
 }
 
+std::string LinkStartingName(std::string_view link) {
+  const auto separator = link.find_last_of("/\\:");
+  const std::string_view last =
+      separator == std::string_view::npos ? link : link.substr(separator + 1);
+  std::string name = MakeFileName(last);
+  constexpr std::size_t kMaxStem = 25;
+  if (name.size() <= kMaxStem) return name;
+  const auto dot = name.rfind('.');
+  const std::string extension = (dot == std::string::npos || dot == 0) ? "" : name.substr(dot);
+  return name.substr(0, kMaxStem) + extension;
+}
+
 }  // namespace orvani

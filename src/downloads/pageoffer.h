@@ -11,4 +11,9 @@ namespace orvani {
 // above 127) is dropped. An empty result becomes "NewFile".
 std::string MakeFileName(std::string_view s);
 
+// Starting name offered when a link is downloaded: the cleaned last path component
+// (after the last "/", "\\" or ":"); a name over 25 characters keeps its first 25
+// characters followed by its extension (from the last "." when not at its start).
+std::string LinkStartingName(std::string_view link);
+
 }  // namespace orvani

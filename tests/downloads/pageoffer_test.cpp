@@ -28,5 +28,19 @@ TEST(MakeFileNameTest, CleansSuggestedNames) {
   }
 }
 
+TEST(LinkStartingNameTest, TakesLastComponentAndShortensLongNames) {
+  const FileNameCase cases[] = {
+      {"http://h.example/dir/file name.zip", "file_name.zip"},
+      {"http://h.example/a\\b.txt", "b.txt"},
+      {"http://h.example/", "NewFile"},
+      {"http://h.example/abcdefghijklmnopqrstuvwxyz0123.tar", "abcdefghijklmnopqrstuvwxy.tar"},
+      {"http://h.example/abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxy"},
+      {"http://h.example/abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy"},  // 25 kept
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkStartingName(c.input), c.expected) << "link: " << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace orvani
