@@ -14,28 +14,6 @@ namespace orvani {
 
 namespace {
 
-// Closes a file descriptor when it goes out of scope.
-class TFd {
-public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now; false (errno set) when closing reports an error.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int fd_;
-};
-
 [[noreturn]] void RaiseWriteError(const std::string& path, int error) {
   throw TBookmarkFileError("Cannot write bookmarks file " + path + ": " + std::strerror(error));
 }
@@ -97,7 +75,7 @@ std::string BookmarkFileName() {
 
 TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmarkLine>& lines) {
   lines.clear();
-  TFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0)
     return errno == ENOENT ? TBookmarkFileRead::Missing : TBookmarkFileRead::Unreadable;
   std::string text;

@@ -41,27 +41,6 @@ std::string IndexPath() {
   throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
 }
 
-class TFileDescriptor {
-public:
-  explicit TFileDescriptor(int fd) : fd_(fd) {}
-  ~TFileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now; false (errno set) when closing reports a failure.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int fd_;
-};
-
 enum class TIndexRead { Read, Missing, Unreadable };
 
 // The lines of the index file; line ends may be LF or CR LF. A last line without an end counts.
