@@ -1,6 +1,6 @@
 // How long THttpClient::Terminate takes to end a transfer stalled on a server that sends nothing:
 // from the Terminate call until the GET has returned with its error on the worker thread.
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 
 #include "support/testcerts.h"
 #include "support/testserver.h"

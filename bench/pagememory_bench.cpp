@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "protocol/networkthread.h"
 #include "support/fetchharness.h"
 #include "support/wrpserverdouble.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "protocol/formbody.h"
 #include "protocol/networkthread.h"
 #include "support/fetchharness.h"

@@ -16,8 +16,8 @@
 
 #include "app/session.h"
 #include "browser/mainwinunit_qt.h"
-#include "platform/application_qt.h"
-#include "platform/drawarea_qt.h"
+#include "platform/qt/application_qt.h"
+#include "platform/qt/drawarea_qt.h"
 #include "settings/prefsunit.h"
 #include "support/scratchdir.h"
 #include "support/testpictures.h"

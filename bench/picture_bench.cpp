@@ -6,8 +6,8 @@
 //   build/bench/picture_bench --benchmark_min_time=2
 // With --write_page_ppm=FILE [--colour_bits=N] it only writes the synthetic page (reduced to 2^N
 // colours when N is given) as a PPM, the source of bench/ilbm_vs_netpbm.sh.
-#include "platform/ilbm.h"
-#include "platform/picture.h"
+#include "platform/pictures/ilbm.h"
+#include "platform/pictures/picture.h"
 #include "support/picturewriters.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ports.h"
+#include "platform/os/ports.h"
 #include "support/childprocess.h"
 #include "support/scratchdir.h"
 

@@ -11,7 +11,8 @@ packages=(
   libgumbo-dev libpugixml-dev nlohmann-json3-dev
   libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  netpbm imagemagick curl xvfb xauth xdotool hyperfine fonts-dejavu-core
+  libdeflate-dev libimagequant-dev libcpp-httplib-dev chromium
+  netpbm imagemagick curl xvfb xauth xdotool openbox hyperfine fonts-dejavu-core
 )
 
 missing=()

@@ -6,7 +6,7 @@
 #include "downloads/downloaderunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
-#include "platform/application_qt.h"
+#include "platform/qt/application_qt.h"
 #include "search/searchprefsunit_qt.h"
 #include "search/websearchunit_qt.h"
 #include "session/loadingpagewin_qt.h"

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 namespace orvani {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tooltypes.h"
+#include "platform/os/tooltypes.h"
 
 namespace orvani {
 

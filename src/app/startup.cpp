@@ -7,8 +7,8 @@
 
 #include "app/session.h"
 #include "app/startsettings.h"
-#include "platform/requesters.h"
-#include "platform/threads.h"
+#include "platform/os/requesters.h"
+#include "platform/os/threads.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/atomicfile.h"
-#include "platform/drawers.h"
+#include "platform/os/atomicfile.h"
+#include "platform/os/drawers.h"
 
 namespace orvani {
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "browser/guardedaction.h"
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 
 namespace orvani {
 

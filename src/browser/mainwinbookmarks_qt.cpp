@@ -10,8 +10,8 @@
 #include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/guardedaction.h"
 #include "browser/mainwinunit_qt.h"
-#include "platform/requesters.h"
-#include "platform/widgets_qt.h"
+#include "platform/os/requesters.h"
+#include "platform/qt/widgets_qt.h"
 
 namespace orvani {
 

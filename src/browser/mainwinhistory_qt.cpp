@@ -3,7 +3,7 @@
 #include "app/session.h"
 #include "browser/mainwinunit_qt.h"
 #include "history/historywinunit_qt.h"
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 #include <QLineEdit>
 

@@ -11,9 +11,9 @@
 #include "browser/mainwinunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "platform/aboutunit_qt.h"
-#include "platform/drawarea_qt.h"
-#include "platform/menus_qt.h"
-#include "platform/widgets_qt.h"
+#include "platform/qt/drawarea_qt.h"
+#include "platform/qt/menus_qt.h"
+#include "platform/qt/widgets_qt.h"
 
 namespace orvani {
 

@@ -10,9 +10,9 @@
 
 #include "browser/mainwinunit_qt.h"
 #include "browser/statustext.h"
-#include "platform/application_qt.h"
-#include "platform/toolkitsettings_qt.h"
-#include "platform/widgets_qt.h"
+#include "platform/qt/application_qt.h"
+#include "platform/qt/toolkitsettings_qt.h"
+#include "platform/qt/widgets_qt.h"
 #include "protocol/fetchstatus.h"
 #include "settings/prefsunit.h"
 #include "settings/prefswinunit_qt.h"

@@ -23,7 +23,7 @@
 #include "bookmarks/bookmarkunit.h"
 #include "browser/pageinput.h"
 #include "integrations/scriptport.h"
-#include "platform/timer_qt.h"
+#include "platform/qt/timer_qt.h"
 #include "protocol/formsettings.h"
 #include "protocol/geometry.h"
 #include "protocol/loadpage.h"

@@ -8,9 +8,9 @@
 
 #include "app/session.h"
 #include "platform/clipboardhelper.h"
-#include "platform/codepage.h"
-#include "platform/httpclient.h"
-#include "platform/requesters.h"
+#include "platform/os/codepage.h"
+#include "platform/net/httpclient.h"
+#include "platform/os/requesters.h"
 #include "protocol/getfile.h"
 #include "protocol/pageanswer.h"
 #include "protocol/requesturls.h"

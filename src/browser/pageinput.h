@@ -16,7 +16,7 @@
 #include <string>
 
 #include "browser/poslinks.h"
-#include "platform/inputevents.h"
+#include "platform/os/inputevents.h"
 #include "protocol/geometry.h"
 #include "protocol/pagedata.h"
 

@@ -9,8 +9,8 @@
 #include "browser/guardedaction.h"
 #include "browser/mainwinunit_qt.h"
 #include "browser/textinputunit_qt.h"
-#include "platform/drawarea_qt.h"
-#include "platform/widgets_qt.h"
+#include "platform/qt/drawarea_qt.h"
+#include "platform/qt/widgets_qt.h"
 
 namespace orvani {
 

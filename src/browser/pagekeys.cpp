@@ -2,8 +2,8 @@
 // long-text window, all sent as action fields of form requests for the page shown.
 #include "browser/pageinput.h"
 
-#include "platform/codepage.h"
-#include "platform/requesters.h"
+#include "platform/os/codepage.h"
+#include "platform/os/requesters.h"
 
 namespace orvani {
 

@@ -1,8 +1,8 @@
 // The long-text window.
 #include "browser/textinputunit_qt.h"
 
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

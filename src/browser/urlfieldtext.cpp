@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 namespace orvani {
 

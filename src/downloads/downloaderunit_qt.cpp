@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "browser/guardedaction.h"
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 
 namespace orvani {
 

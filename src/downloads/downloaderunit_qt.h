@@ -8,7 +8,7 @@
 #include <string>
 
 #include "downloads/downloadlist.h"
-#include "platform/timer_qt.h"
+#include "platform/qt/timer_qt.h"
 
 class QPushButton;
 class QTableWidget;

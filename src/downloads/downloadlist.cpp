@@ -1,7 +1,7 @@
 // The download manager's list of running downloads.
 #include "downloads/downloadlist.h"
 
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 namespace orvani {
 

@@ -1,7 +1,7 @@
 // One running download on its own thread.
 #include "downloads/downloadthread.h"
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include <cstdio>
 

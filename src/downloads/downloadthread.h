@@ -4,7 +4,7 @@
 
 #include "downloads/downloaderlogic.h"
 #include "downloads/filedownloaderunit.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "downloads/filedownloaderunit.h"
 
 #include "app/session.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 #include <algorithm>
 #include <cctype>

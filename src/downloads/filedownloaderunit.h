@@ -4,7 +4,7 @@
 // bytes and times the reports.
 #pragma once
 
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 
 #include <cstdint>
 #include <fstream>

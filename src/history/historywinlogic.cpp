@@ -3,7 +3,7 @@
 
 #include "history/historyrecord.h"
 #include "history/historysaveunit.h"
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 namespace orvani {
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "browser/guardedaction.h"
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 
 namespace orvani {
 

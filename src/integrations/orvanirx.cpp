@@ -1,7 +1,7 @@
 // The scripting-port client.
 #include "integrations/orvanirx.h"
 
-#include "platform/ports.h"
+#include "platform/os/ports.h"
 
 namespace orvani {
 

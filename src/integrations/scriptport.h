@@ -2,7 +2,7 @@
 // scripting port, and the small interface of the main window they act on.
 #pragma once
 
-#include "platform/arexxhost.h"
+#include "platform/os/arexxhost.h"
 
 #include <string>
 #include <vector>

@@ -3,13 +3,13 @@
 
 #include "app/session.h"
 #include "platform/aboutunit.h"
-#include "platform/artwork.h"
-#include "platform/drawarea_qt.h"
-#include "platform/drawers.h"
-#include "platform/picture.h"
-#include "platform/picture_qt.h"
-#include "platform/temppicturefile.h"
-#include "platform/widgets_qt.h"
+#include "platform/pictures/artwork.h"
+#include "platform/qt/drawarea_qt.h"
+#include "platform/os/drawers.h"
+#include "platform/pictures/picture.h"
+#include "platform/qt/picture_qt.h"
+#include "platform/pictures/temppicturefile.h"
+#include "platform/qt/widgets_qt.h"
 
 #include <QHBoxLayout>
 #include <QImage>

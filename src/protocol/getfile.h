@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 #include "protocol/formbody.h"
 
 namespace orvani {

@@ -2,8 +2,8 @@
 // downloads the page picture into a temporary file and loads it.
 #include <fstream>
 
-#include "platform/drawers.h"
-#include "platform/picture.h"
+#include "platform/os/drawers.h"
+#include "platform/pictures/picture.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"

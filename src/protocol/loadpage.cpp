@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/session.h"
-#include "platform/services.h"
+#include "platform/net/services.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
 

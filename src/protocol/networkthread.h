@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/httpclient.h"
-#include "platform/threads.h"
+#include "platform/net/httpclient.h"
+#include "platform/os/threads.h"
 #include "protocol/pagedata.h"
 
 namespace orvani {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "protocol/formbody.h"
 
 namespace orvani {

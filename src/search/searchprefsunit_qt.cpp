@@ -1,9 +1,9 @@
 // The search engine editor window.
 #include "search/searchprefsunit_qt.h"
 
-#include "platform/requesters.h"
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/os/requesters.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "search/websearchunit_qt.h"
 #include "settings/prefsunit.h"
 #include "settings/prefswinunit_qt.h"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/services.h"
+#include "platform/net/services.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {

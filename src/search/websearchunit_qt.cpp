@@ -1,8 +1,8 @@
 // The search window and its search bars.
 #include "search/websearchunit_qt.h"
 
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "search/searchurl.h"
 #include "settings/prefsunit.h"
 

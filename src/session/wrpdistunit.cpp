@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "platform/httpclient.h"
-#include "platform/services.h"
+#include "platform/net/httpclient.h"
+#include "platform/net/services.h"
 #include "session/consoleline.h"
 #include "session/wrpdistanswer.h"
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 namespace orvani {
 

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "session/consoleline.h"
 #include "session/errorlog.h"
 

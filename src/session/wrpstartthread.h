@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "session/wrpdistunit.h"
 
 namespace orvani {

@@ -2,7 +2,7 @@
 #include "session/wrpthreadevent.h"
 
 #include "app/session.h"
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 #include "session/wrpstartthread.h"
 
 namespace orvani {

@@ -1,6 +1,6 @@
 // The INI store: parsing, lookup and the atomic rewrite of the file.
 #include "settings/inifile.h"
-#include "platform/atomicfile.h"
+#include "platform/os/atomicfile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 namespace orvani {
 

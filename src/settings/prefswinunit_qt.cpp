@@ -2,9 +2,9 @@
 // writing the file when the window closes.
 #include "settings/prefswinunit_qt.h"
 
-#include "platform/drawers.h"
-#include "platform/requesters.h"
-#include "platform/widgets_qt.h"
+#include "platform/os/drawers.h"
+#include "platform/os/requesters.h"
+#include "platform/qt/widgets_qt.h"
 #include "search/searchprefsunit_qt.h"
 #include "search/websearchunit.h"
 #include "settings/prefsunit.h"

@@ -1,6 +1,6 @@
 // Where the settings file lives. Kept apart from the store so that the store links without the
 // program drawer layer.
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {

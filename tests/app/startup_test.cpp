@@ -8,7 +8,7 @@
 
 #include "app/session.h"
 #include "app/startsettings.h"
-#include "platform/tooltypes.h"
+#include "platform/os/tooltypes.h"
 #include "settings/prefsunit.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"

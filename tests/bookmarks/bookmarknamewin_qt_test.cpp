@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "platform/windowid_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "support/qtwindowtestenv.h"
 
 namespace orvani {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 #include "support/qtwindowtestenv.h"
 
 namespace orvani {

@@ -14,8 +14,8 @@
 #include "bookmarks/bookmarknamewin_qt.h"
 #include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwintestenv.h"
-#include "platform/codepage.h"
-#include "platform/widgets_qt.h"
+#include "platform/os/codepage.h"
+#include "platform/qt/widgets_qt.h"
 #include "support/wholefile.h"
 
 namespace orvani::test {

@@ -17,7 +17,7 @@
 
 #include "browser/mainwintestenv.h"
 #include "browser/textinputunit_qt.h"
-#include "platform/drawarea_qt.h"
+#include "platform/qt/drawarea_qt.h"
 
 namespace orvani::test {
 namespace {

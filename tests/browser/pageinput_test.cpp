@@ -11,7 +11,7 @@
 #include "app/session.h"
 #include "browser/pageinput.h"
 #include "platform/clipboardhelper.h"
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "protocol/posthread.h"
 #include "settings/prefsunit.h"
 #include "support/fetchharness.h"

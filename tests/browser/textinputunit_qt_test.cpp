@@ -1,7 +1,7 @@
 // The long-text window: what "Send Text" hands over, that the text stays after sending, "Clear",
 // and the window closing on send.
 #include "browser/textinputunit_qt.h"
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "support/qtwindowtestenv.h"
 
 #include <QPlainTextEdit>

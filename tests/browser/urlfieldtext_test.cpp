@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 namespace orvani {
 namespace {

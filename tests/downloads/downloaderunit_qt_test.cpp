@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "downloads/downloaderunit_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "support/qtwindowtestenv.h"
 #include "support/scratchdir.h"
 #include "support/scripted_requesters.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/amisslsockets.h"
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "support/scratchdir.h"
 #include "support/scripted_requesters.h"
 #include "support/testserver.h"

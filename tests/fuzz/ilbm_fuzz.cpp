@@ -1,7 +1,7 @@
 // libFuzzer target for the picture loaders: the format dispatch and every decoder behind it, the
 // IFF ILBM reader first (its seeds are ILBM files). A decoded picture must be as large as it says
 // and every pixel readable; a refused one must leave a loader error number.
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <cstddef>
 #include <cstdint>

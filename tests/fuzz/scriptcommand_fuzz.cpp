@@ -1,9 +1,9 @@
 // Fuzzes the interpretation of scripting-port command lines: argument templates and the command
 // table, against a window that only counts what it is asked to do.
 #include "integrations/scriptport.h"
-#include "platform/arexxhost.h"
-#include "platform/ports.h"
-#include "platform/rexxargs.h"
+#include "platform/os/arexxhost.h"
+#include "platform/os/ports.h"
+#include "platform/os/rexxargs.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "browser/mainwintestenv.h"
 #include "history/historyrecord.h"
 #include "history/historywinunit_qt.h"
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "support/filesizelimit.h"
 #include "support/wholefile.h"
 

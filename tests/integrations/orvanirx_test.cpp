@@ -1,7 +1,7 @@
 // The orvani-rx client run in-process against a port served by the test.
 #include "integrations/orvanirx.h"
-#include "platform/ports.h"
-#include "platform/rexxargs.h"
+#include "platform/os/ports.h"
+#include "platform/os/rexxargs.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>

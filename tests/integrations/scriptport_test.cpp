@@ -1,10 +1,10 @@
 // The scripting commands: command lines against a fake main window, argument templates, and the
 // application's port running each command in the GUI thread.
 #include "integrations/scriptport.h"
-#include "platform/arexxhost.h"
-#include "platform/guiqueue.h"
-#include "platform/ports.h"
-#include "platform/rexxargs.h"
+#include "platform/os/arexxhost.h"
+#include "platform/os/guiqueue.h"
+#include "platform/os/ports.h"
+#include "platform/os/rexxargs.h"
 #include "support/fakescripttarget.h"
 #include "support/scratchdir.h"
 

@@ -4,9 +4,9 @@
 #include "platform/ssldisplayunit_qt.h"
 
 #include "platform/aboutunit_qt.h"
-#include "platform/artwork.h"
-#include "platform/drawers.h"
-#include "platform/picture.h"
+#include "platform/pictures/artwork.h"
+#include "platform/os/drawers.h"
+#include "platform/pictures/picture.h"
 #include "support/qtwindowtestenv.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"

@@ -2,7 +2,7 @@
 // chain checks, server name indication, per-thread initialisation, TLS switched off, and the
 // certificate generator itself.
 #include "platform/amisslsockets.h"
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 
 #include "support/testcerts.h"
 #include "support/testserver.h"

@@ -2,7 +2,7 @@
 // delivery through the GUI call queue, newest-position-wins, and which answers report nothing.
 #include <gtest/gtest.h>
 
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 #include "protocol/posthread.h"
 #include "support/fetchharness.h"
 #include "support/wrpserverdouble.h"

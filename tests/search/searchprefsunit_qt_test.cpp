@@ -3,7 +3,7 @@
 // the settings window's default-engine choice.
 #include "search/searchprefsunit_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "search/websearchunit_qt.h"
 #include "settings/prefsunit.h"
 #include "settings/prefswinunit_qt.h"

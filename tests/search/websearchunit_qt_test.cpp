@@ -2,7 +2,7 @@
 // hands to OnSearchStart, "X", and the window rebuilt after the engine list changed.
 #include "search/websearchunit_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "search/searchurl.h"
 #include "settings/prefsunit.h"
 #include "support/qtwindowtestenv.h"

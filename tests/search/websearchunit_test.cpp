@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services.h"
+#include "platform/net/services.h"
 #include "support/scratchdir.h"
 
 #include <climits>

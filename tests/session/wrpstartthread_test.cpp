@@ -15,9 +15,9 @@
 #include <set>
 
 #include "app/session.h"
-#include "platform/drawers.h"
-#include "platform/guiqueue.h"
-#include "platform/requesters.h"
+#include "platform/os/drawers.h"
+#include "platform/os/guiqueue.h"
+#include "platform/os/requesters.h"
 #include "session/wrpthreadevent.h"
 #include "support/distributordouble.h"
 #include "support/scopedenv.h"

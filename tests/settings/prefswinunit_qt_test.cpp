@@ -3,7 +3,7 @@
 // the language choice edits the list, the requesters, and closing writes the settings file.
 #include "settings/prefswinunit_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "search/websearchunit.h"
 #include "settings/prefsunit.h"
 #include "support/qtwindowtestenv.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "platform/drawers.h"
-#include "platform/guiqueue.h"
+#include "platform/os/drawers.h"
+#include "platform/os/guiqueue.h"
 #include "protocol/networkthread.h"
 
 namespace orvani::test {

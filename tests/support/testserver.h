@@ -17,7 +17,7 @@
 #pragma once
 
 #include "platform/amisslsockets.h"
-#include "platform/services.h"
+#include "platform/net/services.h"
 
 #include <chrono>
 #include <cstddef>

@@ -366,7 +366,7 @@ WriteEmbeddingSource(const std::vector<std::pair<std::string, std::vector<uint8_
                      const std::string& sourceNote) {
   std::string out;
   out += "// The program's embedded pictures as IFF ILBM bytes.\n// " + sourceNote + "\n";
-  out += "#include \"platform/artwork.h\"\n\nnamespace orvani {\n\nnamespace {\n";
+  out += "#include \"platform/pictures/artwork.h\"\n\nnamespace orvani {\n\nnamespace {\n";
   for (const auto& [name, bytes] : files) {
     out += "\nconst unsigned char k" + name + "Bytes[" + std::to_string(bytes.size()) + "] = {";
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -2,7 +2,7 @@
 // and says its size; with --ppm it writes the pixels to standard output as a binary PPM instead,
 // as netpbm's converters do. Exit status 1 with the loader's error on standard error when the
 // file does not decode.
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <cstdio>
 #include <cstring>

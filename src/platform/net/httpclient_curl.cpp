@@ -1,10 +1,10 @@
 // THttpClient on libcurl: one easy handle driven through a multi handle (so that Terminate can
 // wake a waiting transfer at once), redirects followed hop by hop so that every hop gets its own
 // Host header and the "Bearer" header stays with the host it belongs to.
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 
 #include "platform/amisslsockets.h"
-#include "platform/services.h"
+#include "platform/net/services.h"
 
 #include <curl/curl.h>
 

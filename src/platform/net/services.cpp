@@ -1,7 +1,7 @@
 // The services configuration: defaults, the NAME=VALUE file and the process-wide copy.
-#include "platform/services.h"
+#include "platform/net/services.h"
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The application's scripting commands and their port.
-#include "platform/arexxhost.h"
+#include "platform/os/arexxhost.h"
 
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <cctype>
 #include <iostream>

@@ -3,8 +3,8 @@
 // command line over through the GUI call queue.
 #pragma once
 
-#include "platform/ports.h"
-#include "platform/rexxargs.h"
+#include "platform/os/ports.h"
+#include "platform/os/rexxargs.h"
 
 #include <functional>
 #include <memory>

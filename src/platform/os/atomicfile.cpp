@@ -1,4 +1,4 @@
-#include "platform/atomicfile.h"
+#include "platform/os/atomicfile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The system code page from the locale, and conversions between ISO-8859-1 and UTF-8.
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The program, temporary and download drawers on a Unix system (XDG directories).
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include <cerrno>
 #include <cstdio>

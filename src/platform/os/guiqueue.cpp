@@ -1,5 +1,5 @@
 // The process-wide queue of calls that workers hand to the GUI thread.
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The client side of the Unix-domain ports: one command out, one reply line back.
-#include "platform/ports.h"
+#include "platform/os/ports.h"
 
-#include "platform/portsocket_unix.h"
+#include "platform/os/portsocket_unix.h"
 
 #include <cerrno>
 #include <chrono>

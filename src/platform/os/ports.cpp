@@ -1,5 +1,5 @@
 // The parts of the port layer that do not depend on the transport: port names and reply lines.
-#include "platform/ports.h"
+#include "platform/os/ports.h"
 
 #include <cstdlib>
 

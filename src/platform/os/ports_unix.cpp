@@ -1,9 +1,9 @@
 // Named ports as Unix-domain sockets: the private port directory, opening and serving a port.
 // The client side is in portclient_unix.cpp.
-#include "platform/ports.h"
+#include "platform/os/ports.h"
 
-#include "platform/portsocket_unix.h"
-#include "platform/threads.h"
+#include "platform/os/portsocket_unix.h"
+#include "platform/os/threads.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The installed requester handler and the convenience calls over it.
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 #include <stdexcept>
 

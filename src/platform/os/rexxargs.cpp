@@ -1,5 +1,5 @@
 // Argument templates of scripting commands.
-#include "platform/rexxargs.h"
+#include "platform/os/rexxargs.h"
 
 #include <cctype>
 #include <optional>

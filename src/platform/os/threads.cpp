@@ -1,7 +1,7 @@
 // Worker threads on pthreads, events on a condition variable, and the monotonic tick counter.
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Tool types from the tool-types file in the program drawer and from NAME=VALUE arguments.
-#include "platform/tooltypes.h"
+#include "platform/os/tooltypes.h"
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 // The window geometry file.
-#include "platform/windowgeometry.h"
+#include "platform/os/windowgeometry.h"
 
-#include "platform/atomicfile.h"
-#include "platform/drawers.h"
+#include "platform/os/atomicfile.h"
+#include "platform/os/drawers.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The program's embedded pictures as IFF ILBM bytes.
 // Written by tools/ilbmencode from tools/ilbmencode/art; rebuild it with the target "artwork".
-#include "platform/artwork.h"
+#include "platform/pictures/artwork.h"
 
 namespace orvani {
 

@@ -6,9 +6,9 @@
 // HAM, each row starts from black and a modify code replaces the high bits of one component
 // while the held colour's low bits stay (as the AGA chips do); in Extra-Half-Brite, colours 32 to
 // 63 are colours 0 to 31 with every component halved, whatever the CMAP holds there.
-#include "platform/ilbm.h"
+#include "platform/pictures/ilbm.h"
 
-#include "platform/ilbmplanar.h"
+#include "platform/pictures/ilbmplanar.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // uncompressed or ByteRun1, with a mask plane or a transparent colour giving alpha.
 #pragma once
 
-#include "platform/picturecodecs.h"
+#include "platform/pictures/picturecodecs.h"
 
 #include <cstddef>
 #include <cstdint>

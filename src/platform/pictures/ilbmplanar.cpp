@@ -8,7 +8,7 @@
 // Elsewhere, and for the columns left over, a bit-spreading table: kSpread[b] holds, in byte k of
 // a little-endian 64-bit word, bit (7 - k) of b, so byte k is pixel k of the 8 pixels of b.
 // Shifting plane p's word left by p and OR-ing the planes gives 8 chunky values at once.
-#include "platform/ilbmplanar.h"
+#include "platform/pictures/ilbmplanar.h"
 
 #include <array>
 #include <cstring>

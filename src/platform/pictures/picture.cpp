@@ -1,10 +1,10 @@
 // Loading of picture objects: reading the file, choosing the decoder by the magic bytes, the
 // thread's last error and the error texts.
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
-#include "platform/ilbm.h"
-#include "platform/picturecodecs.h"
-#include "platform/pixelpool.h"
+#include "platform/pictures/ilbm.h"
+#include "platform/pictures/picturecodecs.h"
+#include "platform/pictures/pixelpool.h"
 
 #include <cerrno>
 #include <cstring>

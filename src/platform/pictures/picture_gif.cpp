@@ -1,7 +1,7 @@
 // GIF through giflib: the first frame only, read line by line and mapped through its colour table
 // into 0xAARRGGBB. The transparent index of the frame's graphic control extension gives alpha 0;
 // parts of the logical screen that the frame does not cover are transparent.
-#include "platform/picturecodecs.h"
+#include "platform/pictures/picturecodecs.h"
 
 #include <algorithm>
 #include <cstring>

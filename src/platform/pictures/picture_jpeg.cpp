@@ -1,6 +1,6 @@
 // JPEG through TurboJPEG, decompressed straight into the picture's buffer in the pixel format
 // whose bytes read as 0xAARRGGBB words (BGRA on little-endian machines), alpha 0xFF.
-#include "platform/picturecodecs.h"
+#include "platform/pictures/picturecodecs.h"
 
 #include <cstring>
 #include <turbojpeg.h>

@@ -5,7 +5,7 @@
 // libspng instead: it expands palettes about a third faster than libpng and RGB a little faster
 // (bench/picture_bench.cpp), even with the swap of red and blue that its RGBA output needs, done
 // on each row while it is in the cache.
-#include "platform/picturecodecs.h"
+#include "platform/pictures/picturecodecs.h"
 
 #include <csetjmp>
 #include <cstring>

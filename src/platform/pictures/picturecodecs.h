@@ -3,7 +3,7 @@
 // present and the pixel limit before allocating, and writes every pixel of the result.
 #pragma once
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <cstddef>
 #include <cstdint>

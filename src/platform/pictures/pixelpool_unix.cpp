@@ -1,6 +1,6 @@
 // Pixel memory on Linux: anonymous mappings aligned to 2 MiB with MADV_HUGEPAGE for large blocks,
 // the heap for small ones, and the pool of handed-back large blocks.
-#include "platform/pixelpool.h"
+#include "platform/pictures/pixelpool.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Temporary files of embedded pictures.
-#include "platform/temppicturefile.h"
+#include "platform/pictures/temppicturefile.h"
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The application object on Qt.
-#include "platform/application_qt.h"
+#include "platform/qt/application_qt.h"
 
-#include "platform/guiqueue.h"
-#include "platform/guiwakeup_qt.h"
-#include "platform/sleep_qt.h"
-#include "platform/toolkitsettings_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/os/guiqueue.h"
+#include "platform/qt/guiwakeup_qt.h"
+#include "platform/qt/sleep_qt.h"
+#include "platform/qt/toolkitsettings_qt.h"
+#include "platform/qt/windowid_qt.h"
 
 #include <QEvent>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 // runs the GUI loop, which ends when the main window closes.
 #pragma once
 
-#include "platform/arexxhost.h"
+#include "platform/os/arexxhost.h"
 
 #include <QApplication>
 #include <memory>

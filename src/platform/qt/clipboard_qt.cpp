@@ -1,7 +1,7 @@
 // Clipboard unit 0 on the desktop clipboard.
-#include "platform/clipboard_qt.h"
+#include "platform/qt/clipboard_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "platform/ftxtcodec.h"
 
 #include <QByteArray>

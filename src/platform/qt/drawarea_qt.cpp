@@ -1,7 +1,7 @@
 // The base of the drawing areas.
-#include "platform/drawarea_qt.h"
+#include "platform/qt/drawarea_qt.h"
 
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

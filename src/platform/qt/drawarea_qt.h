@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/inputevents.h"
+#include "platform/os/inputevents.h"
 
 class QPainter;
 

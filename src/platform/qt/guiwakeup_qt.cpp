@@ -1,7 +1,7 @@
 // The wake-up of the GUI call queue inside the Qt event loop.
-#include "platform/guiwakeup_qt.h"
+#include "platform/qt/guiwakeup_qt.h"
 
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 // Menus from plain entries.
-#include "platform/menus_qt.h"
+#include "platform/qt/menus_qt.h"
 
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 
 #include <QAction>
 #include <QKeySequence>

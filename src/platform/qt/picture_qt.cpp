@@ -1,5 +1,5 @@
 // QImage handles over picture pixels and drawing of their visible part.
-#include "platform/picture_qt.h"
+#include "platform/qt/picture_qt.h"
 
 #include <QPainter>
 

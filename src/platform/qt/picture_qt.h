@@ -2,7 +2,7 @@
 // and only the part of the picture that lies inside the painter's clip is drawn, never scaled.
 #pragma once
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 // Qt requesters. Texts arrive in the system code page and are shown as plain text, never as rich
 // text, since many of them carry what a server sent.
-#include "platform/requesters_qt.h"
+#include "platform/qt/requesters_qt.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QStringList>
 
-#include "platform/drawers.h"
-#include "platform/widgets_qt.h"
+#include "platform/os/drawers.h"
+#include "platform/qt/widgets_qt.h"
 
 namespace orvani {
 

@@ -1,7 +1,7 @@
 // The requesters on Qt: message and question boxes on QMessageBox, file requesters on QFileDialog.
 #pragma once
 
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 // Window sleep and the application's busy state.
-#include "platform/sleep_qt.h"
+#include "platform/qt/sleep_qt.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,5 +1,5 @@
 // Timers of the GUI thread.
-#include "platform/timer_qt.h"
+#include "platform/qt/timer_qt.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The toolkit's own settings and their window.
-#include "platform/toolkitsettings_qt.h"
+#include "platform/qt/toolkitsettings_qt.h"
 
-#include "platform/atomicfile.h"
-#include "platform/drawers.h"
-#include "platform/requesters.h"
+#include "platform/os/atomicfile.h"
+#include "platform/os/drawers.h"
+#include "platform/os/requesters.h"
 
 #include <QApplication>
 #include <QComboBox>

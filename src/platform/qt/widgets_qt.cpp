@@ -1,7 +1,7 @@
 // Helpers for the components of every window.
-#include "platform/widgets_qt.h"
+#include "platform/qt/widgets_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

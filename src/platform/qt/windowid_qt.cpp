@@ -1,7 +1,7 @@
 // Window identifiers and the geometry they keep.
-#include "platform/windowid_qt.h"
+#include "platform/qt/windowid_qt.h"
 
-#include "platform/windowgeometry.h"
+#include "platform/os/windowgeometry.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // THttpClient against the local test server: redirects, Host and Bearer per hop, reason text,
 // header lines, methods and bodies, allowed statuses, progress, Terminate and transport failures.
-#include "platform/httpclient.h"
+#include "platform/net/httpclient.h"
 
 #include "support/testserver.h"
 

@@ -1,6 +1,6 @@
 // The services configuration: defaults, the file that overrides them, where it is looked for, and
 // the process-wide copy.
-#include "platform/services.h"
+#include "platform/net/services.h"
 
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"

@@ -1,5 +1,5 @@
 // Replacing a file as a whole: contents, access rights, and what a failure leaves behind.
-#include "platform/atomicfile.h"
+#include "platform/os/atomicfile.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
 

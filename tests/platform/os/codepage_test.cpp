@@ -1,5 +1,5 @@
 // The system code page from the locale, and conversions to and from UTF-8.
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The program, temporary and download drawers, path resolution and free temporary names.
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"

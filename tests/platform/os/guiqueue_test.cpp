@@ -1,5 +1,5 @@
 // The GUI call queue, driven by a plain loop in the test thread standing for the GUI loop.
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The named ports on Unix-domain sockets: reply lines, port names, the private directory, naming
 // with takeover of stale sockets, refusal of other users, and robustness against bad clients.
 #include "integrations/scriptport.h"
-#include "platform/arexxhost.h"
-#include "platform/ports.h"
+#include "platform/os/arexxhost.h"
+#include "platform/os/ports.h"
 #include "support/scopedenv.h"
 #include "support/fakescripttarget.h"
 #include "support/scratchdir.h"

@@ -1,6 +1,6 @@
 // The requester interface without a toolkit: the standard message box, questions, shortcut marks
 // and pattern conversion.
-#include "platform/requesters.h"
+#include "platform/os/requesters.h"
 
 #include <gtest/gtest.h>
 

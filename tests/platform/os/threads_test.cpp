@@ -1,7 +1,7 @@
 // Worker threads, events and the tick counter.
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
-#include "platform/guiqueue.h"
+#include "platform/os/guiqueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tool types from the tool-types file and from NAME=VALUE arguments.
-#include "platform/tooltypes.h"
+#include "platform/os/tooltypes.h"
 
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"

@@ -1,5 +1,5 @@
 // The window geometry file: reading, skipping bad lines, writing it whole.
-#include "platform/windowgeometry.h"
+#include "platform/os/windowgeometry.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The embedded pictures are well-formed IFF ILBM files of the sizes the windows draw them at, and
 // the program's picture loader reads the pixels they hold.
-#include "platform/artwork.h"
-#include "platform/picture.h"
+#include "platform/pictures/artwork.h"
+#include "platform/pictures/picture.h"
 
 #include <gtest/gtest.h>
 

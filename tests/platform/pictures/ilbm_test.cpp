@@ -1,9 +1,9 @@
 // IFF ILBM decoding: files written by netpbm's ppmtoilbm and by our own writer must decode to the
 // pixels netpbm's ilbmtoppm reads from them, and damaged files must be refused with the loader's
 // error numbers, before any pixel memory is taken.
-#include "platform/ilbm.h"
-#include "platform/picture.h"
-#include "platform/pixelpool.h"
+#include "platform/pictures/ilbm.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/pixelpool.h"
 #include "support/picturewriters.h"
 
 #include <gtest/gtest.h>

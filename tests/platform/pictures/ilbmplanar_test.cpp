@@ -1,7 +1,7 @@
 // The planar-to-chunky kernels against a plain bit-by-bit reading of the planes, over widths that
 // exercise whole 128-pixel blocks, the 8-pixel columns after them and a partial last column.
-#include "platform/ilbm.h"
-#include "platform/ilbmplanar.h"
+#include "platform/pictures/ilbm.h"
+#include "platform/pictures/ilbmplanar.h"
 
 #include <gtest/gtest.h>
 

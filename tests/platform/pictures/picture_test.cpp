@@ -1,9 +1,9 @@
 // Picture objects: every format decodes to the right 0xAARRGGBB pixels, the format is taken from
 // the file's content, and failed loads leave the error number and text that the page loader
 // reports, per thread.
-#include "platform/picture.h"
-#include "platform/picturecodecs.h"
-#include "platform/pixelpool.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/picturecodecs.h"
+#include "platform/pictures/pixelpool.h"
 #include "support/picturewriters.h"
 
 #include <gtest/gtest.h>

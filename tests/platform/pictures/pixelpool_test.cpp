@@ -1,7 +1,7 @@
 // The page-buffer pool: large blocks come back to the next picture of about the same size, small
 // ones and oversized ones are not kept, and the pool stays within its limits.
-#include "platform/picture.h"
-#include "platform/pixelpool.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/pixelpool.h"
 
 #include <gtest/gtest.h>
 

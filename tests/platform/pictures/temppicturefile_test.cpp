@@ -1,8 +1,8 @@
 // Temporary files of embedded pictures: free names counted from a shared counter, exact bytes,
 // exclusive creation, deletion.
-#include "platform/temppicturefile.h"
+#include "platform/pictures/temppicturefile.h"
 
-#include "platform/drawers.h"
+#include "platform/os/drawers.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"

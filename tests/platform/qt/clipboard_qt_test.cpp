@@ -1,9 +1,9 @@
 // Clipboard unit 0 on the desktop clipboard: what the program puts there reads back as plain
 // text for other programs and as our exact stream for us; other programs' plain text reads
 // through unit 0; texts convert between the system code page and UTF-8.
-#include "platform/clipboard_qt.h"
+#include "platform/qt/clipboard_qt.h"
 
-#include "platform/codepage.h"
+#include "platform/os/codepage.h"
 #include "support/qtwindowtestenv.h"
 
 #include <QClipboard>

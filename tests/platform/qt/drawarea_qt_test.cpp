@@ -1,6 +1,6 @@
 // The drawing area under the offscreen platform: sizes and drawing, buttons relative to the area,
 // lost releases, wheel steps, keys with qualifiers, raw codes and characters.
-#include "platform/drawarea_qt.h"
+#include "platform/qt/drawarea_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Drawing picture objects: the handle wraps the decoded pixels without a copy, and drawing puts
 // picture pixel (0, 0) at the given point, unscaled, limited to the given size and the clip.
-#include "platform/picture_qt.h"
+#include "platform/qt/picture_qt.h"
 #include "support/picturewriters.h"
 
 #include <QGuiApplication>

@@ -2,15 +2,15 @@
 // event loop, the application loop with its scripting port, window identifiers, menus, button
 // labels, fixed widths, the busy state and window sleep, timers and the toolkit settings.
 #include "integrations/scriptport.h"
-#include "platform/application_qt.h"
-#include "platform/guiqueue.h"
-#include "platform/menus_qt.h"
-#include "platform/ports.h"
-#include "platform/sleep_qt.h"
-#include "platform/timer_qt.h"
-#include "platform/toolkitsettings_qt.h"
-#include "platform/widgets_qt.h"
-#include "platform/windowid_qt.h"
+#include "platform/qt/application_qt.h"
+#include "platform/os/guiqueue.h"
+#include "platform/qt/menus_qt.h"
+#include "platform/os/ports.h"
+#include "platform/qt/sleep_qt.h"
+#include "platform/qt/timer_qt.h"
+#include "platform/qt/toolkitsettings_qt.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/qt/windowid_qt.h"
 #include "support/scripted_requesters.h"
 
 #include <gtest/gtest.h>

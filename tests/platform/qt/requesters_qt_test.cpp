@@ -1,6 +1,6 @@
 // The Qt requesters: button order and results, shortcut marks, plain text, and the file requester's
 // drawer, pattern and modes.
-#include "platform/requesters_qt.h"
+#include "platform/qt/requesters_qt.h"
 
 #include <QApplication>
 #include <QDir>
