@@ -194,6 +194,20 @@ struct THttpClient::Impl {
     if (FollowsRedirect) {
       return;
     }
+    if (Owner->MaxBodyBytes > 0) {
+      for (const std::string& header : Lines) {
+        size_t colon = header.find(':');
+        if (colon != std::string::npos &&
+            SameText(Trim(header.substr(0, colon)), "content-length")) {
+          const std::string value = Trim(header.substr(colon + 1));
+          // A length too long to be a number is too large all the same.
+          if (value.size() > 18 ||
+              (!value.empty() && std::strtoll(value.c_str(), nullptr, 10) > Owner->MaxBodyBytes)) {
+            throw THttpBodyTooLarge(Owner->MaxBodyBytes);
+          }
+        }
+      }
+    }
     Owner->statusCode_ = Status;
     Owner->statusText_ = Reason;
     Owner->responseHeaders_ = Lines;
@@ -244,6 +258,10 @@ struct THttpClient::Impl {
     curl_off_t announced = -1;
     curl_easy_getinfo(impl->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     try {
+      const int64_t limit = impl->Owner->MaxBodyBytes;
+      if (limit > 0 && static_cast<int64_t>(length) > limit - impl->Received) {
+        throw THttpBodyTooLarge(limit);
+      }
       for (size_t offset = 0; offset < length; offset += kPieceSize) {
         size_t piece = std::min(kPieceSize, length - offset);
         impl->Target->write(data + offset, static_cast<std::streamsize>(piece));
@@ -412,8 +430,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
   }
   const TServices services = Services();
   THopUrl hop = ParseUrl(url);
+  const std::string firstScheme = hop.Scheme;
   const std::string firstHost = Lower(hop.Host);
   const long firstPort = hop.Port;
+  bool wentOverTls = false;
 
   THopRequest request{method, contentType, body, true};
   Impl& impl = *impl_;
@@ -422,8 +442,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
       throw THttpError(kTerminatedMessage);
     }
     effectiveUrl_ = hop.Text;
-    // The token goes only to the host and port it was given for.
-    request.SendBearer = Lower(hop.Host) == firstHost && hop.Port == firstPort;
+    // The token goes only to the scheme, host and port it was given for.
+    request.SendBearer =
+        hop.Scheme == firstScheme && Lower(hop.Host) == firstHost && hop.Port == firstPort;
+    wentOverTls = wentOverTls || hop.Scheme == "https";
 
     CURL* easy = impl.Easy;
     curl_easy_reset(easy);
@@ -539,6 +561,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     }
     int status = impl.Status;
     THopUrl next = ResolveRedirect(hop, impl.Location);
+    // What came over TLS never goes on in the clear, token or not.
+    if (wentOverTls && next.Scheme != "https") {
+      throw THttpError("Redirect from https to http refused: " + next.Text);
+    }
     if ((status == 303 && request.Method != "HEAD") ||
         ((status == 301 || status == 302) && request.Method == "POST")) {
       request.Method = "GET";
