@@ -68,6 +68,10 @@ public:
   // Largest body stored into the target; 0 = no limit. Past it the exchange fails with
   // THttpBodyTooLarge (redirect bodies, which are thrown away, do not count).
   int64_t MaxBodyBytes = 0;
+  // True: a body over MaxBodyBytes is first stored up to the limit (its length announced or not),
+  // so that the caller can show how it began; false: an announced length over the limit fails
+  // before any body byte.
+  bool KeepBodyStartPastLimit = false;
   // Time allowed for the connection to be made; 0 = libcurl's default.
   uint32_t ConnectTimeoutMs = 0;
 

@@ -194,7 +194,11 @@ struct THttpClient::Impl {
     if (FollowsRedirect) {
       return;
     }
-    if (Owner->MaxBodyBytes > 0) {
+    Owner->statusCode_ = Status;
+    Owner->statusText_ = Reason;
+    Owner->responseHeaders_ = Lines;
+    // The status and headers stay readable when the body is refused for its length.
+    if (Owner->MaxBodyBytes > 0 && !Owner->KeepBodyStartPastLimit) {
       for (const std::string& header : Lines) {
         size_t colon = header.find(':');
         if (colon != std::string::npos &&
@@ -208,9 +212,6 @@ struct THttpClient::Impl {
         }
       }
     }
-    Owner->statusCode_ = Status;
-    Owner->statusText_ = Reason;
-    Owner->responseHeaders_ = Lines;
     if (Owner->OnHeader) {
       for (const std::string& header : Lines) {
         Owner->OnHeader(header);
@@ -260,6 +261,10 @@ struct THttpClient::Impl {
     try {
       const int64_t limit = impl->Owner->MaxBodyBytes;
       if (limit > 0 && static_cast<int64_t>(length) > limit - impl->Received) {
+        if (impl->Owner->KeepBodyStartPastLimit) {
+          impl->Target->write(data, static_cast<std::streamsize>(limit - impl->Received));
+          impl->Received = limit;
+        }
         throw THttpBodyTooLarge(limit);
       }
       for (size_t offset = 0; offset < length; offset += kPieceSize) {
