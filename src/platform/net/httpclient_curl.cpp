@@ -4,6 +4,7 @@
 #include "platform/net/httpclient.h"
 
 #include "platform/amisslsockets.h"
+#include "platform/net/httpstatusline.h"
 #include "platform/net/services.h"
 
 #include <curl/curl.h>
@@ -172,17 +173,9 @@ struct THttpClient::Impl {
     Lines.clear();
     Location.clear();
     HeadersDone = false;
-    size_t space = line.find(' ');
-    Status = 0;
-    Reason.clear();
-    if (space == std::string::npos) {
-      return;
-    }
-    size_t codeEnd = line.find(' ', space + 1);
-    Status = std::atoi(line.substr(space + 1, codeEnd - space - 1).c_str());
-    if (codeEnd != std::string::npos) {
-      Reason = line.substr(codeEnd + 1);
-    }
+    THttpStatusLine status = ParseHttpStatusLine(line);
+    Status = status.Code;
+    Reason = std::move(status.Reason);
   }
 
   void EndOfHeaders() {
