@@ -26,8 +26,10 @@ bool GetFile(const std::string& url, const std::string& token, const TFormFields
   return true;
 }
 
-bool GetFile(const std::string& url, const std::string& token, std::ostream& target) {
+bool GetFile(const std::string& url, const std::string& token, std::ostream& target,
+             int64_t maxBodyBytes) {
   THttpClient client;
+  client.MaxBodyBytes = maxBodyBytes;
   return GetFileWith(client, url, token, target);
 }
 

@@ -309,7 +309,7 @@ TEST(PortRobustness, GarbageGetsAnErrorAndTheConnectionGoesOn) {
   const int fd = ConnectRaw(server.Path());
   ASSERT_GE(fd, 0);
   const std::string garbage = std::string("\xff\xfe\x00\x01junk\r\n", 10) + "\n" +
-                              "\x1b]0;title\x07 \xc2\x9b2J\n" + "GETSTATUS\r\n";
+                              "\x1b]0;title\x07 \xc2\x9b" "2J\n" + "GETSTATUS\r\n";
   ASSERT_EQ(::send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(garbage.size()));
   ::shutdown(fd, SHUT_WR);
