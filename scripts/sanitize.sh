@@ -3,7 +3,8 @@
 # unit tests, then runs every libFuzzer target for a bounded time: FUZZ_SECONDS each (default 20),
 # and FUZZ_LARGE_SECONDS (default 30) for the readers of the server's HTML answer and of pictures,
 # which get inputs of up to 1 MiB and a memory limit, so that an answer that makes a reader take
-# memory or time out of proportion to its size is found.
+# memory or time out of proportion to its size is found. The HTML reader is held to 1 GiB (ASan and
+# libFuzzer take a few hundred MiB of it themselves).
 #
 # The corpus each fuzzer grows is kept between runs in ORVANI_FUZZ_CORPUS (default
 # ~/.cache/orvani/fuzz-corpus, outside the work tree, so that a fresh clone on the same machine
@@ -26,8 +27,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # MiB for a 1 MiB answer); the picture loaders may fill one picture at the pixel limit (1 GiB).
 large_options() {
   case "$1" in
-    wrphtml_fuzz) echo "-max_len=1048576 -rss_limit_mb=512" ;;
-    ilbm_fuzz) echo "-max_len=1048576 -rss_limit_mb=3072" ;;
+    wrphtml_fuzz) echo "-max_len=1048576 -len_control=0 -rss_limit_mb=1024" ;;
+    ilbm_fuzz) echo "-max_len=1048576 -len_control=0 -rss_limit_mb=3072" ;;
   esac
 }
 

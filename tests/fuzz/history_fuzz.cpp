@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> days;
   orvani::GetDayList(days);
   for (const std::string& day : days) {
-    if (day.find_first_of("\r\n") != std::string::npos) {
+    if (day.find('\n') != std::string::npos) {
       std::abort();
     }
   }

@@ -12,7 +12,7 @@ THttpStatusLine ParseHttpStatusLine(const std::string& line) {
   }
   const size_t codeEnd = line.find(' ', space + 1);
   const std::string code = line.substr(space + 1, codeEnd - space - 1);
-  if (code.size() != 3 || !std::isdigit(static_cast<unsigned char>(code[0])) ||
+  if (code.size() != 3 || code[0] < '1' || code[0] > '9' ||
       !std::isdigit(static_cast<unsigned char>(code[1])) ||
       !std::isdigit(static_cast<unsigned char>(code[2]))) {
     return status;

@@ -11,7 +11,7 @@ struct THttpStatusLine {
 };
 
 // line without its line break. The code is the word after the first blank when it is three
-// decimal digits; the reason is everything after the blank that follows it.
+// decimal digits from 100 on; the reason is everything after the blank that follows it.
 THttpStatusLine ParseHttpStatusLine(const std::string& line);
 
 } // namespace orvani

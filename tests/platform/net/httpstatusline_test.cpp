@@ -20,6 +20,7 @@ TEST(HttpStatusLine, CodeAndReasonAsWritten) {
       {"HTTP/1.1 99999999999999999999 Big", 0, ""},
       {"HTTP/1.1 -20 Minus", 0, ""},
       {"HTTP/1.1 2x0 Odd", 0, ""},
+      {"H 020 OK", 0, ""},
       {"HTTP/1.1", 0, ""},
       {"", 0, ""},
   };
