@@ -53,7 +53,7 @@ TEST(WrpAnswer, DeeplyNestedAnswerIsReadWhole) {
 TEST(WrpAnswer, FormattingBombIsReadInOnePass) {
   std::string html = "<html><title>WRP Bomb</title><body>";
   for (int i = 0; i < 100000; ++i) {
-    html += "<b class=c" + std::to_string(i) + "><i>x";
+    html += "<b class=c" + std::to_string(i) + "><p>x";
   }
   html += "<img src=\"/img/after.png\"><a href=\"/map/after.map\">m</a>";
   TWrpAnswer a = ReadWrpAnswer(html);

@@ -22,10 +22,11 @@ std::string GoodBody(const std::string& picturePath) {
 std::string THostileWrpServer::PageHtml(THostileMode mode, const std::string& picturePath) {
   switch (mode) {
   case THostileMode::FormattingBomb: {
-    // Each element differs by an attribute, so that no rule of a tree builder folds them.
+    // Each formatting element differs by an attribute, so that no rule of a tree builder folds
+    // them, and a paragraph after each makes a tree builder copy all open ones again.
     std::string bomb;
     for (int i = 0; i < 3990; ++i) {
-      bomb += "<b id=" + std::to_string(i % 1000) + ">";
+      bomb += "<b id=" + std::to_string(i) + "><p>x";
     }
     return PageAround("Bomb", GoodBody(picturePath) + bomb + "x");
   }

@@ -16,7 +16,7 @@ enum class THostileMode {
   AtPicturePath,    // the picture's "src" is "@127.0.0.1:<bystander port>/img/x.png"
   EndlessAnswer,    // the page answer begins as HTML and never ends (chunked)
   HugeAnswerLength, // the page answer announces 2 GiB
-  FormattingBomb,   // 55 KB of 3990 nested formatting elements, then a good picture
+  FormattingBomb,   // a good answer followed by 60 KB of 3990 nested formatting elements
   HugeAttributes,   // a 2 MiB title and a 1 MiB click map link, with a good picture
   HugePicture,      // a good answer whose picture announces 3 GiB
   EndlessPicture,   // a good answer whose picture never ends (chunked)
