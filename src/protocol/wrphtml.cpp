@@ -5,7 +5,6 @@
 
 #include "protocol/htmlentities.h"
 #include "protocol/htmltokens.h"
-#include "protocol/textutil.h"
 
 namespace orvani {
 
@@ -167,12 +166,9 @@ private:
     if (formOpen_.empty() && !formDecided_ && answer_.Url.empty()) {
       if (token.Find("name") != nullptr) {
         formDecided_ = true;
-        const std::string_view raw = RawAttribute(token, "value");
-        if (raw.size() > kMaxAnswerFieldBytes) {
-          Fail("page URL");
-          return;
-        }
-        answer_.Url = ReplaceAll(raw, "&amp;", "&");
+        // The value's character references are read once, "&amp;" among them: a URL that
+        // really holds "&amp;" keeps it.
+        answer_.Url = Field(RawAttribute(token, "value"), "page URL");
       }
     }
     if (!IsVoid(name)) {

@@ -28,8 +28,8 @@ inline constexpr size_t kMaxAnswerFieldBytes = 64 * 1024;
 
 // Reads an answer leniently (any bytes; an empty answer gives empty fields), in one pass and in
 // time and memory linear in its size, however it nests. Texts keep the answer's bytes; character
-// references are decoded as an HTML reader does, except in the page URL, where only "&amp;"
-// becomes "&", in one pass over the value as written.
+// references are decoded once, as an HTML reader does (so the page URL's "&amp;" becomes "&" in
+// that one pass, and "&amp;amp;" becomes "&amp;").
 TWrpAnswer ReadWrpAnswer(std::string_view html);
 
 } // namespace orvani

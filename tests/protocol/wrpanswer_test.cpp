@@ -219,11 +219,15 @@ TEST(WrpAnswer, PageUrlFromTheForms) {
        "<form><input name=url><input name=u2 value=\"no\"></form>"
        "<form><input name=url value=\"https://e/\"></form>",
        "https://e/"},
-      {"one pass over the value as written: &amp; then amp; keeps one &amp;",
+      {"one pass: &amp; then amp; keeps one &amp;",
        "<form><input name=url value=\"https://f/?a=1&amp;amp;b=2\"></form>",
        "https://f/?a=1&amp;b=2"},
-      {"other references in the page URL stay as written",
-       "<form><input name=url value=\"https://h/?q=&lt;&#38;\"></form>", "https://h/?q=&lt;&#38;"},
+      {"one pass only: a URL that holds &amp;amp; comes back as it is",
+       "<form><input name=url value=\"https://f/?a=1&amp;amp;amp;b=2\"></form>",
+       "https://f/?a=1&amp;amp;b=2"},
+      {"other character references are read too",
+       "<form><input name=url value=\"https://f/?q=a&#43;b&amp;c=&quot;\"></form>",
+       "https://f/?q=a+b&c=\""},
       {"grandchildren do not count",
        "<form><div><input name=url value=\"https://g/\"></div></form>", ""},
   };
