@@ -2,6 +2,7 @@
 // it names is checked, the token goes nowhere else, and a failure frees what it took.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/os/drawers.h"
 #include "platform/pictures/picture.h"
+#include "protocol/getfile.h"
 #include "protocol/networkthread.h"
 #include "protocol/wrphtml.h"
 #include "support/fetchharness.h"
@@ -45,8 +47,10 @@ size_t TempFiles() {
   return count;
 }
 
-// Resident memory of this process in bytes.
+// Resident memory of this process in bytes, after the allocator has handed back what it holds
+// free (so that what is measured is what is kept, not the allocator's cache).
 size_t ResidentBytes() {
+  malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0;
   size_t resident = 0;
@@ -171,6 +175,15 @@ TEST_F(HostileServer, EndlessPictureIsCutAtTheClientsLimit) {
   EXPECT_LE(body.str().size(), size_t{1} << 20);
 }
 
+// The blocking form POST (the stop rescue, whose answer is not read) ends on an endless answer.
+TEST_F(HostileServer, EndlessAnswerToABlockingPostIsCutOff) {
+  THostileWrpServer server(THostileMode::EndlessAnswer);
+  std::ostringstream discarded;
+  EXPECT_THROW(GetFile(server.BaseUrl(), kToken, PageFields(), discarded, kMaxAnswerBytes),
+               THttpBodyTooLarge);
+  EXPECT_LE(discarded.str().size(), static_cast<size_t>(kMaxAnswerBytes));
+}
+
 TEST_F(HostileServer, FailedRequestReleasesItsPictureFileAtOnce) {
   THostileWrpServer server(THostileMode::BrokenPicture);
   TPageData rec;
@@ -188,6 +201,9 @@ TEST_F(HostileServer, MemoryStaysFlatOverTwentyFailedLoads) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine";
   }
+  // One allocator arena for the threads to come, so that a new arena's own reserve does not
+  // count as memory kept by a request.
+  mallopt(M_ARENA_MAX, 1);
   THostileWrpServer server(THostileMode::HugeAttributes);
   // The failed records stay with their owner, as the main window keeps them.
   std::vector<std::unique_ptr<TPageData>> records;
@@ -196,6 +212,8 @@ TEST_F(HostileServer, MemoryStaysFlatOverTwentyFailedLoads) {
     records.push_back(std::make_unique<TPageData>());
     TFetchResult result = Load(server, *records.back());
     ASSERT_FALSE(result.Success);
+    // Measured once the fetch thread has ended and its HTTP client is gone.
+    ASSERT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
     if (i == 0) {
       afterFirst = ResidentBytes();
     }

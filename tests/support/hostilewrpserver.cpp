@@ -103,6 +103,9 @@ TScriptedAnswer THostileWrpServer::Handle(const TRecordedRequest& request) {
     return page;
   default:
     page.Body = PageHtml(mode_, goodPicture);
+    // The connection closes after the answer, so that its bytes are not held here while the
+    // client goes on (a test measures the client's memory in this same process).
+    page.Mode = TBodyMode::CloseDelimited;
     return page;
   }
 }
