@@ -47,15 +47,12 @@ size_t TempFiles() {
   return count;
 }
 
-// Resident memory of this process in bytes, after the allocator has handed back what it holds
-// free (so that what is measured is what is kept, not the allocator's cache).
-size_t ResidentBytes() {
-  malloc_trim(0);
-  std::ifstream statm("/proc/self/statm");
-  size_t pages = 0;
-  size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+// Memory this process holds: the bytes the allocator has handed out and not had back, in every
+// arena and in mapped blocks. Unlike the resident size it does not move with what the allocator
+// keeps in reserve or which thread's arena a request happened to use.
+size_t HeldBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // The highest resident memory this process has had, in bytes.
@@ -199,11 +196,8 @@ TEST_F(HostileServer, FailedRequestReleasesItsPictureFileAtOnce) {
 
 TEST_F(HostileServer, MemoryStaysFlatOverTwentyFailedLoads) {
   if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine";
+    GTEST_SKIP() << "AddressSanitizer has an allocator of its own";
   }
-  // One allocator arena for the threads to come, so that a new arena's own reserve does not
-  // count as memory kept by a request.
-  mallopt(M_ARENA_MAX, 1);
   THostileWrpServer server(THostileMode::HugeAttributes);
   // The failed records stay with their owner, as the main window keeps them.
   std::vector<std::unique_ptr<TPageData>> records;
@@ -215,10 +209,10 @@ TEST_F(HostileServer, MemoryStaysFlatOverTwentyFailedLoads) {
     // Measured once the fetch thread has ended and its HTTP client is gone.
     ASSERT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
     if (i == 0) {
-      afterFirst = ResidentBytes();
+      afterFirst = HeldBytes();
     }
   }
-  const size_t afterTwenty = ResidentBytes();
+  const size_t afterTwenty = HeldBytes();
   EXPECT_LE(static_cast<double>(afterTwenty), 1.2 * static_cast<double>(afterFirst))
       << "after the first: " << afterFirst << " bytes, after twenty: " << afterTwenty;
 }
