@@ -22,6 +22,7 @@
 
 #include "bookmarks/bookmarkunit.h"
 #include "browser/pageinput.h"
+#include "downloads/offerrule.h"
 #include "integrations/scriptport.h"
 #include "platform/qt/timer_qt.h"
 #include "protocol/formsettings.h"
@@ -79,7 +80,7 @@ public:
   int32_t ServerMinor = -1;
   std::string OfferedUrl; // what the download bar offers
   std::string OfferedName;
-  int OfferKind = 0;
+  TOfferKind OfferKind = TOfferKind::None; // what the bar's extra button does
 
   // --- Components, in the order of the window's tree ---
   QPushButton* BackButton = nullptr;
