@@ -1,5 +1,7 @@
 #include "integrations/handoff.h"
 
+#include "integrations/mapposition.h"
+#include "platform/net/services.h"
 #include "platform/os/drawers.h"
 #include "platform/os/ports.h"
 #include "platform/os/requesters.h"
@@ -75,6 +77,16 @@ void SendUrlToKinevo(const std::string& pageUrl, const std::string& kinevoPath,
   const THandOffProgram program = KinevoProgram(kinevoPath);
   if (ReachProgram(program, options))
     SendHandOffCommand(program.PortName, "SEARCH " + pageUrl, options);
+}
+
+void SendUrlToMUITerravue(const std::string& pageUrl, const std::string& terravuePath,
+                          const THandOffOptions& options) {
+  const std::optional<TMapPosition> position = MapPositionOf(pageUrl, Services());
+  if (!position)
+    return;
+  const THandOffProgram program = TerravueProgram(terravuePath);
+  if (ReachProgram(program, options))
+    SendHandOffCommand(program.PortName, MapGotoCommand(*position), options);
 }
 
 } // namespace orvani

@@ -54,7 +54,7 @@ bool SendHandOffCommand(const std::string& portName, const std::string& command,
 void SendUrlToKinevo(const std::string& pageUrl, const std::string& kinevoPath,
                      const THandOffOptions& options = {});
 
-// Takes the map position from the page URL (MapGotoCommand) and, when it has one, reaches the map
+// Takes the map position from the page URL (MapPositionOf) and, when it has one, reaches the map
 // viewer and sends it the "goto" command. A URL without a position does nothing.
 void SendUrlToMUITerravue(const std::string& pageUrl, const std::string& terravuePath,
                           const THandOffOptions& options = {});

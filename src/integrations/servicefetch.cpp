@@ -8,6 +8,7 @@ namespace orvani {
 void FetchServiceFile(const std::string& url, std::ostream& target) {
   THttpClient client;
   client.ConnectTimeoutMs = kServiceConnectTimeoutMs;
+  client.TimeoutMs = kServiceTimeoutMs;
   client.AllowedStatusCodes = {200};
   GetFileWith(client, url, "", target);
 }

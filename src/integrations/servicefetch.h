@@ -1,6 +1,6 @@
 // Fetching from the maker's web services (QR code pictures, the version file): a plain GET with
 // the program's User-Agent and no token, redirects followed, and a bounded wait for the
-// connection, since these fetches run in the GUI thread.
+// exchange, since these fetches run in the GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 
 namespace orvani {
 
-// Time allowed for a service's connection to be made.
+// Time allowed for a service's connection to be made, and for the whole exchange.
 constexpr uint32_t kServiceConnectTimeoutMs = 15000;
+constexpr uint32_t kServiceTimeoutMs = 30000;
 
 // GETs url into target. Raises THttpError on a transport failure or when the answer's status is
 // not 200.
