@@ -218,7 +218,9 @@ void TMainWindow::BuildDownloadBar(QWidget* parent) {
   row->addWidget(DismissButton);
   DownloadBar->hide();
   parent->layout()->addWidget(DownloadBar);
-  // The buttons get their handlers with the downloads work.
+  connect(OpenInKinevoButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { OpenInKinevo(); }); });
+  // "Download" and "Dismiss" get their handlers with the downloads work.
 }
 
 void TMainWindow::BuildStatusBar(QWidget* parent) {

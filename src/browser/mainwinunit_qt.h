@@ -10,7 +10,8 @@
 // bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom),
 // loadcycle_qt.cpp (URL entry, navigation, Stop, page results), pageinput_qt.cpp (the page
 // input's events and what its rules read of the window; the rules themselves are TPageInput,
-// browser/pageinput.h) and mainwinhistory_qt.cpp (the history window's side).
+// browser/pageinput.h), mainwinhistory_qt.cpp (the history window's side) and
+// mainwinservices_qt.cpp (hand-off to other programs, translation, QR code, update check).
 #pragma once
 
 #include <QMainWindow>
@@ -189,6 +190,17 @@ public:
   // Reads the server's version once it is known; switches lookups and the clipboard items.
   void ParseServerVersion(const std::string& text);
   bool IsVersBiggerAs(int32_t major, int32_t minor) const;
+
+  // --- Hand-off and web services (mainwinservices_qt.cpp) ---
+  // The download bar's extra button: by OfferKind the page goes to the video player or the map
+  // viewer, or the itch.io project's files are listed, under the busy window.
+  void OpenInKinevo();
+  // A "Translate Webpage" item (its number 0 to 4): the page again through the translator.
+  void TranslateEvent(int item);
+  // "URL as QR code": the current URL's QR code in the picture viewer.
+  void QRCodeUrlEvent();
+  // "Check for Updates".
+  void CheckForUpdates();
 
   // --- Bookmarks ---
   // Appends a bookmark (an empty title becomes the start of the URL) and its menu item; writes
