@@ -220,7 +220,10 @@ void TMainWindow::BuildDownloadBar(QWidget* parent) {
   parent->layout()->addWidget(DownloadBar);
   connect(OpenInKinevoButton, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { OpenInKinevo(); }); });
-  // "Download" and "Dismiss" get their handlers with the downloads work.
+  connect(DownloadButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { StartDownload(); }); });
+  connect(DismissButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { CloseDownload(); }); });
 }
 
 void TMainWindow::BuildStatusBar(QWidget* parent) {

@@ -1,7 +1,5 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
-// the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads) are present and enabled; their handlers are connected when that work
-// arrives.
+// the page view ("Page") and of the URL field ("URL").
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -88,11 +86,11 @@ void TMainWindow::BuildMenus() {
 }
 
 void TMainWindow::BuildContextMenus() {
-  TMenuItemDef downloadLink = Item("Download link");
+  TMenuItemDef downloadLink = Item("Download link", "", 0, [this] { DownloadLink(); });
   downloadLink.Enabled = false;
-  TMenuItemDef copyLink = Item("Copy link");
+  TMenuItemDef copyLink = Item("Copy link", "", 0, [this] { CopyDownloadLink(); });
   copyLink.Enabled = false;
-  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image")}}, this);
+  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image", "", 0, [this] { SaveImage(); })}}, this);
   DownloadLinkItem = FindItem(PageMenu, "Download link");
   CopyLinkItem = FindItem(PageMenu, "Copy link");
   SetContextMenu(PageView, PageMenu);
