@@ -5,6 +5,7 @@
 #include "browser/mainwinunit_qt.h"
 #include "downloads/busywindow_qt.h"
 #include "downloads/downloadchooserunit_qt.h"
+#include "downloads/downloadchooserunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "integrations/handoff.h"
 #include "integrations/offerdispatch.h"
@@ -55,6 +56,7 @@ void TMainWindow::OpenInKinevo() {
   actions.CloseBusy = [] { CloseBusy(); };
   actions.Video = [&] { SendUrlToKinevo(pageUrl, Prefs->GetKinevoPath()); };
   actions.Map = [&] { SendUrlToMUITerravue(pageUrl, Prefs->GetTerravuePath()); };
+  actions.ItchIo = [&] { DownloadFromItchIo(pageUrl); };
   actions.ItchIo = [&] { DownloadFromItchIo(pageUrl); };
   DispatchOffer(OfferKind, actions);
 }
