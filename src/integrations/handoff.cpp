@@ -28,7 +28,15 @@ THandOffProgram TerravueProgram(const std::string& path) {
 }
 
 bool ProgramReachable(const THandOffProgram& program, const THandOffOptions& options) {
-  return !program.Path.empty() || PortExists(program.PortName, options.PortDirectory);
+  if (!program.Path.empty())
+    return true;
+  try {
+    return PortExists(program.PortName, options.PortDirectory);
+  } catch (const TPortError& error) {
+    // Without a usable port directory no port can be open.
+    std::cout << error.what() << std::endl;
+    return false;
+  }
 }
 
 bool ReachProgram(const THandOffProgram& program, const THandOffOptions& options) {

@@ -35,7 +35,8 @@ struct THandOffOptions {
   std::function<uint32_t()> Ticks;
 };
 
-// True when the program can be handed a page: its port is open, or a path is set for it.
+// True when the program can be handed a page: its port is open, or a path is set for it. A port
+// directory that cannot be used is reported on standard output and counts as no open port.
 bool ProgramReachable(const THandOffProgram& program, const THandOffOptions& options = {});
 
 // Makes sure the program's port is open. An open port is used at once. Otherwise, with no path

@@ -3,6 +3,7 @@
 #include "integrations/handoff.h"
 
 #include "platform/os/ports.h"
+#include "support/scopedenv.h"
 #include "support/scratchdir.h"
 #include "support/scripted_requesters.h"
 #include "support/wholefile.h"
@@ -93,6 +94,11 @@ TEST_F(HandOffTest, ReachableWhenThePortIsOpenOrAPathIsSet) {
   auto kinevo = OpenRecordingPort("KINEVO");
   EXPECT_TRUE(ProgramReachable(KinevoProgram(""), options));
   EXPECT_FALSE(ProgramReachable(TerravueProgram(""), options));
+  // A port directory that cannot be used holds no open port.
+  options.PortDirectory = "";
+  test::TScopedEnv runtime("XDG_RUNTIME_DIR", files.Path());
+  test::WriteWholeFile(files / "orvani-ports", "a file where the directory belongs");
+  EXPECT_FALSE(ProgramReachable(KinevoProgram(""), options));
 }
 
 TEST_F(HandOffTest, NoPortNoPathOrNoFileDoesNothing) {
