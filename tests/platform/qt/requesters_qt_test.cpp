@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/qt/sleep_qt.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
 
@@ -100,6 +102,20 @@ TEST_F(QtRequestersTest, MessageBoxHasOneOkButton) {
   EXPECT_EQ(requesters.Request("Message", "Loading error", {"_OK"}), 0);
   EXPECT_EQ(title, "Message");
   EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(QtRequestersTest, RequesterTakesInputWhileTheApplicationIsBusy) {
+  SetApplicationBusy(true);
+  WhenModalShows([](QWidget* modal) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(modal, &press);
+    if (modal->isVisible()) {
+      ADD_FAILURE() << "the requester took no key";
+      modal->close();
+    }
+  });
+  EXPECT_EQ(requesters.Request("Message", "No URL loaded", {"_Yes", "_No"}), 0);
+  SetApplicationBusy(false);
 }
 
 class QtFileRequesterTest : public QtRequestersTest {
