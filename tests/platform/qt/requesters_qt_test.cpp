@@ -22,13 +22,27 @@
 namespace orvani {
 namespace {
 
+QApplication* app = nullptr;
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "requesters_qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  if (app == nullptr)
+    app = new QApplication(argc, argv);
+  return *app;
 }
+
+// The application ends before the program's exit: Qt's input devices made for synthetic key
+// events must go while the rest of Qt is still there.
+class TAppEnvironment : public ::testing::Environment {
+public:
+  void TearDown() override {
+    delete app;
+    app = nullptr;
+  }
+};
+const auto* const kAppEnvironment = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Runs act on the first modal window once it is up, polling from the event loop of the modal
 // requester itself; gives up (and fails the test) after a generous time.
