@@ -1,7 +1,8 @@
 // The main window's side of the outside programs and services: the translation items load the
 // page through the translator, "URL as QR code" shows the picture in the built-in viewer while
 // the application is busy, "Check for Updates" downloads the new version through the download
-// manager, and the download bar's extra button hands a video to the player's port.
+// manager, and the download bar's extra button hands a video to the player's port, starting the
+// adapter program by its path when the port is not open.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <mutex>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "browser/mainwintestenv.h"
 #include "downloads/busywindow_qt.h"
@@ -186,6 +189,37 @@ TEST_F(MainWindowServices, ExtraButtonHandsTheVideoToThePlayersPort) {
   }
   EXPECT_FALSE(busy.isVisible());
   BusyWindow = nullptr;
+}
+
+TEST_F(MainWindowServices, VideoPageGoesToTheAdapterStartedByItsPath) {
+  // The adapter's settings name a recording script in place of a player.
+  const std::string home = TMainWindowEnvironment::Home();
+  const std::string script = home + "/record player";
+  WriteWholeFile(script, "#!/bin/sh\necho $PPID > \"" + home + "/adapter.pid\"\necho \"$1\" > \"" +
+                             home + "/played.tmp\"\nmv \"" + home + "/played.tmp\" \"" + home +
+                             "/played\"\n");
+  ::chmod(script.c_str(), 0755);
+  WriteWholeFile(home + "/orvani-kinevo.conf", "Command=\"" + script + "\"\n");
+  Prefs->SetKinevoPath(ORVANI_KINEVO_EXE);
+  const std::string video = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
+  server.Configure([&](TWrpDoubleConfig& config) { config.PageUrl = video; });
+  TBusyWindow busy;
+  BusyWindow = &busy;
+  OpenWindow();
+  LoadTyped("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+  ASSERT_TRUE(window->DownloadBar->isVisible());
+  EXPECT_EQ(window->DownloadLabel->text().toStdString(),
+            "This seems to be a YouTube Video, open it in Kinevo?");
+  EXPECT_TRUE(window->OpenInKinevoButton->isVisible());
+  window->OpenInKinevoButton->click();
+  EXPECT_FALSE(busy.isVisible());
+  BusyWindow = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return PathExists(home + "/played"); }));
+  EXPECT_EQ(ReadWholeFile(home + "/played"), video + "\n");
+  EXPECT_TRUE(requesters.Asked().empty());
+  EXPECT_EQ(SendPortCommand("KINEVO.1", "QUIT", 5000).Rc, 0);
+  const pid_t adapter = std::stoi(ReadWholeFile(home + "/adapter.pid"));
+  EXPECT_TRUE(PumpUntil([&] { return ::kill(adapter, 0) != 0; }, std::chrono::seconds(5)));
 }
 
 } // namespace
