@@ -5,7 +5,6 @@
 #include "browser/mainwinunit_qt.h"
 #include "downloads/busywindow_qt.h"
 #include "downloads/downloadchooserunit_qt.h"
-#include "downloads/downloadchooserunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "integrations/handoff.h"
 #include "integrations/offerdispatch.h"

@@ -146,8 +146,9 @@ TEST_F(MainWindowServices, QRCodeThatCannotBeFetchedShowsNothing) {
 }
 
 TEST_F(MainWindowServices, UpdateIsDownloadedThroughTheDownloadManager) {
-  AnswerVersionFile(server.Server(),
-                    VersionFileLines("0.9.0;" + server.Server().Url("/dl/Orvani_0.9.lha", kTestHost)));
+  AnswerVersionFile(
+      server.Server(),
+      VersionFileLines("0.9.0;" + server.Server().Url("/dl/Orvani_0.9.lha", kTestHost)));
   server.Server().Answer("GET", "/dl/Orvani_0.9.lha", TScriptedAnswer::Text("new version"));
   TScratchDir target;
   TDownloaderWin downloads;

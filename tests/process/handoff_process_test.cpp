@@ -61,7 +61,8 @@ protected:
                                      homeDir / (name + ".args") + "\"\n");
     ::chmod(script.c_str(), 0755);
     test::WriteWholeFile(homeDir / ("orvani-" + name + ".conf"),
-                         "# stands in for the real program\nCommand=\"" + script + "\" --play %u\n");
+                         "# stands in for the real program\nCommand=\"" + script +
+                             "\" --play %u\n");
   }
 
   std::string WaitForArguments(const std::string& name) {
