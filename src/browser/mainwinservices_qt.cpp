@@ -56,7 +56,6 @@ void TMainWindow::OpenInKinevo() {
   actions.Video = [&] { SendUrlToKinevo(pageUrl, Prefs->GetKinevoPath()); };
   actions.Map = [&] { SendUrlToMUITerravue(pageUrl, Prefs->GetTerravuePath()); };
   actions.ItchIo = [&] { DownloadFromItchIo(pageUrl); };
-  actions.ItchIo = [&] { DownloadFromItchIo(pageUrl); };
   DispatchOffer(OfferKind, actions);
 }
 
