@@ -72,7 +72,12 @@ bool ReachProgram(const THandOffProgram& program, const THandOffOptions& options
 bool SendHandOffCommand(const std::string& portName, const std::string& command,
                         const THandOffOptions& options) {
   try {
-    SendPortCommand(portName, command, options.ReplyTimeoutMs, options.PortDirectory);
+    const TPortReply reply =
+        SendPortCommand(portName, command, options.ReplyTimeoutMs, options.PortDirectory);
+    // The program's answer changes nothing here; a refusal is still worth a diagnostic line,
+    // since a program started in the background has no output of its own to show.
+    if (reply.Rc != 0)
+      std::cout << portName << " answered " << FormatReplyLine(reply) << std::endl;
     return true;
   } catch (const TPortError& e) {
     std::cout << "Hand-off to " << portName << " failed: " << e.what() << std::endl;

@@ -79,7 +79,9 @@ TEST_F(HandOffTest, ProgramsAndTheirLimits) {
 TEST_F(HandOffTest, OpenPortsGetTheirCommands) {
   auto kinevo = OpenRecordingPort("KINEVO");
   auto terravue = OpenRecordingPort("TERRAVUE");
+  ::testing::internal::CaptureStdout();
   SendUrlToKinevo("https://www.youtube.com/watch?a=1&v=xyz", "", options);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "KINEVO.1 answered 5 ignored\n");
   SendUrlToMUITerravue("https://www.openstreetmap.org/#map=15/52.5200/13.4050", "", options);
   SendUrlToMUITerravue("https://www.google.com/maps/@52.52,13.40,15.5z", "", options);
   SendUrlToMUITerravue("https://www.google.com/maps/place/Berlin", "", options); // no position
