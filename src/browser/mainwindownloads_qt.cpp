@@ -58,7 +58,8 @@ void TMainWindow::ApplyDownloadOffer(const std::string& pageUrl, const std::stri
   if (offer->Kind) {
     OfferKind = *offer->Kind;
   }
-  // The texts come from the page's answer: UTF-8, shown as plain text.
+  // The texts come from the page's answer: UTF-8, shown as plain text (never as markup).
+  DownloadLabel->setTextFormat(Qt::PlainText);
   DownloadLabel->setText(SystemToQString(Utf8ToSystem(offer->BarText)));
   DownloadButton->setVisible(offer->ShowDownload);
   if (offer->ShowExtra) {
