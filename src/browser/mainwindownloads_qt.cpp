@@ -4,16 +4,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cctype>
-#include <iostream>
 
 #include "browser/mainwinunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "downloads/filecopy.h"
 #include "downloads/offerrule.h"
 #include "downloads/pageoffer.h"
+#include "integrations/handoff.h"
 #include "platform/os/codepage.h"
 #include "platform/os/drawers.h"
-#include "platform/os/ports.h"
 #include "platform/os/requesters.h"
 #include "platform/qt/widgets_qt.h"
 #include "settings/prefsunit.h"
@@ -34,20 +33,6 @@ bool BeginsWithHttp(const std::string& text) {
   return head == "http";
 }
 
-// A program can be reached when its port is open or a path to start it is set.
-bool ProgramReachable(const char* portName, const std::string& path) {
-  if (!path.empty()) {
-    return true;
-  }
-  try {
-    return PortExists(portName);
-  } catch (const TPortError& error) {
-    // No usable port drawer: no port can be open.
-    std::cout << error.what() << std::endl;
-    return false;
-  }
-}
-
 TFileRequest SaveRequest(const std::string& name) {
   TFileRequest request;
   request.SaveMode = true;
@@ -61,8 +46,8 @@ TFileRequest SaveRequest(const std::string& name) {
 void TMainWindow::ApplyDownloadOffer(const std::string& pageUrl, const std::string& downloadUrl,
                                      const std::string& downloadMime) {
   TOfferReach reach;
-  reach.VideoPlayer = [] { return ProgramReachable("KINEVO.1", Prefs->GetKinevoPath()); };
-  reach.MapViewer = [] { return ProgramReachable("TERRAVUE.1", Prefs->GetTerravuePath()); };
+  reach.VideoPlayer = [] { return ProgramReachable(KinevoProgram(Prefs->GetKinevoPath())); };
+  reach.MapViewer = [] { return ProgramReachable(TerravueProgram(Prefs->GetTerravuePath())); };
   const std::optional<TDownloadOffer> offer =
       OfferForPage(pageUrl, downloadUrl, downloadMime, reach);
   if (!offer) {

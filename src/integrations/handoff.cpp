@@ -28,7 +28,15 @@ THandOffProgram TerravueProgram(const std::string& path) {
 }
 
 bool ProgramReachable(const THandOffProgram& program, const THandOffOptions& options) {
-  return !program.Path.empty() || PortExists(program.PortName, options.PortDirectory);
+  if (!program.Path.empty())
+    return true;
+  try {
+    return PortExists(program.PortName, options.PortDirectory);
+  } catch (const TPortError& error) {
+    // Without a usable port directory no port can be open.
+    std::cout << error.what() << std::endl;
+    return false;
+  }
 }
 
 bool ReachProgram(const THandOffProgram& program, const THandOffOptions& options) {
@@ -64,7 +72,12 @@ bool ReachProgram(const THandOffProgram& program, const THandOffOptions& options
 bool SendHandOffCommand(const std::string& portName, const std::string& command,
                         const THandOffOptions& options) {
   try {
-    SendPortCommand(portName, command, options.ReplyTimeoutMs, options.PortDirectory);
+    const TPortReply reply =
+        SendPortCommand(portName, command, options.ReplyTimeoutMs, options.PortDirectory);
+    // The program's answer changes nothing here; a refusal is still worth a diagnostic line,
+    // since a program started in the background has no output of its own to show.
+    if (reply.Rc != 0)
+      std::cout << portName << " answered " << FormatReplyLine(reply) << std::endl;
     return true;
   } catch (const TPortError& e) {
     std::cout << "Hand-off to " << portName << " failed: " << e.what() << std::endl;

@@ -35,7 +35,8 @@ struct THandOffOptions {
   std::function<uint32_t()> Ticks;
 };
 
-// True when the program can be handed a page: its port is open, or a path is set for it.
+// True when the program can be handed a page: its port is open, or a path is set for it. A port
+// directory that cannot be used is reported on standard output and counts as no open port.
 bool ProgramReachable(const THandOffProgram& program, const THandOffOptions& options = {});
 
 // Makes sure the program's port is open. An open port is used at once. Otherwise, with no path
@@ -45,8 +46,9 @@ bool ProgramReachable(const THandOffProgram& program, const THandOffOptions& opt
 // started at all, the program's time-out message is shown and the result is false.
 bool ReachProgram(const THandOffProgram& program, const THandOffOptions& options = {});
 
-// Sends one command to the port and waits for the reply, whose code is not looked at. A failure
-// is written as one line on standard output; the user is not told. True when a reply came.
+// Sends one command to the port and waits for the reply, whose code changes nothing: a failure,
+// and a reply with a code other than 0, are written as one line on standard output; the user is
+// not told. True when a reply came.
 bool SendHandOffCommand(const std::string& portName, const std::string& command,
                         const THandOffOptions& options = {});
 

@@ -32,8 +32,8 @@ std::string EncodeUrlForQuery(const std::string& url) {
 
 std::string TranslationUrl(const std::string& translatorHost, const std::string& pageUrl,
                            const std::string& language) {
-  return translatorHost + "/translate?u=" + EncodeUrlForQuery(pageUrl) + "&sl=auto&tl=" +
-         language + "&ie=UTF8";
+  return translatorHost + "/translate?u=" + EncodeUrlForQuery(pageUrl) + "&sl=auto&tl=" + language +
+         "&ie=UTF8";
 }
 
 std::string QRCodeUrl(const std::string& makerHost, const std::string& pageUrl) {

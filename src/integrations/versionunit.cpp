@@ -38,8 +38,7 @@ TVerRec GetVersionFromString(const std::string& text) {
 }
 
 std::string VerRecToStr(const TVerRec& v) {
-  return std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
-         std::to_string(v.Revision);
+  return std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." + std::to_string(v.Revision);
 }
 
 bool NeedUpate(const TVerRec& v) {

@@ -46,7 +46,8 @@ TEST_F(TranslationTest, TellsWhyThereIsNothingToLoad) {
   EXPECT_FALSE(TranslationTarget(kTranslateToPrefs, "http://page.test/", "   "));
   const std::string noLanguage = "No Language defined in Prefs for translation\n"
                                  "use languages defines like de,en,pl,fr and so on";
-  EXPECT_EQ(requesters.Texts(), (std::vector<std::string>{"No URL loaded", noLanguage, noLanguage}));
+  EXPECT_EQ(requesters.Texts(),
+            (std::vector<std::string>{"No URL loaded", noLanguage, noLanguage}));
   ASSERT_EQ(requesters.Asked().size(), 3u);
   EXPECT_EQ(requesters.Asked()[0].Title, "Message");
   EXPECT_EQ(requesters.Asked()[0].Buttons, std::vector<std::string>{"_OK"});

@@ -53,7 +53,7 @@ TEST(UpdateFile, ReadsOnlyTheSixthLine) {
 
   EXPECT_FALSE(ReadUpdateFile(file({"0.9.0;u", "", "", "", ""})));     // five lines only
   EXPECT_FALSE(ReadUpdateFile(file({"", "", "", "", "", "0.9.0 u"}))); // no ";"
-  EXPECT_FALSE(ReadUpdateFile("a\nb\nc\nd\ne\n"));                    // a final break adds none
+  EXPECT_FALSE(ReadUpdateFile("a\nb\nc\nd\ne\n"));                     // a final break adds none
   EXPECT_FALSE(ReadUpdateFile(""));
 }
 
@@ -130,7 +130,8 @@ TEST_F(UpdateCheckTest, FileInAnotherFormEndsSilently) {
 }
 
 TEST_F(UpdateCheckTest, FailedFetchIsReported) {
-  server.Answer("GET", "/orvaniversion", test::TScriptedAnswer::WithStatus(404, "Not Found", "0.9.0;a"));
+  server.Answer("GET", "/orvaniversion",
+                test::TScriptedAnswer::WithStatus(404, "Not Found", "0.9.0;a"));
   CheckForUpdates(target, "RAM:"); // an error status
   TServices unreachable = test::MakerServicesFor(server);
   unreachable.MakerHost = "http://127.0.0.1:1";

@@ -43,8 +43,8 @@ TEST(VersionUnit, NeedsAnUpdateOnlyForANewerVersion) {
     bool need;
   };
   const TCase cases[] = {
-      {{0, 7, 4}, true},   {{1, 0, 0}, true},    {{0, 8, 0}, true},   {{0, 7, 3}, false},
-      {{0, 6, 9}, false},  {{0, 7, -1}, false},  {{-1, -1, -1}, false}, {{0, 7, 2}, false},
+      {{0, 7, 4}, true},  {{1, 0, 0}, true},   {{0, 8, 0}, true},     {{0, 7, 3}, false},
+      {{0, 6, 9}, false}, {{0, 7, -1}, false}, {{-1, -1, -1}, false}, {{0, 7, 2}, false},
       {{0, 8, -1}, true}, // a two-part 0.8 is still above 0.7.x
   };
   for (const TCase& c : cases) {

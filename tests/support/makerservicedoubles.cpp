@@ -30,8 +30,12 @@ void AnswerVersionFile(TTestServer& server, const std::vector<std::string>& line
 }
 
 std::vector<std::string> VersionFileLines(const std::string& sixthLine) {
-  return {"# Orvani version file", "# one line per field", "# the sixth line is read",
-          "# version;download URL", "#", sixthLine};
+  return {"# Orvani version file",
+          "# one line per field",
+          "# the sixth line is read",
+          "# version;download URL",
+          "#",
+          sixthLine};
 }
 
 TServices MakerServicesFor(const TTestServer& server, TServices base) {

@@ -73,8 +73,8 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments,
     throw TRunError("Cannot start " + path + ": not a program file");
   TArgv argv(path, arguments);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.Get(),
-                               environ);
+  const int rc =
+      ::posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.Get(), environ);
   if (rc != 0)
     throw TRunError("Cannot start " + path + ": " + std::strerror(rc));
   return pid;
@@ -101,8 +101,8 @@ void RunDetached(const std::string& path, const std::vector<std::string>& argume
   actions.NullTo(STDOUT_FILENO, O_WRONLY);
   actions.NullTo(STDERR_FILENO, O_WRONLY);
   TSpawnAttributes attributes;
-  posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                 POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(attributes.Get(),
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(attributes.Get(), &none);
@@ -138,7 +138,8 @@ std::string FindProgram(const std::string& name) {
   size_t start = 0;
   for (;;) {
     const size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string dir =
+        dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (dir.empty())
       dir = ".";
     const std::string candidate = dir + "/" + name;

@@ -41,9 +41,13 @@ TEST(RunDetached, StartsTheFileItselfWithOutputDiscarded) {
   WriteScript(program, "echo to-stdout\necho to-stderr >&2\n"
                        "echo \"$# $(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) "
                        "$(readlink /proc/$$/fd/2)\" > \"" +
-                           dir.Path() + "/fds\"\n"
-                           "ps -o sid= -p $$ | tr -d ' ' > \"" + dir.Path() + "/sid\"\n"
-                           "echo $$ >> \"" + dir.Path() + "/sid\"\n");
+                           dir.Path() +
+                           "/fds\"\n"
+                           "ps -o sid= -p $$ | tr -d ' ' > \"" +
+                           dir.Path() +
+                           "/sid\"\n"
+                           "echo $$ >> \"" +
+                           dir.Path() + "/sid\"\n");
   const auto start = std::chrono::steady_clock::now();
   RunDetached(program, {});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -89,7 +93,8 @@ TEST(FindProgram, LooksAlongThePath) {
 TEST(SplitCommandWords, SplitsAtBlanksAndKeepsQuotedWords) {
   using V = std::vector<std::string>;
   EXPECT_EQ(SplitCommandWords("mpv --fs  %u"), (V{"mpv", "--fs", "%u"}));
-  EXPECT_EQ(SplitCommandWords("\"/opt/my player/run\" -x\t\"\""), (V{"/opt/my player/run", "-x", ""}));
+  EXPECT_EQ(SplitCommandWords("\"/opt/my player/run\" -x\t\"\""),
+            (V{"/opt/my player/run", "-x", ""}));
   EXPECT_EQ(SplitCommandWords("a;b $(c) `d`"), (V{"a;b", "$(c)", "`d`"}));
   EXPECT_EQ(SplitCommandWords("   "), V{});
 }
