@@ -132,7 +132,8 @@ TSpot DownloadButtonSpot(const TShot& before, const TShot& after) {
   std::pair<int, int> download;
   for (int y = barBottom; y >= std::max(0, barBottom - 80) && misses < 4; --y) {
     const auto stretches = StretchesOf(after, y);
-    const bool twoButtons = stretches.size() >= 2 && stretches[0].second - stretches[0].first > 20 &&
+    const bool twoButtons = stretches.size() >= 2 &&
+                            stretches[0].second - stretches[0].first > 20 &&
                             stretches[1].second - stretches[1].first > 20;
     if (twoButtons) {
       if (first < 0)
@@ -241,8 +242,8 @@ TEST_F(DownloadBarProgram, DownloadPutsTheOfferedFileWhereTheRequesterWasAnswere
   ASSERT_GE(spot.X, 0) << "no download bar on the screen";
 
   // "Download": the save requester opens in front; the typed path answers it.
-  Xdotool({"mousemove", "--window", window, std::to_string(spot.X), std::to_string(spot.Y),
-           "click", "1"});
+  Xdotool({"mousemove", "--window", window, std::to_string(spot.X), std::to_string(spot.Y), "click",
+           "1"});
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (VisibleWindows().size() < 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(50ms);
