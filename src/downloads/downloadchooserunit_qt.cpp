@@ -1,14 +1,10 @@
 #include "downloads/downloadchooserunit_qt.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <stdexcept>
 
 #include "app/session.h"
@@ -129,22 +125,7 @@ void DownloadFromItchIo(const std::string& pageUrl) {
     return;
   }
   chooser->adjustSize();
-  // In the middle of the window the user works in (else of the screen), wholly on the screen.
-  const QWidget* over = QApplication::activeWindow();
-  QRect area = over != nullptr ? over->frameGeometry() : QRect();
-  const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
-  const QRect screenArea = screen != nullptr ? screen->availableGeometry() : QRect();
-  if (area.isEmpty())
-    area = screenArea;
-  QRect placed(QPoint(0, 0), chooser->frameGeometry().size());
-  placed.moveCenter(area.center());
-  if (!screenArea.isEmpty()) {
-    placed.moveRight(std::min(placed.right(), screenArea.right()));
-    placed.moveBottom(std::min(placed.bottom(), screenArea.bottom()));
-    placed.moveLeft(std::max(placed.left(), screenArea.left()));
-    placed.moveTop(std::max(placed.top(), screenArea.top()));
-  }
-  chooser->move(placed.topLeft());
+  CenterOverActiveWindow(chooser);
   BringWindowToFront(chooser);
 }
 
