@@ -161,6 +161,23 @@ TEST_F(ItchLookupTest, FailuresRaiseWithTheKeyMasked) {
   EXPECT_NE(FailureOf("http://127.0.0.1:1/game"), "");
 }
 
+TEST_F(ItchLookupTest, AnOversizedAnswerEndsTheLookup) {
+  itch.AddProject("game", 5, "T", {});
+  options.MaxAnswerBytes = 1000;
+  // Announced, or sent without a length.
+  for (const test::TBodyMode mode : {test::TBodyMode::ContentLength, test::TBodyMode::Chunked}) {
+    TScriptedAnswer huge =
+        TScriptedAnswer::Text("{\"uploads\":[\"" + std::string(5000, 'x') + "\"]}");
+    huge.Mode = mode;
+    itch.SetUploadList(5, huge);
+    const std::string failure = FailureOf(itch.ProjectPageUrl("game"));
+    EXPECT_NE(failure.find("larger than 1000 bytes"), std::string::npos) << failure;
+  }
+  // An answer within the limit is read.
+  options.MaxAnswerBytes = 100000;
+  EXPECT_EQ(LookUp(itch.ProjectPageUrl("game")).Message, "");
+}
+
 TEST_F(ItchLookupTest, ASilentMarketplaceCannotHoldTheLookupForEver) {
   itch.AddProject("game", 5, "T", {});
   TScriptedAnswer silent = TScriptedAnswer::Text("{}");
