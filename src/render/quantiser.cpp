@@ -16,6 +16,10 @@ uint32_t CellOf(const uint8_t* rgb) {
   return (uint32_t{rgb[0]} >> 2) << 12 | (uint32_t{rgb[1]} >> 2) << 6 | (uint32_t{rgb[2]} >> 2);
 }
 
+uint32_t PackedColour(const uint8_t* rgb) {
+  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
 // The page's own colours with every pixel's index, when there are at most `colors` of them.
 // An open-addressed table of four times the largest palette keeps probes short; the last colour
 // seen is kept apart, since most pixels of a page repeat their left neighbour.
@@ -108,14 +112,22 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
     std::array<uint32_t, 3> Low{};
   };
   std::vector<TBin> bins(kCellCount);
+  // By runs of equal pixels, which make up most of a page.
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
   const uint8_t* rgb = picture.Rgb.data();
-  for (size_t i = 0; i < pixels; ++i, rgb += 3) {
-    TBin& bin = bins[CellOf(rgb)];
-    ++bin.Count;
-    bin.Low[0] += rgb[0] & 3u;
-    bin.Low[1] += rgb[1] & 3u;
-    bin.Low[2] += rgb[2] & 3u;
+  for (size_t i = 0; i < pixels;) {
+    const uint32_t colour = PackedColour(rgb + i * 3);
+    size_t end = i + 1;
+    while (end < pixels && PackedColour(rgb + end * 3) == colour) {
+      ++end;
+    }
+    const uint32_t run = static_cast<uint32_t>(end - i);
+    TBin& bin = bins[CellOf(rgb + i * 3)];
+    bin.Count += run;
+    bin.Low[0] += (colour >> 16 & 3u) * run;
+    bin.Low[1] += (colour >> 8 & 3u) * run;
+    bin.Low[2] += (colour & 3u) * run;
+    i = end;
   }
   std::vector<TCell> cells;
   for (uint32_t id = 0; id < kCellCount; ++id) {
@@ -281,10 +293,6 @@ uint8_t ToByte(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0l, 255l));
 }
 
-uint32_t PackedColour(const uint8_t* rgb) {
-  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-}
-
 // Gives every pixel the palette index of its cell. A palette colour that most of its pixels have
 // exactly is then set to that colour: a page's background, bars and text keep their own colour
 // instead of the mean of them and their anti-aliased edges. The colour is found by a majority
@@ -322,8 +330,15 @@ void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex
     vote.Pixels += run;
     i = end;
   }
+  uint32_t previous = 1u << 24; // no colour
+  bool previousExact = false;
   for (size_t i = 0; i < count; ++i) {
-    votes[out.Indexes[i]].Exact += PackedColour(rgb + i * 3) == votes[out.Indexes[i]].Candidate;
+    const uint32_t colour = PackedColour(rgb + i * 3);
+    if (colour != previous) {
+      previous = colour;
+      previousExact = colour == votes[out.Indexes[i]].Candidate;
+    }
+    votes[out.Indexes[i]].Exact += previousExact;
   }
   for (size_t k = 0; k < votes.size(); ++k) {
     if (votes[k].Exact * 2 > votes[k].Pixels) {
