@@ -8,6 +8,10 @@
 // tests/data/render/encodebench_1280x4096.png), and "synthetic", the client benchmarks' page.
 // Run:
 //   build/bench/render_encode_bench --benchmark_min_time=1
+// The screenshot was made, after a change of the page, with:
+//   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars \
+//     --screenshot=tests/data/render/encodebench_1280x4096.png --window-size=1280,4096 \
+//     file://$PWD/tests/data/render/encodebench/index.html
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
 #include "render/pictureencoder.h"
