@@ -9,9 +9,10 @@
 // Run:
 //   build/bench/render_encode_bench --benchmark_min_time=1
 // The screenshot was made, after a change of the page, with:
-//   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars \
-//     --screenshot=tests/data/render/encodebench_1280x4096.png --window-size=1280,4096 \
+//   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars
+//     --screenshot=tests/data/render/encodebench_1280x4096.png --window-size=1280,4096
 //     file://$PWD/tests/data/render/encodebench/index.html
+// (one command line).
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
 #include "render/pictureencoder.h"
