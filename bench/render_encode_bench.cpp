@@ -267,6 +267,16 @@ void BM_IlbmWriterOnly(benchmark::State& state) {
   Label(state, bytes);
 }
 
+// The row-by-row zlib path that pictures above kPngWholeBufferLimit take.
+void BM_PngWriterStreamed(benchmark::State& state) {
+  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = WritePng(page, 0).size();
+  }
+  Label(state, bytes);
+}
+
 void BM_PngWriterOnly(benchmark::State& state) {
   const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
@@ -367,6 +377,7 @@ BENCHMARK(BM_GifPlainGiflibAfterQuantiser) PAGES;
 BENCHMARK(BM_IlbmOurs) PAGES;
 BENCHMARK(BM_IlbmWriterOnly) PAGES;
 BENCHMARK(BM_PngWriterOnly) PAGES;
+BENCHMARK(BM_PngWriterStreamed) PAGES;
 BENCHMARK(BM_ScreenshotOurs)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenshotPlainSpng)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuantiserOurs)
