@@ -168,7 +168,14 @@ void TBrowserTab::BeginAction() {
 }
 
 std::optional<TDownload> TBrowserTab::NewDownload() const {
-  return downloads_->NewestOf(targetId_, downloadMark_);
+  auto download = downloads_->NewestOf(targetId_, downloadMark_);
+  if (download) {
+    const std::string seen = MimeOf(download->Url);
+    if (!seen.empty()) {
+      download->MimeType = seen;
+    }
+  }
+  return download;
 }
 
 void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {

@@ -43,8 +43,7 @@ std::string TDownloadList::MimeTypeForName(const std::string& fileName) {
   return "application/octet-stream";
 }
 
-void TDownloadList::BrowserEvent(const std::string& method, const TJson& params,
-                                 const std::function<std::string(const std::string&)>& mimeOf) {
+void TDownloadList::BrowserEvent(const std::string& method, const TJson& params) {
   if (method == "Browser.downloadWillBegin") {
     TDownload download;
     download.Name = OpaqueName();
@@ -53,10 +52,7 @@ void TDownloadList::BrowserEvent(const std::string& method, const TJson& params,
     download.FileName = params.value("suggestedFilename", "");
     const std::string guid = params.value("guid", "");
     download.Path = drawer_ + "/" + guid;
-    download.MimeType = mimeOf ? mimeOf(download.Url) : "";
-    if (download.MimeType.empty()) {
-      download.MimeType = MimeTypeForName(download.FileName);
-    }
+    download.MimeType = MimeTypeForName(download.FileName);
     if (download.FileName.empty()) {
       download.FileName = "download";
     }

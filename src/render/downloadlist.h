@@ -20,7 +20,7 @@ struct TDownload {
   std::string FrameId;       // the frame (tab) that started it
   std::string Url;           // where the browser fetched it from
   std::string FileName;      // the name the page suggested
-  std::string MimeType;      // from the response, else guessed from the name
+  std::string MimeType;      // guessed from the name; the tab knows the response's type
   std::string Path;          // the file in the browser's download drawer
   std::string State = "inProgress"; // "inProgress", "completed" or "canceled"
   int64_t ReceivedBytes = 0;
@@ -32,9 +32,7 @@ public:
   explicit TDownloadList(std::string drawer) : drawer_(std::move(drawer)) {}
 
   // Handles Browser.downloadWillBegin and Browser.downloadProgress; other events are ignored.
-  // mimeOf gives the type the frame saw for a URL, "" when unknown.
-  void BrowserEvent(const std::string& method, const TJson& params,
-                    const std::function<std::string(const std::string& url)>& mimeOf);
+  void BrowserEvent(const std::string& method, const TJson& params);
 
   // The newest download a frame started after sequence `after`, if any.
   std::optional<TDownload> NewestOf(const std::string& frameId, uint64_t after) const;
