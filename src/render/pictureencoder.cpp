@@ -1,8 +1,11 @@
 // The format names of the client's "t" field, the screenshot decoder and the choice of writer.
 #include "render/pictureencoder.h"
 
+#include "render/gifwriter.h"
+#include "render/ilbmwriter.h"
 #include "render/jpegwriter.h"
 #include "render/pngwriter.h"
+#include "render/quantiser.h"
 
 #include <algorithm>
 #include <memory>
@@ -134,11 +137,11 @@ std::string EncodePicture(const TRgbPicture& picture, TPictureKind kind, int col
   case TPictureKind::Jpeg:
     return WriteJpeg(picture);
   case TPictureKind::Gif:
+    return WriteGif(QuantisePicture(picture, colors));
   case TPictureKind::Ilbm:
-    break;
+    return WriteIlbm(QuantisePicture(picture, colors));
   }
-  throw std::runtime_error(std::string("writing ") + PictureExtension(kind) +
-                           " pictures is not built yet");
+  throw std::runtime_error("unknown picture kind");
 }
 
 } // namespace orvani::render

@@ -1,0 +1,252 @@
+// Palette quantiser: exact colours when they fit, else median cut on a 6-bit histogram.
+#include "render/quantiser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace orvani::render {
+namespace {
+
+constexpr int kCellCount = 1 << 18; // 6 bits of each channel
+
+uint32_t CellOf(const uint8_t* rgb) {
+  return (uint32_t{rgb[0]} >> 2) << 12 | (uint32_t{rgb[1]} >> 2) << 6 | (uint32_t{rgb[2]} >> 2);
+}
+
+// The page's own colours with every pixel's index, when there are at most `colors` of them.
+// An open-addressed table of four times the largest palette keeps probes short; the last colour
+// seen is kept apart, since most pixels of a page repeat their left neighbour.
+bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture& out) {
+  constexpr uint32_t kSlots = 1024;
+  constexpr uint32_t kUsed = 1u << 24;
+  std::array<uint32_t, kSlots> keys{};
+  std::array<uint8_t, kSlots> indexes{};
+  const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
+  out.Indexes.resize(count);
+  const uint8_t* rgb = picture.Rgb.data();
+  uint32_t last = kUsed; // no colour
+  uint8_t lastIndex = 0;
+  for (size_t i = 0; i < count; ++i, rgb += 3) {
+    const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    if (colour != last) {
+      uint32_t slot = (colour * 2654435761u) >> 22;
+      while (keys[slot] != 0 && keys[slot] != (colour | kUsed)) {
+        slot = (slot + 1) % kSlots;
+      }
+      if (keys[slot] == 0) {
+        if (out.Palette.size() == colors) {
+          out.Palette.clear();
+          return false;
+        }
+        keys[slot] = colour | kUsed;
+        indexes[slot] = static_cast<uint8_t>(out.Palette.size());
+        out.Palette.push_back({rgb[0], rgb[1], rgb[2]});
+      }
+      last = colour;
+      lastIndex = indexes[slot];
+    }
+    out.Indexes[i] = lastIndex;
+  }
+  return true;
+}
+
+// An occupied histogram cell: its pixel count and the mean colour of its pixels.
+struct TCell {
+  uint32_t Id = 0;
+  uint32_t Count = 0;
+  std::array<float, 3> Mean{};
+};
+
+// Count, sums and sums of squares of a run of cells, weighted by their counts.
+struct TMoments {
+  double Count = 0;
+  std::array<double, 3> Sum{};
+  std::array<double, 3> Square{};
+
+  void Add(const TCell& cell) {
+    Count += cell.Count;
+    for (int c = 0; c < 3; ++c) {
+      Sum[c] += static_cast<double>(cell.Count) * cell.Mean[c];
+      Square[c] += static_cast<double>(cell.Count) * cell.Mean[c] * cell.Mean[c];
+    }
+  }
+  TMoments Minus(const TMoments& part) const {
+    TMoments rest = *this;
+    rest.Count -= part.Count;
+    for (int c = 0; c < 3; ++c) {
+      rest.Sum[c] -= part.Sum[c];
+      rest.Square[c] -= part.Square[c];
+    }
+    return rest;
+  }
+  double Variance(int c) const { return Count > 0 ? Square[c] - Sum[c] * Sum[c] / Count : 0; }
+  // The squared error of giving every pixel the mean colour.
+  double Error() const { return Variance(0) + Variance(1) + Variance(2); }
+};
+
+struct TBox {
+  size_t Begin = 0, End = 0; // a range of the cell list
+  TMoments Moments;
+};
+
+std::vector<TCell> Histogram(const TRgbPicture& picture) {
+  // Per cell the count and the sums of each channel's two low bits: the cell gives the high six,
+  // and these sums cannot overflow before the count does.
+  std::vector<uint32_t> counts(kCellCount);
+  std::vector<std::array<uint32_t, 3>> lowSums(kCellCount);
+  const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
+  const uint8_t* rgb = picture.Rgb.data();
+  for (size_t i = 0; i < pixels; ++i, rgb += 3) {
+    const uint32_t cell = CellOf(rgb);
+    ++counts[cell];
+    std::array<uint32_t, 3>& low = lowSums[cell];
+    low[0] += rgb[0] & 3u;
+    low[1] += rgb[1] & 3u;
+    low[2] += rgb[2] & 3u;
+  }
+  std::vector<TCell> cells;
+  for (uint32_t id = 0; id < kCellCount; ++id) {
+    if (counts[id] == 0) {
+      continue;
+    }
+    TCell cell{id, counts[id], {}};
+    const uint32_t high[3] = {(id >> 12) << 2, (id >> 6 & 63) << 2, (id & 63) << 2};
+    for (int c = 0; c < 3; ++c) {
+      cell.Mean[c] = static_cast<float>(high[c] + static_cast<double>(lowSums[id][c]) / counts[id]);
+    }
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+// Splits the box along its channel of widest spread, where the two halves' error is least.
+std::pair<TBox, TBox> Split(std::vector<TCell>& cells, const TBox& box) {
+  int axis = 0;
+  for (int c = 1; c < 3; ++c) {
+    if (box.Moments.Variance(c) > box.Moments.Variance(axis)) {
+      axis = c;
+    }
+  }
+  const auto begin = cells.begin() + static_cast<std::ptrdiff_t>(box.Begin);
+  const auto end = cells.begin() + static_cast<std::ptrdiff_t>(box.End);
+  std::sort(begin, end, [axis](const TCell& a, const TCell& b) { return a.Mean[axis] < b.Mean[axis]; });
+  TMoments left;
+  double bestError = std::numeric_limits<double>::max();
+  size_t bestEnd = box.Begin + 1;
+  TMoments bestLeft;
+  for (size_t i = box.Begin; i + 1 < box.End; ++i) {
+    left.Add(cells[i]);
+    const double error = left.Error() + box.Moments.Minus(left).Error();
+    if (error < bestError) {
+      bestError = error;
+      bestEnd = i + 1;
+      bestLeft = left;
+    }
+  }
+  return {TBox{box.Begin, bestEnd, bestLeft},
+          TBox{bestEnd, box.End, box.Moments.Minus(bestLeft)}};
+}
+
+std::vector<TBox> MedianCut(std::vector<TCell>& cells, size_t colors) {
+  TBox all{0, cells.size(), {}};
+  for (const TCell& cell : cells) {
+    all.Moments.Add(cell);
+  }
+  std::vector<TBox> boxes{all};
+  while (boxes.size() < colors) {
+    size_t worst = boxes.size();
+    double worstError = 0;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      const double error = boxes[b].Moments.Error();
+      if (boxes[b].End - boxes[b].Begin >= 2 && error > worstError) {
+        worst = b;
+        worstError = error;
+      }
+    }
+    if (worst == boxes.size()) {
+      break; // every box is one cell, or of one colour
+    }
+    auto [first, second] = Split(cells, boxes[worst]);
+    boxes[worst] = first;
+    boxes.push_back(second);
+  }
+  return boxes;
+}
+
+float SquaredDistance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  const float d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+  return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// For each cell the index of the nearest of the colours.
+std::vector<uint8_t> NearestColours(const std::vector<TCell>& cells,
+                                    const std::vector<std::array<float, 3>>& colours) {
+  std::vector<uint8_t> nearest(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    float best = std::numeric_limits<float>::max();
+    for (size_t k = 0; k < colours.size(); ++k) {
+      const float distance = SquaredDistance(cells[i].Mean, colours[k]);
+      if (distance < best) {
+        best = distance;
+        nearest[i] = static_cast<uint8_t>(k);
+      }
+    }
+  }
+  return nearest;
+}
+
+uint8_t ToByte(double value) {
+  return static_cast<uint8_t>(std::clamp(std::lround(value), 0l, 255l));
+}
+
+} // namespace
+
+TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
+  const size_t paletteSize = static_cast<size_t>(std::clamp(colors, 2, 256));
+  TIndexedPicture out{picture.Width, picture.Height, {}, {}};
+  if (TakeExactColours(picture, paletteSize, out)) {
+    return out;
+  }
+
+  std::vector<TCell> cells = Histogram(picture);
+  const std::vector<TBox> boxes = MedianCut(cells, paletteSize);
+  std::vector<std::array<float, 3>> colours;
+  for (const TBox& box : boxes) {
+    const TMoments& m = box.Moments;
+    colours.push_back({static_cast<float>(m.Sum[0] / m.Count), static_cast<float>(m.Sum[1] / m.Count),
+                       static_cast<float>(m.Sum[2] / m.Count)});
+  }
+  // One round of k-means: each colour moves to the mean of the cells nearest to it, which mends
+  // the cells that a cut put into the box beside their nearest colour.
+  std::vector<uint8_t> nearest = NearestColours(cells, colours);
+  std::vector<TMoments> moved(colours.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    moved[nearest[i]].Add(cells[i]);
+  }
+  for (size_t k = 0; k < colours.size(); ++k) {
+    if (moved[k].Count > 0) {
+      for (int c = 0; c < 3; ++c) {
+        colours[k][c] = static_cast<float>(moved[k].Sum[c] / moved[k].Count);
+      }
+    }
+  }
+  nearest = NearestColours(cells, colours);
+
+  for (const std::array<float, 3>& colour : colours) {
+    out.Palette.push_back({ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2])});
+  }
+  std::vector<uint8_t> cellIndex(kCellCount);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cellIndex[cells[i].Id] = nearest[i];
+  }
+  const uint8_t* rgb = picture.Rgb.data();
+  for (uint8_t& index : out.Indexes) {
+    index = cellIndex[CellOf(rgb)];
+    rgb += 3;
+  }
+  return out;
+}
+
+} // namespace orvani::render
