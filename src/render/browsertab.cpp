@@ -160,8 +160,15 @@ void TBrowserTab::SetLanguages(const std::string& lang) {
   languages_ = lang;
 }
 
+std::optional<TDownload> TBrowserTab::TakeNewDownload() {
+  auto download = NewDownload();
+  if (download) {
+    downloadMark_ = download->Sequence;
+  }
+  return download;
+}
+
 void TBrowserTab::BeginAction() {
-  downloadMark_ = downloads_->LastSequence();
   std::lock_guard<std::mutex> lock(mutex_);
   actionStarted_ = startedLoading_;
   actionStopped_ = stoppedLoading_;

@@ -75,8 +75,8 @@ public:
   std::string ClipboardText();
 
   TPageState State();
-  // A download the page started since the last call of Navigate/Click/...; its name.
-  std::optional<TDownload> NewDownload() const;
+  // A download the page started since the last one taken; each is handed out once.
+  std::optional<TDownload> TakeNewDownload();
   // The screenshot as PNG bytes: the viewport, or the whole page up to maxHeight pixels when the
   // viewport's height is 0.
   std::string Capture(int maxHeight);
@@ -90,6 +90,7 @@ private:
   TJson Evaluate(const std::string& expression, bool awaitPromise = false);
   void Event(const std::string& method, const TJson& params);
   void BeginAction();
+  std::optional<TDownload> NewDownload() const;
   // After an input event: gives a navigation it caused the chance to start, and waits for it.
   void SettleAfterInput();
   void WaitForLoad(std::chrono::steady_clock::time_point deadline);

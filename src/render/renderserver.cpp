@@ -190,7 +190,7 @@ struct TRenderServer::Impl {
     answer.PageUrl = state.Url;
     answer.PicturePath = "/img/" + picture.Name;
     answer.MapPath = "/map/" + client.MapName + ".map";
-    if (auto download = tab.NewDownload()) {
+    if (auto download = tab.TakeNewDownload()) {
       Tabs.StoreDownload(client, *download);
       std::string host = req.get_header_value("Host");
       if (host.empty()) {
