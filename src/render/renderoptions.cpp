@@ -60,6 +60,9 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--chromium") {
       options.ChromiumPath = value;
       ok = !value.empty();
+    } else if (name == "--start-page") {
+      options.StartPage = value;
+      ok = !value.empty();
     } else if (name == "--load-timeout") {
       ok = ReadNumber(value, 100, 600000, options.LoadTimeoutMs);
     } else if (name == "--idle-tab") {
@@ -98,6 +101,8 @@ Usage: orvani-render [options]
                        may be given several times, each token gets its own tab. The token may
                        also come from the environment variable ORVANI_RENDER_TOKEN
   --chromium PATH      the Chromium program (default /usr/bin/chromium)
+  --start-page FILE    an HTML file served at http://ADDRESS:PORT/start/ (scripts/run.sh
+                       gives share/startpage/index.html, the page Orvani opens with)
   --load-timeout MS    how long a page may load before what has rendered is shown (15000)
   --idle-tab SECONDS   a client's tab unused this long is closed (900)
   --max-tabs N         at most this many clients at once (16)

@@ -18,6 +18,7 @@ struct TRenderOptions {
   int MaxTabs = 16;           // at most this many clients at once
   int MaxWidth = 8192;        // caps of the picture size asked for
   int MaxHeight = 32768;
+  std::string StartPage;       // a local HTML file served at /start/ (the start page); "": none
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
 #include "protocol/formbody.h"
@@ -434,6 +435,17 @@ struct TRenderServer::Impl {
     Http.Get("/dl/.*", [this](const httplib::Request& req, httplib::Response& res) {
       Download(req, res);
     });
+    if (!Options.StartPage.empty()) {
+      std::ifstream file(Options.StartPage, std::ios::binary);
+      if (!file) {
+        throw std::runtime_error("Cannot read the start page " + Options.StartPage);
+      }
+      std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      // Public content, so no token: the browser of this server loads it like any web page.
+      Http.Get("/start/", [page](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html; charset=utf-8");
+      });
+    }
     Http.Get("/", [](const httplib::Request&, httplib::Response& res) {
       SendText(res, RenderVersionText() +
                         " is running. Point Orvani at this address (WRPSERVER) to use it.\n");
