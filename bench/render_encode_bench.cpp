@@ -1,5 +1,6 @@
 // The rendering server's picture work on one page, against the plain library call for the same
-// pixels with the same settings: PNG (libpng at the same zlib level and filter), JPEG (TurboJPEG's
+// pixels with the same settings: PNG (libpng at the same zlib level and filter, and libdeflate's
+// call alone on rows filtered beforehand), JPEG (TurboJPEG's
 // one call), GIF (giflib after the same quantiser) and the screenshot decoding (libspng's one
 // call). ILBM has no library; its writer is set beside the PNG writer. The quantiser is set
 // beside libimagequant, with the picture's PSNR after quantising as a counter. Two pages of
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <gif_lib.h>
 #include <iterator>
+#include <libdeflate.h>
 #include <libimagequant.h>
 #include <png.h>
 #include <spng.h>
@@ -124,6 +126,30 @@ std::string PlainLibpng(const TRgbPicture& picture) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+// libdeflate's one call alone on rows filtered beforehand: the least that our writer can cost.
+void BM_PngPlainLibdeflateOnFilteredRows(benchmark::State& state) {
+  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const size_t rowBytes = static_cast<size_t>(page.Width) * 3;
+  std::vector<uint8_t> filtered((rowBytes + 1) * page.Height);
+  for (int y = 0; y < page.Height; ++y) {
+    uint8_t* out = &filtered[(rowBytes + 1) * y];
+    const uint8_t* row = &page.Rgb[rowBytes * y];
+    out[0] = 1;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      out[1 + i] = static_cast<uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0));
+    }
+  }
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kPngCompressionLevel);
+  std::vector<uint8_t> stream(libdeflate_zlib_compress_bound(compressor, filtered.size()));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), stream.data(),
+                                     stream.size());
+  }
+  libdeflate_free_compressor(compressor);
+  Label(state, bytes);
 }
 
 void BM_PngOurs(benchmark::State& state) {
@@ -328,6 +354,7 @@ void BM_ScreenshotPlainSpng(benchmark::State& state) {
 #define PAGES ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PngOurs) PAGES;
 BENCHMARK(BM_PngPlainLibpng) PAGES;
+BENCHMARK(BM_PngPlainLibdeflateOnFilteredRows) PAGES;
 BENCHMARK(BM_JpegOurs) PAGES;
 BENCHMARK(BM_JpegPlainTurbo) PAGES;
 BENCHMARK(BM_GifOurs) PAGES;

@@ -1,65 +1,109 @@
-// PNG through libpng, written into a string: zlib at a low level and one cheap filter for every
-// row, so that writing keeps pace with the capture.
+// PNG written by hand around libdeflate: every row filtered, the whole picture compressed in one
+// call (libdeflate works on whole buffers only, and is faster than zlib at the same level), the
+// stream cut into IDAT chunks. libpng would do the same work through zlib's streaming coder.
 #include "render/pngwriter.h"
 
-#include <csetjmp>
-#include <png.h>
+#include "platform/pictures/pixelpool.h"
+
+#include <cstring>
+#include <libdeflate.h>
 #include <stdexcept>
 
 namespace orvani::render {
 namespace {
 
-void AppendToString(png_structp png, png_bytep data, size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                         length);
+// Decoders take IDAT data in any cut; pieces of 1 MiB keep every chunk length small.
+constexpr size_t kIdatPiece = 1 << 20;
+
+constexpr uint8_t kFilterSub = 1;
+
+void PutU32(std::string& out, uint32_t value) {
+  const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                         static_cast<char>(value >> 8), static_cast<char>(value)};
+  out.append(bytes, 4);
 }
 
-void FlushNothing(png_structp) {}
-
-void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
+// Length, type, data and the CRC over type and data.
+void PutChunk(std::string& out, const char* type, const uint8_t* data, size_t size) {
+  PutU32(out, static_cast<uint32_t>(size));
+  const size_t typeAt = out.size();
+  out.append(type, 4);
+  out.append(reinterpret_cast<const char*>(data), size);
+  PutU32(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
 }
 
-void OnWarning(png_structp, png_const_charp) {}
-
-// The part that libpng may leave by longjmp: no object with a destructor lives here.
-bool WriteRows(png_structp png, png_infop info, const TRgbPicture& picture, std::string* out) {
-  if (setjmp(png_jmpbuf(png))) {
-    return false;
+// A block of the picture pool, handed back when it goes.
+class TPooledBuffer {
+public:
+  explicit TPooledBuffer(size_t bytes) : block_(AcquirePixelBlock(bytes)) {
+    if (block_.Data == nullptr) {
+      throw std::runtime_error("PNG encoding failed: out of memory");
+    }
   }
-  png_set_write_fn(png, out, AppendToString, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width),
-               static_cast<png_uint_32>(picture.Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, kPngCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_write_info(png, info);
+  TPooledBuffer(const TPooledBuffer&) = delete;
+  TPooledBuffer& operator=(const TPooledBuffer&) = delete;
+  ~TPooledBuffer() { ReturnPixelBlock(block_); }
+  uint8_t* data() { return static_cast<uint8_t*>(block_.Data); }
+
+private:
+  TPixelBlock block_;
+};
+
+// The rows with filter "Sub" (each byte minus the byte of the pixel to its left): one
+// subtraction a byte, which the compiler vectorises, and on rendered pages within a few per cent
+// of the size that choosing a filter per row gives (bench/render_encode_bench.cpp).
+void FilterRows(const TRgbPicture& picture, uint8_t* out) {
   const size_t rowBytes = static_cast<size_t>(picture.Width) * 3;
   for (int y = 0; y < picture.Height; ++y) {
-    png_write_row(png, picture.Rgb.data() + rowBytes * static_cast<size_t>(y));
+    const uint8_t* row = picture.Rgb.data() + rowBytes * static_cast<size_t>(y);
+    *out++ = kFilterSub;
+    std::memcpy(out, row, 3);
+    for (size_t i = 3; i < rowBytes; ++i) {
+      out[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
+    }
+    out += rowBytes;
   }
-  png_write_end(png, nullptr);
-  return true;
 }
+
+struct TCompressor {
+  libdeflate_compressor* Handle = libdeflate_alloc_compressor(kPngCompressionLevel);
+  ~TCompressor() { libdeflate_free_compressor(Handle); }
+};
 
 } // namespace
 
 std::string WritePng(const TRgbPicture& picture) {
-  std::string error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+  TCompressor compressor;
+  if (compressor.Handle == nullptr) {
     throw std::runtime_error("PNG encoder could not be started");
   }
-  std::string out;
-  out.reserve(picture.Rgb.size() / 4);
-  const bool written = WriteRows(png, info, picture, &out);
-  png_destroy_write_struct(&png, &info);
-  if (!written) {
-    throw std::runtime_error("PNG encoding failed: " + error);
+  const size_t filteredSize =
+      (static_cast<size_t>(picture.Width) * 3 + 1) * static_cast<size_t>(picture.Height);
+  TPooledBuffer filtered(filteredSize);
+  FilterRows(picture, filtered.data());
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.Handle, filteredSize);
+  TPooledBuffer stream(bound);
+  const size_t streamSize = libdeflate_zlib_compress(compressor.Handle, filtered.data(),
+                                                     filteredSize, stream.data(), bound);
+  if (streamSize == 0) {
+    throw std::runtime_error("PNG encoding failed: compressed data larger than its bound");
   }
+
+  std::string out;
+  out.reserve(streamSize + streamSize / kIdatPiece * 12 + 64);
+  out.append("\x89PNG\r\n\x1a\n", 8);
+  uint8_t header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Height) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits a sample
+  header[9] = 2;  // truecolour; compression, filter method and interlace are 0
+  PutChunk(out, "IHDR", header, sizeof header);
+  for (size_t at = 0; at < streamSize; at += kIdatPiece) {
+    PutChunk(out, "IDAT", stream.data() + at, std::min(kIdatPiece, streamSize - at));
+  }
+  PutChunk(out, "IEND", nullptr, 0);
   return out;
 }
 

@@ -7,9 +7,10 @@
 
 namespace orvani::render {
 
-// The zlib level of the page pictures. Level 1 is several times faster than the default and
-// costs a few per cent of size on rendered pages (bench/render_encode_bench.cpp).
-inline constexpr int kPngCompressionLevel = 1;
+// The deflate level of the page pictures (libdeflate's scale, like zlib's). On rendered pages
+// libdeflate's level 2 is faster than its level 1 and than zlib's level 1, and a few per cent
+// smaller than either (bench/render_encode_bench.cpp).
+inline constexpr int kPngCompressionLevel = 2;
 
 // The picture as an 8-bit RGB PNG. Throws std::runtime_error when it cannot be written.
 std::string WritePng(const TRgbPicture& picture);

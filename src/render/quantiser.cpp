@@ -65,6 +65,13 @@ struct TMoments {
   std::array<double, 3> Sum{};
   std::array<double, 3> Square{};
 
+  void Add(const TMoments& other) {
+    Count += other.Count;
+    for (int c = 0; c < 3; ++c) {
+      Sum[c] += other.Sum[c];
+      Square[c] += other.Square[c];
+    }
+  }
   void Add(const TCell& cell) {
     Count += cell.Count;
     for (int c = 0; c < 3; ++c) {
@@ -93,60 +100,96 @@ struct TBox {
 
 std::vector<TCell> Histogram(const TRgbPicture& picture) {
   // Per cell the count and the sums of each channel's two low bits: the cell gives the high six,
-  // and these sums cannot overflow before the count does.
-  std::vector<uint32_t> counts(kCellCount);
-  std::vector<std::array<uint32_t, 3>> lowSums(kCellCount);
+  // and these sums cannot overflow before the count does. Kept together, so that a pixel touches
+  // one place in memory.
+  struct TBin {
+    uint32_t Count = 0;
+    std::array<uint32_t, 3> Low{};
+  };
+  std::vector<TBin> bins(kCellCount);
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
   const uint8_t* rgb = picture.Rgb.data();
   for (size_t i = 0; i < pixels; ++i, rgb += 3) {
-    const uint32_t cell = CellOf(rgb);
-    ++counts[cell];
-    std::array<uint32_t, 3>& low = lowSums[cell];
-    low[0] += rgb[0] & 3u;
-    low[1] += rgb[1] & 3u;
-    low[2] += rgb[2] & 3u;
+    TBin& bin = bins[CellOf(rgb)];
+    ++bin.Count;
+    bin.Low[0] += rgb[0] & 3u;
+    bin.Low[1] += rgb[1] & 3u;
+    bin.Low[2] += rgb[2] & 3u;
   }
   std::vector<TCell> cells;
   for (uint32_t id = 0; id < kCellCount; ++id) {
-    if (counts[id] == 0) {
+    const TBin& bin = bins[id];
+    if (bin.Count == 0) {
       continue;
     }
-    TCell cell{id, counts[id], {}};
+    TCell cell{id, bin.Count, {}};
     const uint32_t high[3] = {(id >> 12) << 2, (id >> 6 & 63) << 2, (id & 63) << 2};
     for (int c = 0; c < 3; ++c) {
-      cell.Mean[c] = static_cast<float>(high[c] + static_cast<double>(lowSums[id][c]) / counts[id]);
+      cell.Mean[c] =
+          static_cast<float>(high[c] + static_cast<double>(bin.Low[c]) / bin.Count);
     }
     cells.push_back(cell);
   }
   return cells;
 }
 
-// Splits the box along its channel of widest spread, where the two halves' error is least.
-std::pair<TBox, TBox> Split(std::vector<TCell>& cells, const TBox& box) {
+int WidestChannel(const TMoments& moments) {
   int axis = 0;
   for (int c = 1; c < 3; ++c) {
-    if (box.Moments.Variance(c) > box.Moments.Variance(axis)) {
+    if (moments.Variance(c) > moments.Variance(axis)) {
       axis = c;
+    }
+  }
+  return axis;
+}
+
+// Splits the box across its channel of widest spread, where the two halves' error is least. The
+// cells are gathered into 256 slices along that channel and the cut goes between two slices,
+// which costs two passes over the box instead of a sort.
+std::pair<TBox, TBox> Split(std::vector<TCell>& cells, const TBox& box) {
+  const int axis = WidestChannel(box.Moments);
+  auto sliceOf = [axis](const TCell& cell) {
+    return std::min(255, static_cast<int>(cell.Mean[axis]));
+  };
+  std::array<TMoments, 256> slices{};
+  for (size_t i = box.Begin; i < box.End; ++i) {
+    slices[sliceOf(cells[i])].Add(cells[i]);
+  }
+  TMoments left;
+  double bestError = std::numeric_limits<double>::max();
+  int lastLeftSlice = -1;
+  TMoments bestLeft;
+  for (int slice = 0; slice < 255; ++slice) {
+    left.Add(slices[slice]);
+    if (left.Count == 0 || left.Count == box.Moments.Count) {
+      continue;
+    }
+    const double error = left.Error() + box.Moments.Minus(left).Error();
+    if (error < bestError) {
+      bestError = error;
+      lastLeftSlice = slice;
+      bestLeft = left;
     }
   }
   const auto begin = cells.begin() + static_cast<std::ptrdiff_t>(box.Begin);
   const auto end = cells.begin() + static_cast<std::ptrdiff_t>(box.End);
-  std::sort(begin, end, [axis](const TCell& a, const TCell& b) { return a.Mean[axis] < b.Mean[axis]; });
-  TMoments left;
-  double bestError = std::numeric_limits<double>::max();
-  size_t bestEnd = box.Begin + 1;
-  TMoments bestLeft;
-  for (size_t i = box.Begin; i + 1 < box.End; ++i) {
-    left.Add(cells[i]);
-    const double error = left.Error() + box.Moments.Minus(left).Error();
-    if (error < bestError) {
-      bestError = error;
-      bestEnd = i + 1;
-      bestLeft = left;
+  std::vector<TCell>::iterator middle;
+  if (lastLeftSlice >= 0) {
+    middle = std::partition(begin, end,
+                            [&](const TCell& cell) { return sliceOf(cell) <= lastLeftSlice; });
+  } else {
+    // Every cell lies in one slice: cut at the median of the channel.
+    middle = begin + (end - begin) / 2;
+    std::nth_element(begin, middle, end, [axis](const TCell& a, const TCell& b) {
+      return a.Mean[axis] < b.Mean[axis];
+    });
+    bestLeft = TMoments{};
+    for (auto cell = begin; cell != middle; ++cell) {
+      bestLeft.Add(*cell);
     }
   }
-  return {TBox{box.Begin, bestEnd, bestLeft},
-          TBox{bestEnd, box.End, box.Moments.Minus(bestLeft)}};
+  const size_t cut = static_cast<size_t>(middle - cells.begin());
+  return {TBox{box.Begin, cut, bestLeft}, TBox{cut, box.End, box.Moments.Minus(bestLeft)}};
 }
 
 std::vector<TBox> MedianCut(std::vector<TCell>& cells, size_t colors) {
@@ -180,17 +223,53 @@ float SquaredDistance(const std::array<float, 3>& a, const std::array<float, 3>&
   return d0 * d0 + d1 * d1 + d2 * d2;
 }
 
-// For each cell the index of the nearest of the colours.
+// For each cell the index of the nearest of the colours. The colours are taken in order of their
+// channel sum: one whose sum differs by d from the cell's lies at least d * d / 3 away (the
+// distance along the grey axis), so the search walks out from the cell's place in that order and
+// ends on each side once that bound reaches the best distance found.
 std::vector<uint8_t> NearestColours(const std::vector<TCell>& cells,
                                     const std::vector<std::array<float, 3>>& colours) {
+  std::vector<uint8_t> order(colours.size());
+  for (size_t k = 0; k < colours.size(); ++k) {
+    order[k] = static_cast<uint8_t>(k);
+  }
+  auto sumOf = [](const std::array<float, 3>& c) { return c[0] + c[1] + c[2]; };
+  std::sort(order.begin(), order.end(),
+            [&](uint8_t a, uint8_t b) { return sumOf(colours[a]) < sumOf(colours[b]); });
+  std::vector<float> sums(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    sums[k] = sumOf(colours[order[k]]);
+  }
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(order.size());
   std::vector<uint8_t> nearest(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) {
+    const float sum = sumOf(cells[i].Mean);
+    std::ptrdiff_t up = std::lower_bound(sums.begin(), sums.end(), sum) - sums.begin();
+    std::ptrdiff_t down = up - 1;
     float best = std::numeric_limits<float>::max();
-    for (size_t k = 0; k < colours.size(); ++k) {
-      const float distance = SquaredDistance(cells[i].Mean, colours[k]);
+    auto consider = [&](std::ptrdiff_t k) {
+      const float distance = SquaredDistance(cells[i].Mean, colours[order[k]]);
       if (distance < best) {
         best = distance;
-        nearest[i] = static_cast<uint8_t>(k);
+        nearest[i] = order[k];
+      }
+    };
+    while (up < count || down >= 0) {
+      if (up < count) {
+        const float d = sums[up] - sum;
+        if (d * d < 3 * best) {
+          consider(up++);
+        } else {
+          up = count;
+        }
+      }
+      if (down >= 0) {
+        const float d = sum - sums[down];
+        if (d * d < 3 * best) {
+          consider(down--);
+        } else {
+          down = -1;
+        }
       }
     }
   }

@@ -35,6 +35,18 @@ TRgbPicture Gradient(int width, int height) {
   return picture;
 }
 
+// Random bytes, which do not compress: a PNG of it needs several IDAT chunks.
+TRgbPicture Noise(int width, int height) {
+  TRgbPicture picture{width, height, {}};
+  picture.Rgb.resize(static_cast<size_t>(width) * height * 3);
+  uint32_t state = 12345;
+  for (uint8_t& byte : picture.Rgb) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  return picture;
+}
+
 // Colours that change slowly across the picture, as photographs do: what JPEG keeps well.
 TRgbPicture Smooth(int width, int height) {
   TRgbPicture picture{width, height, {}};
@@ -157,7 +169,7 @@ TEST(PictureEncoder, KindsFollowTheClientsNames) {
 }
 
 TEST(PictureEncoder, PngReadsBackExactly) {
-  for (const TRgbPicture& picture : {Gradient(1, 1), Gradient(37, 5), Page(301, 97)}) {
+  for (const TRgbPicture& picture : {Gradient(1, 1), Gradient(37, 5), Page(301, 97), Noise(700, 600)}) {
     auto decoded = EncodeAndReadBack(picture, TPictureKind::Png, 256);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(Compare(picture, *decoded).Largest, 0) << picture.Width << " x " << picture.Height;
