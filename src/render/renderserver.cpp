@@ -168,10 +168,18 @@ struct TRenderServer::Impl {
   }
 
   // Captures the tab and answers with the page answer; the picture is kept for its GET.
+  // The answer carries a Server-Timing header: Chromium's capture, our picture work (decoding,
+  // quantising, encoding, storing, writing the answer) and the whole request, in milliseconds.
   void AnswerPage(TClientTab& client, TBrowserTab& tab, const httplib::Request& req,
-                  httplib::Response& res) {
+                  httplib::Response& res, std::chrono::steady_clock::time_point begun) {
+    using TClock = std::chrono::steady_clock;
+    auto ms = [](TClock::duration d) {
+      return std::to_string(std::chrono::duration<double, std::milli>(d).count());
+    };
     const TPageRequest& settings = client.LastRequest;
+    const auto captureStart = TClock::now();
     std::string png = tab.Capture(Limits.MaxHeight);
+    const auto captureEnd = TClock::now();
     TStoredPicture picture;
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
     picture.MimeType = PictureMimeType(settings.Kind);
@@ -186,6 +194,7 @@ struct TRenderServer::Impl {
       answer.Height = rgb.Height;
       picture.Bytes = EncodePicture(rgb, settings.Kind, settings.Colors);
     }
+    const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
@@ -204,9 +213,14 @@ struct TRenderServer::Impl {
     Tabs.StorePicture(client, std::move(picture));
     res.status = 200;
     res.set_content(WritePageAnswer(answer), "text/html; charset=utf-8");
+    const auto end = TClock::now();
+    res.set_header("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
+                                        ", picture;dur=" + ms(encodeEnd - captureEnd) +
+                                        ", total;dur=" + ms(end - begun));
   }
 
   void PageForm(const httplib::Request& req, httplib::Response& res) {
+    const auto begun = std::chrono::steady_clock::now();
     std::string key;
     if (!Admit(req, res, key)) {
       return;
@@ -274,11 +288,12 @@ struct TRenderServer::Impl {
         tab.TypeText(request.Text);
         break;
       }
-      AnswerPage(*client, tab, req, res);
+      AnswerPage(*client, tab, req, res, begun);
     });
   }
 
   void Click(const httplib::Request& req, httplib::Response& res) {
+    const auto begun = std::chrono::steady_clock::now();
     std::string key;
     if (!Admit(req, res, key)) {
       return;
@@ -301,7 +316,7 @@ struct TRenderServer::Impl {
       } else {
         tab.Drag(c.X1, c.Y1, c.X2, c.Y2);
       }
-      AnswerPage(*client, tab, req, res);
+      AnswerPage(*client, tab, req, res, begun);
     });
   }
 
