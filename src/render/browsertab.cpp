@@ -14,6 +14,18 @@ namespace {
 constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
 
+// Run in every document before its own scripts: a client has one tab, so links and scripts that
+// would open another window open their page in this one.
+constexpr const char* kOneWindowScript = R"(
+  addEventListener('click', e => {
+    const a = e.target && e.target.closest && e.target.closest('a[target], area[target]');
+    if (a) a.target = '_self';
+  }, true);
+  addEventListener('submit', e => { if (e.target && e.target.target) e.target.target = '_self'; },
+                   true);
+  window.open = function(url) { if (url) location.href = url; return window; };
+)";
+
 struct TKeyCode {
   const char* Key;
   int Code;
@@ -55,6 +67,9 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   devTools.Listen(sessionId_,
                   [this](const std::string& method, const TJson& params) { Event(method, params); });
   Call("Page.enable");
+  Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kOneWindowScript}});
+  // The page behaves as a focused window: focus, caret and clipboard work as for a user.
+  Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   Call("Network.enable", {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
   devTools.Call("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                 {"browserContextId", contextId_},
@@ -108,6 +123,14 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     ++startedLoading_;
   } else if (method == "Page.frameStoppedLoading" && params.value("frameId", "") == targetId_) {
     ++stoppedLoading_;
+  } else if (method == "Page.javascriptDialogOpening") {
+    // Nobody is there to answer a dialog, and it would hold the page: alerts and confirmations
+    // are accepted, prompts get their default text. Sent without waiting (this is the reader).
+    browser_->DevTools().Send("Page.handleJavaScriptDialog",
+                              {{"accept", true},
+                               {"promptText", params.value("defaultPrompt", "")}},
+                              sessionId_);
+    return;
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
   } else if (method == "Network.responseReceived" && params.contains("response")) {
@@ -408,7 +431,6 @@ std::string TBrowserTab::SelectedText() {
 
 std::string TBrowserTab::ClipboardText() {
   try {
-    Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
     TJson text = Evaluate("navigator.clipboard.readText()", true);
     return text.is_string() ? text.get<std::string>() : std::string();
   } catch (const TDevToolsError& e) {

@@ -41,9 +41,10 @@ void TDevToolsConnection::OnClosed(std::function<void()> handler) {
   onClosed_ = std::move(handler);
 }
 
-TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
-                                const std::string& sessionId,
-                                std::chrono::milliseconds timeout) {
+// Writes one command; its id. With wait, its answer is kept for Call. Raises TDevToolsError when
+// the browser has gone.
+long TDevToolsConnection::Write(const std::string& method, const TJson& params,
+                                const std::string& sessionId, bool wait) {
   long id;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -51,7 +52,9 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
       throw TDevToolsError("The browser has ended", true);
     }
     id = nextId_++;
-    waiting_.insert(id);
+    if (wait) {
+      waiting_.insert(id);
+    }
   }
   TJson message = {{"id", id}, {"method", method}, {"params", params}};
   if (!sessionId.empty()) {
@@ -59,34 +62,49 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
   }
   std::string bytes = message.dump();
   bytes.push_back('\0');
-  {
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(writeFd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        waiting_.erase(id);
-        throw TDevToolsError("The browser has ended", true);
-      }
-      done += static_cast<size_t>(n);
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(writeFd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
     }
+    if (n <= 0) {
+      std::lock_guard<std::mutex> stateLock(mutex_);
+      waiting_.erase(id);
+      throw TDevToolsError("The browser has ended", true);
+    }
+    done += static_cast<size_t>(n);
   }
+  return id;
+}
+
+void TDevToolsConnection::Send(const std::string& method, const TJson& params,
+                               const std::string& sessionId) {
+  try {
+    Write(method, params, sessionId, false);
+  } catch (const TDevToolsError&) {
+    // Reported by the next Call.
+  }
+}
+
+TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
+                                const std::string& sessionId,
+                                std::chrono::milliseconds timeout) {
+  const long id = Write(method, params, sessionId, true);
   std::unique_lock<std::mutex> lock(mutex_);
-  const bool arrived = answered_.wait_for(
-      lock, timeout, [&] { return closed_ || answers_.find(id) != answers_.end(); });
+  answered_.wait_for(lock, timeout,
+                     [&] { return closed_ || answers_.find(id) != answers_.end(); });
   waiting_.erase(id);
   auto it = answers_.find(id);
   if (it == answers_.end()) {
     if (closed_) {
       throw TDevToolsError("The browser has ended", true);
     }
-    (void)arrived;
     throw TDevToolsError(method + " got no answer within " +
-                         std::to_string(timeout.count() / 1000) + " s");
+                         (timeout.count() % 1000 == 0
+                              ? std::to_string(timeout.count() / 1000) + " s"
+                              : std::to_string(timeout.count()) + " ms"));
   }
   TJson answer = std::move(it->second);
   answers_.erase(it);

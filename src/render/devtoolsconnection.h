@@ -40,6 +40,10 @@ public:
              const std::string& sessionId = "",
              std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+  // Sends a command without waiting for its answer; for listeners, which must not wait. A
+  // browser that has gone is ignored here (the next Call reports it).
+  void Send(const std::string& method, const TJson& params, const std::string& sessionId);
+
   // Events of one session go to its listener, on the reading thread: keep it short.
   using TListener = std::function<void(const std::string& method, const TJson& params)>;
   void Listen(const std::string& sessionId, TListener listener);
@@ -50,6 +54,8 @@ public:
   bool Closed() const;
 
 private:
+  long Write(const std::string& method, const TJson& params, const std::string& sessionId,
+             bool wait);
   void ReadLoop();
   void Dispatch(const std::string& message);
 

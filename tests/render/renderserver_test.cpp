@@ -244,6 +244,20 @@ TEST_F(RenderServerTest, DragSelectsTextThatCopyTextReturns) {
   EXPECT_EQ(client.Get("/clip/").Body, copied.Body);
 }
 
+TEST_F(RenderServerTest, NewWindowsDialogsAndThePagesClipboardStayInTheOneTab) {
+  TClient client = Client("beta");
+  ASSERT_TRUE(IsPage(client.Page(Url("popup.html"))));
+  // A button that writes to the clipboard: "Get Server Clipboard" gives its text.
+  ASSERT_TRUE(IsPage(client.Click(100, 100, 100, 100)));
+  EXPECT_EQ(client.Get("/clip/").Body, "\"copied by the page\"");
+  // A confirmation nobody can answer is accepted instead of holding the page.
+  ASSERT_TRUE(IsPage(client.Click(100, 160, 100, 160)));
+  EXPECT_EQ(client.Last().Title, "Confirmed");
+  // A link into a new window opens its page in the client's tab.
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
 TEST_F(RenderServerTest, TypedTextAndReturnSubmitTheForm) {
   TClient client = Client("epsilon");
   ASSERT_TRUE(IsPage(client.Page(Url("form.html"))));
