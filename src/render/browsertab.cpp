@@ -257,6 +257,11 @@ void TBrowserTab::Navigate(const std::string& url) {
                          std::to_string(loadTimeout_.count() / 1000) + " s: " + url);
   }
   hasPage_ = true;
+  if (!result.contains("loaderId")) {
+    // Within the same document (a "#" target): nothing loads.
+    WaitForPaint();
+    return;
+  }
   if (result.value("errorText", "") == "net::ERR_ABORTED") {
     // A download: the page stays as it was.
     SettleAfterInput();

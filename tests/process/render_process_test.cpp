@@ -172,5 +172,31 @@ TEST_F(OrvaniOnItsOwnRenderer, StartPageThenASitePageThenAClickShowsTheNextPage)
   EXPECT_FALSE(Listening(port));
 }
 
+// How to run the server alone, and the refusals of its command line, without a browser.
+TEST(OrvaniRenderCommandLine, HelpAndRefusals) {
+  const std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Output; // on standard output or standard error
+  };
+  const TCase cases[] = {
+      {{"--help"}, 0, "WRPSERVER=http://127.0.0.1:8080"},
+      {{"--version"}, 0, "orvani-render 0.7"},
+      {{"--listen", "0.0.0.0"}, 2, "needs a token"},
+      {{"--port", "http"}, 2, "Bad value for --port"},
+      {{"--chromium", "/nonexistent/chromium", "--port", "0"}, 1, "did not start"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", ORVANI_RENDER_EXE};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    TChildProcess render("/bin/sh", arguments, environment);
+    int exitCode = -1;
+    ASSERT_TRUE(render.WaitForExit(60s, exitCode)) << c.Arguments[0];
+    EXPECT_EQ(exitCode, c.ExitCode) << c.Arguments[0] << ": " << render.Output();
+    EXPECT_NE(render.Output().find(c.Output), std::string::npos) << render.Output();
+  }
+}
+
 } // namespace
 } // namespace orvani::test

@@ -51,10 +51,11 @@ public:
 
   // A page form request with the usual fields, plus one action field when given.
   TReply Page(const std::string& url, const std::string& name = "", const std::string& value = "",
-              const std::string& format = "png", int w = 640, int h = 480, int mh = 480) {
+              const std::string& format = "png", int w = 640, int h = 480, int mh = 480,
+              const std::string& zoom = "1.0") {
     TFormFields fields = {{"url", url},           {"w", std::to_string(w)},
                           {"h", std::to_string(h)}, {"mh", std::to_string(mh)},
-                          {"z", "1.0"},           {"t", format},
+                          {"z", zoom},            {"t", format},
                           {"c", "16"},            {"lang", "en"}};
     if (!name.empty()) {
       fields.push_back({name, value});
@@ -231,6 +232,20 @@ TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
   EXPECT_EQ(link->LinkRect.Bottom, 50);
   EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?600,400").Body)); // nothing there
   EXPECT_FALSE(ParsePosAnswer(client.Get("/pos/0000.map?50,30").Body)); // not our map
+
+  // At zoom 2 the page is painted twice as large: picture points are twice the page's.
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"), "", "", "png", 640, 480, 480, "2.0")));
+  EXPECT_EQ(client.Picture().Pixels.Width, 640);
+  auto zoomed = ParsePosAnswer(client.Get(pos + "?100,60").Body);
+  ASSERT_TRUE(zoomed);
+  EXPECT_EQ(zoomed->Link, Url("next.html"));
+  EXPECT_EQ(zoomed->LinkRect.Left, 20);
+  EXPECT_EQ(zoomed->LinkRect.Top, 20);
+  EXPECT_EQ(zoomed->LinkRect.Right, 420);
+  EXPECT_EQ(zoomed->LinkRect.Bottom, 100);
+  EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?300,110").Body)); // beside it now
+  ASSERT_TRUE(IsPage(client.Click(400, 90, 400, 90)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
 TEST_F(RenderServerTest, DragSelectsTextThatCopyTextReturns) {
@@ -278,6 +293,9 @@ TEST_F(RenderServerTest, PageDownAndUpByTheViewHeightAndTheWholePage) {
   EXPECT_EQ(client.Last().Title, "Tall at 500");
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pu", "png", 640, 300, 250)));
   EXPECT_EQ(client.Last().Title, "Tall at 250");
+  // A "#" address within the same page: nothing loads, the tab shows the address.
+  ASSERT_TRUE(IsPage(client.Page(Url("tall.html#end"), "", "", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Url, Url("tall.html#end"));
   EXPECT_EQ(client.Picture().Pixels.Height, 300);
   // h = 0: the whole page in one picture.
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St", "png", 640, 0, 250)));
