@@ -454,9 +454,13 @@ TPageState TBrowserTab::State() {
     state.Url = history["entries"][index].value("url", "");
     state.Title = history["entries"][index].value("title", "");
   }
-  if (state.Title == state.Url) {
-    TJson title = Evaluate("document.title");
-    state.Title = title.is_string() ? title.get<std::string>() : "";
+  // The document's own title is current at once; the history's copy may lag behind a script
+  // that has just changed it.
+  TJson title = Evaluate("document.title");
+  if (title.is_string() && !title.get<std::string>().empty()) {
+    state.Title = title.get<std::string>();
+  } else if (state.Title == state.Url) {
+    state.Title.clear();
   }
   return state;
 }

@@ -65,6 +65,7 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
                                     "--disable-extensions",
                                     "--mute-audio",
                                     "--hide-scrollbars",
+                                    "--disable-smooth-scrolling", // keys scroll at once
                                     "--remote-debugging-pipe",
                                     "--user-data-dir=" + profileDrawer_};
   if (::geteuid() == 0) {

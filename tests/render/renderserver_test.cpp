@@ -216,6 +216,10 @@ TEST_F(RenderServerTest, ClickOnALinkShowsTheLinkedPageAndHistoryGoesBackAndForw
   EXPECT_EQ(client.Last().Title, "Test Site Home");
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Fw")));
   EXPECT_EQ(client.Last().Title, "Test Site Next");
+  const size_t asked = site_->Server().RequestCount();
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Re")));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  EXPECT_GT(site_->Server().RequestCount(), asked); // fetched again
 }
 
 TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
@@ -292,6 +296,11 @@ TEST_F(RenderServerTest, PageDownAndUpByTheViewHeightAndTheWholePage) {
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pd", "png", 640, 300, 250)));
   EXPECT_EQ(client.Last().Title, "Tall at 500");
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pu", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 250");
+  // Cursor down and up scroll as the page's own keys do (by Chromium's step of 40 pixels).
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "v", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 290");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "^", "png", 640, 300, 250)));
   EXPECT_EQ(client.Last().Title, "Tall at 250");
   // A "#" address within the same page: nothing loads, the tab shows the address.
   ASSERT_TRUE(IsPage(client.Page(Url("tall.html#end"), "", "", "png", 640, 300, 250)));
