@@ -211,13 +211,15 @@ std::optional<TDownload> TBrowserTab::NewDownload() const {
 void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
   // Waits for the main frame to stop loading; what has not loaded by the deadline is stopped and
   // shown as it rendered.
-  bool stopped;
+  bool stopped = false;
   {
+    // In short slices, so that a browser that dies meanwhile is noticed at once.
     std::unique_lock<std::mutex> lock(mutex_);
-    stopped = changed_.wait_until(lock, deadline, [&] {
-      return (stoppedLoading_ > actionStopped_ && stoppedLoading_ >= startedLoading_) ||
-             !browser_->Alive();
-    });
+    while (!stopped && browser_->Alive() && std::chrono::steady_clock::now() < deadline) {
+      stopped = changed_.wait_until(
+          lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
+          [&] { return stoppedLoading_ > actionStopped_ && stoppedLoading_ >= startedLoading_; });
+    }
   }
   if (!browser_->Alive()) {
     throw TDevToolsError("The browser has ended", true);

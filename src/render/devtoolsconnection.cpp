@@ -32,8 +32,12 @@ void TDevToolsConnection::Listen(const std::string& sessionId, TListener listene
 }
 
 void TDevToolsConnection::StopListening(const std::string& sessionId) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  listeners_.erase(sessionId);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    listeners_.erase(sessionId);
+  }
+  // A listener call that has already begun ends before its owner may go away.
+  std::lock_guard<std::mutex> dispatching(dispatchMutex_);
 }
 
 void TDevToolsConnection::OnClosed(std::function<void()> handler) {
@@ -164,6 +168,7 @@ void TDevToolsConnection::Dispatch(const std::string& text) {
   }
   const std::string method = message.value("method", "");
   const std::string sessionId = message.value("sessionId", "");
+  std::lock_guard<std::mutex> dispatching(dispatchMutex_);
   TListener listener;
   {
     std::lock_guard<std::mutex> lock(mutex_);

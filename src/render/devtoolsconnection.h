@@ -47,6 +47,7 @@ public:
   // Events of one session go to its listener, on the reading thread: keep it short.
   using TListener = std::function<void(const std::string& method, const TJson& params)>;
   void Listen(const std::string& sessionId, TListener listener);
+  // After it returns the session's listener is not running and will not be called again.
   void StopListening(const std::string& sessionId);
   // Called once, on the reading thread, when the other end has closed.
   void OnClosed(std::function<void()> handler);
@@ -63,6 +64,7 @@ private:
   int readFd_;
   mutable std::mutex mutex_;
   std::mutex writeMutex_;
+  std::mutex dispatchMutex_; // held while a listener runs
   std::condition_variable answered_;
   long nextId_ = 1;
   std::set<long> waiting_; // ids of commands whose caller still waits
