@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orvani::render {
@@ -13,6 +14,10 @@ constexpr int kCellCount = 1 << 18; // 6 bits of each channel
 
 uint32_t CellOf(const uint8_t* rgb) {
   return (uint32_t{rgb[0]} >> 2) << 12 | (uint32_t{rgb[1]} >> 2) << 6 | (uint32_t{rgb[2]} >> 2);
+}
+
+uint32_t PackedColour(const uint8_t* rgb) {
+  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 
 // The page's own colours with every pixel's index, when there are at most `colors` of them.
@@ -107,14 +112,22 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
     std::array<uint32_t, 3> Low{};
   };
   std::vector<TBin> bins(kCellCount);
+  // By runs of equal pixels, which make up most of a page.
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
   const uint8_t* rgb = picture.Rgb.data();
-  for (size_t i = 0; i < pixels; ++i, rgb += 3) {
-    TBin& bin = bins[CellOf(rgb)];
-    ++bin.Count;
-    bin.Low[0] += rgb[0] & 3u;
-    bin.Low[1] += rgb[1] & 3u;
-    bin.Low[2] += rgb[2] & 3u;
+  for (size_t i = 0; i < pixels;) {
+    const uint32_t colour = PackedColour(rgb + i * 3);
+    size_t end = i + 1;
+    while (end < pixels && PackedColour(rgb + end * 3) == colour) {
+      ++end;
+    }
+    const uint32_t run = static_cast<uint32_t>(end - i);
+    TBin& bin = bins[CellOf(rgb + i * 3)];
+    bin.Count += run;
+    bin.Low[0] += (colour >> 16 & 3u) * run;
+    bin.Low[1] += (colour >> 8 & 3u) * run;
+    bin.Low[2] += (colour & 3u) * run;
+    i = end;
   }
   std::vector<TCell> cells;
   for (uint32_t id = 0; id < kCellCount; ++id) {
@@ -280,6 +293,62 @@ uint8_t ToByte(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0l, 255l));
 }
 
+// Gives every pixel the palette index of its cell. A palette colour that most of its pixels have
+// exactly is then set to that colour: a page's background, bars and text keep their own colour
+// instead of the mean of them and their anti-aliased edges. The colour is found by a majority
+// vote (Boyer-Moore) per palette entry while mapping and counted in a second pass; both go by
+// runs of equal pixels, which make up most of a page.
+void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex,
+               TIndexedPicture& out) {
+  struct TVote {
+    uint32_t Candidate = 0;
+    size_t Votes = 0;
+    size_t Pixels = 0;
+    size_t Exact = 0;
+  };
+  std::vector<TVote> votes(out.Palette.size());
+  const size_t count = out.Indexes.size();
+  const uint8_t* rgb = picture.Rgb.data();
+  for (size_t i = 0; i < count;) {
+    const uint32_t colour = PackedColour(rgb + i * 3);
+    size_t end = i + 1;
+    while (end < count && PackedColour(rgb + end * 3) == colour) {
+      ++end;
+    }
+    const size_t run = end - i;
+    const uint8_t index = cellIndex[CellOf(rgb + i * 3)];
+    std::memset(out.Indexes.data() + i, index, run);
+    TVote& vote = votes[index];
+    if (vote.Candidate == colour) {
+      vote.Votes += run;
+    } else if (vote.Votes >= run) {
+      vote.Votes -= run;
+    } else {
+      vote.Candidate = colour;
+      vote.Votes = run - vote.Votes;
+    }
+    vote.Pixels += run;
+    i = end;
+  }
+  uint32_t previous = 1u << 24; // no colour
+  bool previousExact = false;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t colour = PackedColour(rgb + i * 3);
+    if (colour != previous) {
+      previous = colour;
+      previousExact = colour == votes[out.Indexes[i]].Candidate;
+    }
+    votes[out.Indexes[i]].Exact += previousExact;
+  }
+  for (size_t k = 0; k < votes.size(); ++k) {
+    if (votes[k].Exact * 2 > votes[k].Pixels) {
+      const uint32_t c = votes[k].Candidate;
+      out.Palette[k] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                        static_cast<uint8_t>(c)};
+    }
+  }
+}
+
 } // namespace
 
 TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
@@ -320,11 +389,7 @@ TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
   for (size_t i = 0; i < cells.size(); ++i) {
     cellIndex[cells[i].Id] = nearest[i];
   }
-  const uint8_t* rgb = picture.Rgb.data();
-  for (uint8_t& index : out.Indexes) {
-    index = cellIndex[CellOf(rgb)];
-    rgb += 3;
-  }
+  MapPixels(picture, cellIndex, out);
   return out;
 }
 
