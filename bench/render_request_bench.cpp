@@ -2,8 +2,10 @@
 // local test site: tests/data/render/encodebench/index.html at 1280 x 4096 (the page of the
 // encoding benchmark). Each iteration asks the server for the page's picture again ("Fn=St", so
 // no navigation) and fetches the picture, as the client does. The counters come from the answer's
-// Server-Timing header: capture_ms (Chromium's Page.captureScreenshot), picture_ms (our decoding,
-// quantising and encoding), server_ms (the whole request inside the server).
+// Server-Timing header: capture_ms (Chromium's Page.captureScreenshot), decode_ms (our decoding of
+// that PNG; none for PNG, which is passed on as Chromium made it), encode_ms (quantising and
+// encoding), server_ms (the whole request inside the server). The wall time of an iteration is
+// the client's: the page request and the picture's GET.
 // Run:
 //   build/bench/render_request_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
@@ -64,7 +66,7 @@ void BM_WholeRequest(benchmark::State& state, const char* format) {
     http.Post(base + "/", kFormContentType, BuildFormBody(fields), first);
   }
   fields.push_back({"Fn", "St"});
-  double capture = 0, picture = 0, server = 0;
+  double capture = 0, decode = 0, encode = 0, server = 0;
   size_t bytes = 0;
   for (auto _ : state) {
     std::ostringstream answer;
@@ -78,13 +80,15 @@ void BM_WholeRequest(benchmark::State& state, const char* format) {
       break;
     }
     capture += TimingOf(timing, "capture");
-    picture += TimingOf(timing, "picture");
+    decode += TimingOf(timing, "decode");
+    encode += TimingOf(timing, "encode");
     server += TimingOf(timing, "total");
     bytes = image.str().size();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["capture_ms"] = capture / n;
-  state.counters["picture_ms"] = picture / n;
+  state.counters["decode_ms"] = decode / n;
+  state.counters["encode_ms"] = encode / n;
   state.counters["server_ms"] = server / n;
   state.counters["picture_bytes"] = static_cast<double>(bytes);
 }

@@ -488,7 +488,9 @@ std::string TBrowserTab::Capture(int maxHeight) {
       WaitForPaint();
     }
   }
-  TJson shot = Call("Page.captureScreenshot", {{"format", "png"}}, std::chrono::seconds(60));
+  // Chromium's fast PNG: a little larger, and much quicker to make and to decode.
+  TJson shot = Call("Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
+                    std::chrono::seconds(60));
   return DecodeBase64(shot.value("data", ""));
 }
 

@@ -168,8 +168,8 @@ struct TRenderServer::Impl {
   }
 
   // Captures the tab and answers with the page answer; the picture is kept for its GET.
-  // The answer carries a Server-Timing header: Chromium's capture, our picture work (decoding,
-  // quantising, encoding, storing, writing the answer) and the whole request, in milliseconds.
+  // The answer carries a Server-Timing header, in milliseconds: Chromium's capture, our decoding
+  // of its screenshot, our quantising and encoding, and the whole request.
   void AnswerPage(TClientTab& client, TBrowserTab& tab, const httplib::Request& req,
                   httplib::Response& res, std::chrono::steady_clock::time_point begun) {
     using TClock = std::chrono::steady_clock;
@@ -184,12 +184,15 @@ struct TRenderServer::Impl {
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
     picture.MimeType = PictureMimeType(settings.Kind);
     TPageAnswer answer;
+    auto decodeEnd = captureEnd;
     if (settings.Kind == TPictureKind::Png) {
-      // Chromium's own PNG is already the picture: passing it on costs nothing.
+      // Chromium's own PNG is already the picture: passing it on costs nothing, and decoding and
+      // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
       std::tie(answer.Width, answer.Height) = PngSize(png);
       picture.Bytes = std::move(png);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
+      decodeEnd = TClock::now();
       answer.Width = rgb.Width;
       answer.Height = rgb.Height;
       picture.Bytes = EncodePicture(rgb, settings.Kind, settings.Colors);
@@ -215,7 +218,8 @@ struct TRenderServer::Impl {
     res.set_content(WritePageAnswer(answer), "text/html; charset=utf-8");
     const auto end = TClock::now();
     res.set_header("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
-                                        ", picture;dur=" + ms(encodeEnd - captureEnd) +
+                                        ", decode;dur=" + ms(decodeEnd - captureEnd) +
+                                        ", encode;dur=" + ms(encodeEnd - decodeEnd) +
                                         ", total;dur=" + ms(end - begun));
   }
 
