@@ -67,6 +67,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   devTools.Listen(sessionId_,
                   [this](const std::string& method, const TJson& params) { Event(method, params); });
   Call("Page.enable");
+  Call("Inspector.enable"); // tells when the page's renderer crashes
   Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kOneWindowScript}});
   // The page behaves as a focused window: focus, caret and clipboard work as for a user.
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
@@ -131,6 +132,8 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
                                {"promptText", params.value("defaultPrompt", "")}},
                               sessionId_);
     return;
+  } else if (method == "Inspector.targetCrashed") {
+    crashed_ = true;
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
   } else if (method == "Network.responseReceived" && params.contains("response")) {
@@ -146,6 +149,11 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     return;
   }
   changed_.notify_all();
+}
+
+bool TBrowserTab::Crashed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return crashed_;
 }
 
 std::string TBrowserTab::MimeOf(const std::string& url) const {

@@ -50,6 +50,8 @@ public:
 
   const std::string& TargetId() const { return targetId_; }
   bool HasPage() const { return hasPage_; }
+  // The page's renderer has crashed; the tab is of no further use.
+  bool Crashed() const;
   const TChromiumProcess* Browser() const { return browser_.get(); }
 
   void SetViewport(const TViewport& viewport);
@@ -115,6 +117,7 @@ private:
   uint64_t startedLoading_ = 0;
   uint64_t stoppedLoading_ = 0;
   uint64_t loadEvents_ = 0;
+  bool crashed_ = false;
   uint64_t actionStarted_ = 0; // the two counts when the last action began
   uint64_t actionStopped_ = 0;
   std::map<std::string, std::string> mimeByUrl_;

@@ -134,7 +134,7 @@ struct TRenderServer::Impl {
   // The client's tab, opened in the running browser when it has none or its browser ended.
   TBrowserTab& EnsureTab(TClientTab& client) {
     auto process = Browser.Process();
-    if (!client.Tab || client.Tab->Browser() != process.get()) {
+    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
       client.Tab.reset();
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
@@ -160,6 +160,11 @@ struct TRenderServer::Impl {
         return;
       }
       std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
+      if (client.Tab && client.Tab->Crashed()) {
+        client.Tab.reset();
+        SendError(res, "The page crashed the browser's tab; please load it again");
+        return;
+      }
       SendError(res, e.what());
     } catch (const std::exception& e) {
       std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
