@@ -106,16 +106,17 @@ struct TRenderServer::Impl {
   httplib::Server Http;
   int Port = 0;
 
-  // "" when the request may pass; the key of the client's tab in key.
+  // Whether the request may pass (else it is answered with 401); the client's key in key: its
+  // token's number (the token itself never reaches a log line), or its address without tokens.
   bool Admit(const httplib::Request& req, httplib::Response& res, std::string& key) {
     if (Options.Tokens.empty()) {
-      key = "address " + req.remote_addr;
+      key = "client " + req.remote_addr;
       return true;
     }
     const std::string token = req.get_header_value("Bearer");
-    for (const std::string& t : Options.Tokens) {
-      if (token.size() == t.size() && CRYPTO_memcmp_like(token, t)) {
-        key = "token " + t;
+    for (size_t i = 0; i < Options.Tokens.size(); ++i) {
+      if (SameToken(token, Options.Tokens[i])) {
+        key = "token " + std::to_string(i + 1);
         return true;
       }
     }
@@ -123,10 +124,14 @@ struct TRenderServer::Impl {
     return false;
   }
 
-  static bool CRYPTO_memcmp_like(const std::string& a, const std::string& b) {
+  // Compares in a time that does not tell how much of a guess was right.
+  static bool SameToken(const std::string& given, const std::string& token) {
+    if (given.size() != token.size()) {
+      return false;
+    }
     unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-      diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (size_t i = 0; i < given.size(); ++i) {
+      diff |= static_cast<unsigned char>(given[i] ^ token[i]);
     }
     return diff == 0;
   }
