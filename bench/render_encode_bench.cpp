@@ -8,6 +8,11 @@
 // tests/data/render/encodebench_1280x4096.png), and "synthetic", the client benchmarks' page.
 // Run:
 //   build/bench/render_encode_bench --benchmark_min_time=1
+// The screenshot was made, after a change of the page, with:
+//   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars
+//     --screenshot=tests/data/render/encodebench_1280x4096.png --window-size=1280,4096
+//     file://$PWD/tests/data/render/encodebench/index.html
+// (one command line).
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
 #include "render/pictureencoder.h"
@@ -262,6 +267,16 @@ void BM_IlbmWriterOnly(benchmark::State& state) {
   Label(state, bytes);
 }
 
+// The row-by-row zlib path that pictures above kPngWholeBufferLimit take.
+void BM_PngWriterStreamed(benchmark::State& state) {
+  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = WritePng(page, 0).size();
+  }
+  Label(state, bytes);
+}
+
 void BM_PngWriterOnly(benchmark::State& state) {
   const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
@@ -362,6 +377,7 @@ BENCHMARK(BM_GifPlainGiflibAfterQuantiser) PAGES;
 BENCHMARK(BM_IlbmOurs) PAGES;
 BENCHMARK(BM_IlbmWriterOnly) PAGES;
 BENCHMARK(BM_PngWriterOnly) PAGES;
+BENCHMARK(BM_PngWriterStreamed) PAGES;
 BENCHMARK(BM_ScreenshotOurs)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenshotPlainSpng)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuantiserOurs)

@@ -1,6 +1,7 @@
 // The pictures of the rendering server: Chromium's screenshot decoded into RGB, and RGB written in
 // the four formats a client asks for. PNG and JPEG are truecolour; GIF and IFF ILBM take a palette
-// of 2 to 256 colours made from the page's own colours.
+// of 2 to 256 colours made from the page's own colours. Every function may be called from several
+// threads at once.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // PNG written by hand around libdeflate: every row filtered, the whole picture compressed in one
 // call (libdeflate works on whole buffers only, and is faster than zlib at the same level), the
-// stream cut into IDAT chunks. libpng would do the same work through zlib's streaming coder.
+// stream cut into IDAT chunks. libpng would do the same work through zlib's streaming coder, which
+// very large pictures use here too (kPngWholeBufferLimit).
 #include "render/pngwriter.h"
 
 #include "platform/pictures/pixelpool.h"
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <libdeflate.h>
 #include <stdexcept>
+#include <vector>
+#include <zlib.h>
 
 namespace orvani::render {
 namespace {
@@ -49,20 +52,35 @@ private:
   TPixelBlock block_;
 };
 
-// The rows with filter "Sub" (each byte minus the byte of the pixel to its left): one
-// subtraction a byte, which the compiler vectorises, and on rendered pages within a few per cent
-// of the size that choosing a filter per row gives (bench/render_encode_bench.cpp).
+// One filtered row: filter "Sub", each byte minus the byte of the pixel to its left. One
+// subtraction a byte, which the compiler vectorises; on the rendered test page it packs about 5 %
+// smaller than "Up" at the same level.
+void FilterRow(const uint8_t* row, size_t rowBytes, uint8_t* out) {
+  *out++ = kFilterSub;
+  std::memcpy(out, row, 3);
+  for (size_t i = 3; i < rowBytes; ++i) {
+    out[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
+  }
+}
+
 void FilterRows(const TRgbPicture& picture, uint8_t* out) {
   const size_t rowBytes = static_cast<size_t>(picture.Width) * 3;
   for (int y = 0; y < picture.Height; ++y) {
-    const uint8_t* row = picture.Rgb.data() + rowBytes * static_cast<size_t>(y);
-    *out++ = kFilterSub;
-    std::memcpy(out, row, 3);
-    for (size_t i = 3; i < rowBytes; ++i) {
-      out[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
-    }
-    out += rowBytes;
+    FilterRow(picture.Rgb.data() + rowBytes * static_cast<size_t>(y), rowBytes, out);
+    out += rowBytes + 1;
   }
+}
+
+void PutSignatureAndHeader(const TRgbPicture& picture, std::string& out) {
+  out.append("\x89PNG\r\n\x1a\n", 8);
+  uint8_t header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Height) >> (24 - 8 * i));
+  }
+  header[8] = 8; // bits a sample
+  header[9] = 2; // truecolour; compression, filter method and interlace are 0
+  PutChunk(out, "IHDR", header, sizeof header);
 }
 
 struct TCompressor {
@@ -70,15 +88,12 @@ struct TCompressor {
   ~TCompressor() { libdeflate_free_compressor(Handle); }
 };
 
-} // namespace
-
-std::string WritePng(const TRgbPicture& picture) {
+// The whole picture's rows in one libdeflate call.
+void PutWholeBufferIdat(const TRgbPicture& picture, size_t filteredSize, std::string& out) {
   TCompressor compressor;
   if (compressor.Handle == nullptr) {
     throw std::runtime_error("PNG encoder could not be started");
   }
-  const size_t filteredSize =
-      (static_cast<size_t>(picture.Width) * 3 + 1) * static_cast<size_t>(picture.Height);
   TPooledBuffer filtered(filteredSize);
   FilterRows(picture, filtered.data());
   const size_t bound = libdeflate_zlib_compress_bound(compressor.Handle, filteredSize);
@@ -88,20 +103,69 @@ std::string WritePng(const TRgbPicture& picture) {
   if (streamSize == 0) {
     throw std::runtime_error("PNG encoding failed: compressed data larger than its bound");
   }
-
-  std::string out;
-  out.reserve(streamSize + streamSize / kIdatPiece * 12 + 64);
-  out.append("\x89PNG\r\n\x1a\n", 8);
-  uint8_t header[13] = {};
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Width) >> (24 - 8 * i));
-    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Height) >> (24 - 8 * i));
-  }
-  header[8] = 8;  // bits a sample
-  header[9] = 2;  // truecolour; compression, filter method and interlace are 0
-  PutChunk(out, "IHDR", header, sizeof header);
+  out.reserve(out.size() + streamSize + streamSize / kIdatPiece * 12 + 12);
   for (size_t at = 0; at < streamSize; at += kIdatPiece) {
     PutChunk(out, "IDAT", stream.data() + at, std::min(kIdatPiece, streamSize - at));
+  }
+}
+
+struct TZlibStream {
+  z_stream Stream{};
+  bool Started = false;
+  ~TZlibStream() {
+    if (Started) {
+      deflateEnd(&Stream);
+    }
+  }
+};
+
+// Row by row through zlib's streaming coder, an IDAT chunk whenever a piece is full: memory of a
+// row and a piece, whatever the picture's size.
+void PutStreamedIdat(const TRgbPicture& picture, std::string& out) {
+  TZlibStream zlib;
+  if (deflateInit(&zlib.Stream, kPngCompressionLevel) != Z_OK) {
+    throw std::runtime_error("PNG encoder could not be started");
+  }
+  zlib.Started = true;
+  const size_t rowBytes = static_cast<size_t>(picture.Width) * 3;
+  std::vector<uint8_t> row(rowBytes + 1);
+  std::vector<uint8_t> piece(kIdatPiece);
+  z_stream& z = zlib.Stream;
+  z.next_out = piece.data();
+  z.avail_out = static_cast<uInt>(piece.size());
+  for (int y = 0; y <= picture.Height; ++y) {
+    const bool last = y == picture.Height;
+    if (!last) {
+      FilterRow(picture.Rgb.data() + rowBytes * static_cast<size_t>(y), rowBytes, row.data());
+      z.next_in = row.data();
+      z.avail_in = static_cast<uInt>(row.size());
+    }
+    int rc = Z_OK;
+    do {
+      rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (rc == Z_STREAM_ERROR) {
+        throw std::runtime_error("PNG encoding failed: zlib refused the data");
+      }
+      if (z.avail_out == 0 || (last && rc == Z_STREAM_END)) {
+        PutChunk(out, "IDAT", piece.data(), piece.size() - z.avail_out);
+        z.next_out = piece.data();
+        z.avail_out = static_cast<uInt>(piece.size());
+      }
+    } while (last ? rc != Z_STREAM_END : z.avail_in > 0);
+  }
+}
+
+} // namespace
+
+std::string WritePng(const TRgbPicture& picture, size_t wholeBufferLimit) {
+  const size_t filteredSize =
+      (static_cast<size_t>(picture.Width) * 3 + 1) * static_cast<size_t>(picture.Height);
+  std::string out;
+  PutSignatureAndHeader(picture, out);
+  if (filteredSize <= wholeBufferLimit) {
+    PutWholeBufferIdat(picture, filteredSize, out);
+  } else {
+    PutStreamedIdat(picture, out);
   }
   PutChunk(out, "IEND", nullptr, 0);
   return out;

@@ -34,7 +34,7 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
   uint32_t last = kUsed; // no colour
   uint8_t lastIndex = 0;
   for (size_t i = 0; i < count; ++i, rgb += 3) {
-    const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    const uint32_t colour = PackedColour(rgb);
     if (colour != last) {
       uint32_t slot = (colour * 2654435761u) >> 22;
       while (keys[slot] != 0 && keys[slot] != (colour | kUsed)) {

@@ -1,8 +1,9 @@
 // The palette of a GIF or ILBM page: at most `colors` colours taken from the page itself. A page
 // with no more distinct colours than that keeps them exactly; any other is reduced by median cut
-// on a histogram of 6 bits a channel, the boxes' mean colours refined once and every pixel given
-// the palette colour nearest to its histogram cell. No dithering: pages are mostly flat colour
-// and text, which dithering would fill with noise and make pack worse.
+// on a histogram of 6 bits a channel, the boxes' mean colours refined by one round of k-means,
+// every pixel given the palette colour nearest to its histogram cell, and a palette colour that
+// most of its pixels have exactly set to that colour (backgrounds, bars, text). No dithering:
+// pages are mostly flat colour and text, which dithering would fill with noise and pack worse.
 #pragma once
 
 #include "render/pictureencoder.h"

@@ -2,6 +2,7 @@
 // own decoders (TPictureObject) and compared with what was written: exactly for PNG, within the
 // loss for JPEG, and within the colour count for GIF and ILBM.
 #include "render/pictureencoder.h"
+#include "render/pngwriter.h"
 
 #include "platform/pictures/picture.h"
 #include "support/picturewriters.h"
@@ -173,6 +174,20 @@ TEST(PictureEncoder, PngReadsBackExactly) {
     auto decoded = EncodeAndReadBack(picture, TPictureKind::Png, 256);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(Compare(picture, *decoded).Largest, 0) << picture.Width << " x " << picture.Height;
+  }
+}
+
+// Pictures too large for the one-call compressor go through zlib row by row: the same pixels,
+// with IDAT chunks cut where a piece is full.
+TEST(PictureEncoder, StreamedPngReadsBackExactly) {
+  for (const TRgbPicture& picture : {Gradient(1, 1), Page(301, 97), Noise(700, 600)}) {
+    const std::string file = WritePng(picture, 0);
+    auto decoded = ReadBack(file);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->Width(), picture.Width);
+    ASSERT_EQ(decoded->Height(), picture.Height);
+    EXPECT_EQ(Compare(picture, *decoded).Largest, 0) << picture.Width << " x " << picture.Height;
+    EXPECT_EQ(DecodeScreenshot(file).Rgb, picture.Rgb);
   }
 }
 
