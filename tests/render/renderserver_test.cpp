@@ -177,6 +177,15 @@ TEST_F(RenderServerTest, PageLoadsAndItsPictureIsChromiumsOwnScreenshot) {
   EXPECT_EQ(client.Last().ServerVersionText, kServerVersionText);
   EXPECT_TRUE(client.Last().MapPath.starts_with("/map/"));
   EXPECT_EQ(client.Last().DownloadLink, "");
+  // The client's languages reach the site.
+  bool asked = false;
+  for (const auto& request : site_->Server().Requests()) {
+    if (request.Path == "/index.html") {
+      asked = true;
+      EXPECT_EQ(request.Header("Accept-Language"), "en");
+    }
+  }
+  EXPECT_TRUE(asked);
   TDecodedPicture ours = client.Picture();
   ASSERT_EQ(ours.Pixels.Width, 640);
   ASSERT_EQ(ours.Pixels.Height, 480);
@@ -386,6 +395,26 @@ TEST_F(RenderServerTest, ClientsDoNotWaitForEachOther) {
   ASSERT_TRUE(IsPage(other.Page(Url("next.html"))));
   EXPECT_EQ(hanging.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_NE(hanging.get().Body.find("did not answer"), std::string::npos);
+}
+
+TEST_F(RenderServerTest, AnIdleTabIsClosed) {
+  // A server of its own, whose tabs are closed after a second unused.
+  TRenderOptions options;
+  options.Port = 0;
+  options.IdleTabSeconds = 1;
+  TRenderServer quick(options);
+  quick.Start();
+  TClient client(quick.BaseUrl(), "");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  EXPECT_EQ(quick.TabCount(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (quick.TabCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(quick.TabCount(), 0u);
+  // Its page is gone with it; a new request opens a new tab.
+  EXPECT_NE(client.Click(50, 30, 50, 30).Body.find("no longer open"), std::string::npos);
+  EXPECT_TRUE(IsPage(client.Page(Url("next.html"))));
 }
 
 // Last: it ends the browser that all tests share.
