@@ -26,8 +26,9 @@ std::string WriteJpeg(const TRgbPicture& picture) {
     throw std::runtime_error("JPEG encoder could not be started");
   }
   unsigned long size = 0;
-  // 4:2:0 halves the colour planes: the usual form on the web and the fastest to code. The fast
-  // DCT is TurboJPEG's SIMD one; its loss at quality 85 is below what 4:2:0 costs anyway.
+  // 4:2:0 halves the colour planes both ways: the usual form on the web and the fastest to code.
+  // The fast DCT is a little less exact than the default one, which at quality 85 is small
+  // beside what 4:2:0 gives up.
   if (tjCompress2(jpeg.Handle, picture.Rgb.data(), picture.Width, 0, picture.Height, TJPF_RGB,
                   &jpeg.Buffer, &size, TJSAMP_420, kJpegQuality, TJFLAG_FASTDCT) != 0) {
     throw std::runtime_error(std::string("JPEG encoding failed: ") + tjGetErrorStr2(jpeg.Handle));

@@ -104,9 +104,9 @@ struct TBox {
 };
 
 std::vector<TCell> Histogram(const TRgbPicture& picture) {
-  // Per cell the count and the sums of each channel's two low bits: the cell gives the high six,
-  // and these sums cannot overflow before the count does. Kept together, so that a pixel touches
-  // one place in memory.
+  // Per cell the count and the sums of each channel's two low bits: the cell gives the high six.
+  // A sum is at most three times the count, so 32 bits hold pictures of up to 1.4 G pixels (the
+  // server's largest page has 268 M). Kept together, so that a pixel touches one place in memory.
   struct TBin {
     uint32_t Count = 0;
     std::array<uint32_t, 3> Low{};
