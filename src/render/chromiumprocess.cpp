@@ -92,6 +92,9 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
       ::dup2(devNull, 1);
       ::dup2(devNull, 2);
     }
+    // Nothing else of the server is inherited: a client connection held open by the browser
+    // would not end when the server closes it.
+    ::close_range(5, ~0U, 0);
     ::setpgid(0, 0); // its helper processes end with it
     ::execv(argv[0], argv.data());
     ::_exit(127);
