@@ -105,11 +105,16 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   try {
     devTools_->Call("Browser.getVersion", TJson::object(), "", std::chrono::seconds(30));
   } catch (const TDevToolsError& e) {
+    End(); // a constructor that fails runs no destructor
     throw std::runtime_error("Chromium (" + chromiumPath + ") did not start: " + e.what());
   }
 }
 
 TChromiumProcess::~TChromiumProcess() {
+  End();
+}
+
+void TChromiumProcess::End() {
   if (pid_ > 0) {
     ::kill(-pid_, SIGTERM);
     ::kill(pid_, SIGTERM);
@@ -127,6 +132,7 @@ TChromiumProcess::~TChromiumProcess() {
       ::waitpid(pid_, &status, 0);
     }
   }
+  pid_ = -1;
   devTools_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(profileDrawer_, ignored);

@@ -28,6 +28,8 @@ public:
   bool Alive() const { return !devTools_->Closed(); }
 
 private:
+  void End();
+
   pid_t pid_ = -1;
   std::string profileDrawer_;
   std::string downloadDrawer_;
