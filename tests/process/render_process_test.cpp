@@ -19,6 +19,7 @@
 
 #include "support/childprocess.h"
 #include "support/programscratch.h"
+#include "support/scratchdir.h"
 #include "support/testsite.h"
 
 namespace orvani::test {
@@ -174,7 +175,8 @@ TEST_F(OrvaniOnItsOwnRenderer, StartPageThenASitePageThenAClickShowsTheNextPage)
 
 // How to run the server alone, and the refusals of its command line, without a browser.
 TEST(OrvaniRenderCommandLine, HelpAndRefusals) {
-  const std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+  TScratchDir tmp;
+  const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.Path()};
   struct TCase {
     std::vector<std::string> Arguments;
     int ExitCode;
@@ -196,6 +198,8 @@ TEST(OrvaniRenderCommandLine, HelpAndRefusals) {
     EXPECT_EQ(exitCode, c.ExitCode) << c.Arguments[0] << ": " << render.Output();
     EXPECT_NE(render.Output().find(c.Output), std::string::npos) << render.Output();
   }
+  // The browser that did not start left no profile drawer behind.
+  EXPECT_TRUE(fs::is_empty(tmp.Path()));
 }
 
 } // namespace
