@@ -1,9 +1,10 @@
 // The reader of the rendering server's HTML answer against the baseline of a plain gumbo parse of
-// the same bytes (the tree built and freed, no walk over it): a typical answer as a server sends
-// it, a long one with many links, and formatting bombs of growing depth, on which a tree builder
-// goes quadratic while a one-pass reader stays linear.
+// the same bytes (the tree built and freed, no walk over it): the answer the bundled rendering
+// server writes for a real page, a typical WRP answer, a long one with many links, and formatting
+// bombs of growing depth, on which a tree builder goes quadratic while a one-pass reader stays
+// linear.
 //
-//   build/bench/wrphtml_bench --benchmark_min_time=0.2
+//   build/bench/wrphtml_bench --benchmark_min_time=0.3
 #include <benchmark/benchmark.h>
 
 #include <gumbo.h>
@@ -11,8 +12,23 @@
 #include <string>
 
 #include "protocol/wrphtml.h"
+#include "render/pageanswerwriter.h"
 
 namespace {
+
+// What orvani-render answers for a real page with a download offer.
+std::string RenderServerAnswer() {
+  orvani::render::TPageAnswer answer;
+  answer.Title = "Aminet - Recent uploads & \"news\" \xE2\x80\x94 page 1";
+  answer.PageUrl = "https://aminet.net/search?query=orvani&sort=date&ord=DESC&start=0&type=all";
+  answer.PicturePath = "/img/c1p17.png";
+  answer.MapPath = "/map/c1p17.map";
+  answer.Width = 1280;
+  answer.Height = 4096;
+  answer.DownloadUrl = "https://aminet.net/comm/www/orvani.lha";
+  answer.DownloadMime = "application/x-lha";
+  return orvani::render::WritePageAnswer(answer);
+}
 
 std::string TypicalAnswer() {
   return "<HTML><HEAD><TITLE>WRP Example Domain</TITLE></HEAD><BODY>"
@@ -60,6 +76,8 @@ void GumboParse(benchmark::State& state, const std::string& html) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
+void BM_Reader_RenderServer(benchmark::State& state) { ReadAnswer(state, RenderServerAnswer()); }
+void BM_Gumbo_RenderServer(benchmark::State& state) { GumboParse(state, RenderServerAnswer()); }
 void BM_Reader_Typical(benchmark::State& state) { ReadAnswer(state, TypicalAnswer()); }
 void BM_Gumbo_Typical(benchmark::State& state) { GumboParse(state, TypicalAnswer()); }
 void BM_Reader_LongAnswer(benchmark::State& state) { ReadAnswer(state, LongAnswer(2000)); }
@@ -67,6 +85,8 @@ void BM_Gumbo_LongAnswer(benchmark::State& state) { GumboParse(state, LongAnswer
 void BM_Reader_Bomb(benchmark::State& state) { ReadAnswer(state, Bomb(static_cast<int>(state.range(0)))); }
 void BM_Gumbo_Bomb(benchmark::State& state) { GumboParse(state, Bomb(static_cast<int>(state.range(0)))); }
 
+BENCHMARK(BM_Reader_RenderServer);
+BENCHMARK(BM_Gumbo_RenderServer);
 BENCHMARK(BM_Reader_Typical);
 BENCHMARK(BM_Gumbo_Typical);
 BENCHMARK(BM_Reader_LongAnswer);
