@@ -58,6 +58,14 @@ void TMainWindow::UrlAck() {
   const std::optional<std::string> search =
       ResolveUrlFieldSearch(text, SearchEngines, Prefs->GetDefaultSearch());
   if (!search) {
+    // Nothing is loaded; the user learns why, in the status line, or in a message while the
+    // status bar is hidden.
+    const std::string why = UrlFieldRefusal(text, SearchEngines, Prefs->GetDefaultSearch());
+    if (StatusBar->isHidden()) {
+      ShowMessage(why);
+    } else {
+      SetStatusText(why);
+    }
     return;
   }
   LoadPage("", "", *search);
