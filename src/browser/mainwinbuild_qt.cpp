@@ -109,7 +109,7 @@ void TMainWindow::BuildTopRow(QWidget* parent) {
   OnClick(BackButton, this, [this] { BackClick(); });
   OnClick(ForwardButton, this, [this] { ForwardClick(); });
   OnClick(StopButton, this, [this] { StopClick(); });
-  connect(UrlField, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { UrlAck(); }); });
+  // Return in UrlField runs UrlAck as a typed address (see BuildKeys).
   OnClick(ClearUrlButton, this, [this] { ClearUrlClick(); });
   OnClick(EditPanelButton, this, [this] { ShowEditPanelClick(); });
 }

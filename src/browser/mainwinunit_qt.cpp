@@ -76,6 +76,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
 
   BuildMenus();
   BuildContextMenus();
+  BuildKeys();
   WirePageInput();
   FixedBookmarkItems = static_cast<int>(BookmarksMenu->actions().size());
   LoadBookmarks();

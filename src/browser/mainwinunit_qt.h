@@ -10,10 +10,12 @@
 // bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom),
 // loadcycle_qt.cpp (URL entry, navigation, Stop, page results), pageinput_qt.cpp (the page
 // input's events and what its rules read of the window; the rules themselves are TPageInput,
-// browser/pageinput.h) and mainwinhistory_qt.cpp (the history window's side).
+// browser/pageinput.h), mainwinkeys_qt.cpp (the browser keys, shortcuts over the text fields,
+// the focus across a load) and mainwinhistory_qt.cpp (the history window's side).
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +122,15 @@ public:
   QMenu* PageMenu = nullptr; // context menu of the page view
   QMenu* UrlMenu = nullptr;  // context menu of the URL field
 
+  // Keys of the window besides the menu's: F5 and Ctrl+R reload, Ctrl+L and Alt+D go to the URL
+  // field, Alt+Left and Alt+Right go back and forward (all while no request runs), Escape stops
+  // the running request.
+  QAction* ReloadKeyItem = nullptr;
+  QAction* UrlFieldKeyItem = nullptr;
+  QAction* BackKeyItem = nullptr;
+  QAction* ForwardKeyItem = nullptr;
+  QAction* StopKeyItem = nullptr;
+
   TTimer StatusTimer{500};
   TTimer MoveTimer{100};
 
@@ -139,6 +150,8 @@ public:
   void DisableForLoad(bool disable);
   void TimerEvent();
   void ShowEditPanelClick();
+  // Ctrl+L and Alt+D: the URL field gets the keyboard, its whole text selected.
+  void FocusUrlField();
   void MUISettingsStart();
   // "Settings ...": opens the settings window with every control loaded from the settings.
   void OpenSettings();
@@ -253,6 +266,16 @@ private:
   void BuildStatusBar(QWidget* parent);
   void BuildMenus();
   void BuildContextMenus();
+  // The window's keys besides the menu's, and the menu's shortcuts winning over the text fields.
+  void BuildKeys();
+  // The loading state disables the component that has the keyboard focus: the page view holds
+  // the focus meanwhile, and it goes back when the load ends (to the page view itself after an
+  // address typed into the URL field, so that the arrow keys scroll the new page at once).
+  void KeepFocusForLoad();
+  void RestoreFocusAfterLoad();
+  QPointer<QWidget> focusBeforeLoad_;
+  bool focusPageAfterLoad_ = false;
+  bool typedAddress_ = false; // UrlAck runs for Return in the URL field
   // Hands the page view's events, the send-text bar and the pointer-rest timer to the page input.
   void WirePageInput();
   // Writes the settings file; a failure is shown to the user.

@@ -85,6 +85,10 @@ uint16_t RawKeyOf(int qtKey, bool numericPad) {
     return kRawCursorLeft;
   case Qt::Key_Help:
     return kRawHelp;
+  case Qt::Key_PageUp:
+    return kRawPageUp;
+  case Qt::Key_PageDown:
+    return kRawPageDown;
   default:
     break;
   }
@@ -126,6 +130,19 @@ void TDrawArea::SetSizes(QSize minimum, QSize maximum, QSize defaultSize) {
   setMaximumSize(maximum);
   defaultSize_ = defaultSize;
   updateGeometry();
+}
+
+bool TDrawArea::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && OnKeyDown) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      key->accept();
+      keyPressEvent(key);
+      if (key->isAccepted())
+        return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 void TDrawArea::paintEvent(QPaintEvent* event) {

@@ -47,6 +47,9 @@ public:
   QSize sizeHint() const override { return defaultSize_; }
 
 protected:
+  // Tab and Shift+Tab go to the key handler like every other key instead of moving the focus
+  // away; only a key the handler leaves unconsumed moves it.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

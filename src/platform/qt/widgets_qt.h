@@ -34,6 +34,10 @@ void SetFixedWidthOfText(QWidget* widget, const QString& text);
 // the active window (as far as the window system allows).
 void BringWindowToFront(QWidget* window);
 
+// The widget (a choice gadget) takes wheel steps only while it has the keyboard focus; otherwise
+// they pass on, so that a wheel turned over it does not change its choice by accident.
+void TakeWheelOnlyWithFocus(QWidget* widget);
+
 // The node of the program's help file shown for a component ("MainWindow", "UrlEdit").
 void SetHelpNode(QWidget* widget, const std::string& node);
 std::string HelpNode(const QWidget* widget);
