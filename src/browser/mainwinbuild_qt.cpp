@@ -172,9 +172,12 @@ void TMainWindow::BuildPageArea(QWidget* parent) {
   PageView->setObjectName("PageView");
   PageView->SetSizes(QSize(100, 50), QSize(10000, 10000), QSize(601, 850));
   PageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // The page is the server's picture shown one picture pixel per screen pixel: the view draws,
+  // measures and reports the pointer in device pixels.
+  PageView->SetDevicePixels(true);
   // The draw handler gets the whole view; the painter's clip holds the part to draw.
   PageView->OnDraw = [this](QPainter& painter, const QRect&) {
-    RunGuarded([&] { DrawEvent(painter, PageView->rect()); });
+    RunGuarded([&] { DrawEvent(painter, QRect(QPoint(), PageView->DeviceSize())); });
   };
   PageView->OnWheel = [this](bool up, uint16_t) {
     bool handled = false;

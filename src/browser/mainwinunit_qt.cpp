@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -167,23 +168,25 @@ void TMainWindow::QuitEvent() {
 
 // --- TFormWindow / TPageLoadWindow ---
 
+// The page's sizes are the screen's own pixels, as the picture is drawn (the server is asked for
+// that many picture pixels).
 int32_t TMainWindow::PageViewWidth() const {
-  return PageView->width();
+  return PageView->DeviceSize().width();
 }
 int32_t TMainWindow::PageViewHeight() const {
-  return PageView->height();
+  return PageView->DeviceSize().height();
 }
 bool TMainWindow::DownloadBarShown() const {
   return !DownloadBar->isHidden();
 }
 int32_t TMainWindow::DownloadBarHeight() const {
-  return DownloadBar->height();
+  return qRound(DownloadBar->height() * PageView->devicePixelRatioF());
 }
 bool TMainWindow::StatusBarShown() const {
   return !StatusBar->isHidden();
 }
 int32_t TMainWindow::StatusBarHeight() const {
-  return StatusBar->height();
+  return qRound(StatusBar->height() * PageView->devicePixelRatioF());
 }
 std::string TMainWindow::CurrentPageUrl() const {
   return CurrentPage->Url;

@@ -158,8 +158,8 @@ public:
   void AboutMUI();
 
   // --- Page view ---
-  // rect: the view's area in the painter's target; the painter's clip, when set, is the part
-  // that needs drawing.
+  // rect: the view's area in the painter's target, in device pixels (the painter's units); the
+  // painter's clip, when set, is the part that needs drawing.
   void DrawEvent(QPainter& painter, const QRect& rect);
   void UpdateScrollbar(int32_t width, int32_t height);
   void ScrollerMove();
