@@ -243,6 +243,9 @@ void TMainWindow::BuildStatusBar(QWidget* parent) {
   Gauge->setValue(0);
   Gauge->setTextVisible(false);
   Gauge->hide();
+  // The status bar is as tall with the gauge as without it, so that showing the gauge for a
+  // load does not shrink the page view the request was sized for.
+  StatusLine->setMinimumHeight(Gauge->height());
   Logo = new TDrawArea(StatusBar);
   Logo->setObjectName("Logo");
   // Nothing may be drawn there (no logo yet): then the status bar's background shows.
