@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   StatusTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { TimerEvent(); }); };
   StatusTimer.SetEnabled(false);
   MoveTimer.SetEnabled(false);
+  ResizeTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { ResizeTimerEvent(); }); };
+  ResizeTimer.SetEnabled(false);
   ThreadStartTime = 0;
   MainWindow = this;
 }
@@ -123,6 +126,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     RunGuarded([this] { CloseEvent(); });
   }
   event->accept();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  WindowResized();
 }
 
 void TMainWindow::WinShowEvent() {

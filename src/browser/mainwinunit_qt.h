@@ -133,6 +133,10 @@ public:
 
   TTimer StatusTimer{500};
   TTimer MoveTimer{100};
+  // Once the window's size has not changed for this long, a page fitted to the window is asked
+  // for again at the new size (as ReGet does), when no request runs. Bars that come and go
+  // inside the window (download bar, status bar, scrollbars) ask nothing.
+  TTimer ResizeTimer{300};
 
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
@@ -163,6 +167,11 @@ public:
   void DrawEvent(QPainter& painter, const QRect& rect);
   void UpdateScrollbar(int32_t width, int32_t height);
   void ScrollerMove();
+  // The window's size changed: the resize timer starts again.
+  void WindowResized();
+  // The resize timer: a page whose fitted size no longer matches the window is asked for again;
+  // while a request runs the timer waits on.
+  void ResizeTimerEvent();
   void MouseWheel(bool up, bool& handled);
   void ZoomChange();
   std::string GetZoom() const override;
@@ -257,6 +266,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void BuildTopRow(QWidget* parent);
@@ -276,6 +286,8 @@ private:
   QPointer<QWidget> focusBeforeLoad_;
   bool focusPageAfterLoad_ = false;
   bool typedAddress_ = false; // UrlAck runs for Return in the URL field
+  // The fitted sizes of the last page form request.
+  TFitToWindowSize askedSize_;
   // Hands the page view's events, the send-text bar and the pointer-rest timer to the page input.
   void WirePageInput();
   // Writes the settings file; a failure is shown to the user.

@@ -141,6 +141,21 @@ void TMainWindow::ScrollerMove() {
   PageView->Redraw();
 }
 
+void TMainWindow::WindowResized() {
+  ResizeTimer.SetEnabled(true);
+}
+
+void TMainWindow::ResizeTimerEvent() {
+  if (RequestInProgress()) {
+    return; // the timer goes on: the answer of the running request is looked at after it
+  }
+  ResizeTimer.SetEnabled(false);
+  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == askedSize_) {
+    return;
+  }
+  ReGetClick();
+}
+
 void TMainWindow::MouseWheel(bool up, bool& handled) {
   handled = true;
   const TWheelResult step =
