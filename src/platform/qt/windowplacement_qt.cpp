@@ -80,10 +80,10 @@ void PlaceFirst(QWidget* window) {
   const TFrameMargins frame = KnownFrame(window);
   // A window that chose its first size keeps it; the others get the size their content asks
   // for (not Qt's two thirds of the screen).
-  QSize size = window->testAttribute(Qt::WA_Resized)
-                   ? window->size()
-                   : window->sizeHint().expandedTo(window->minimumSizeHint());
+  const QSize hint = window->sizeHint().expandedTo(window->minimumSizeHint());
+  QSize size = window->testAttribute(Qt::WA_Resized) || hint.isEmpty() ? window->size() : hint;
   size = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+  size = size.expandedTo(QSize(1, 1));
   const QRect around = overMain ? main->geometry()
                                 : QRect(area.Left, area.Top, area.Width, area.Height);
   TWindowGeometry g{around.center().x() - size.width() / 2,
