@@ -20,7 +20,7 @@
 #include "support/childprocess.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
-#include "support/xsession.h"
+#include "support/xvfb.h"
 
 namespace orvani::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/childprocess.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
-#include "support/xsession.h"
+#include "support/openbox.h"
 
 namespace orvani::test {
 namespace {

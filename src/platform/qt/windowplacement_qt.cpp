@@ -88,6 +88,11 @@ void PlaceFirst(QWidget* window) {
                                 : QRect(area.Left, area.Top, area.Width, area.Height);
   TWindowGeometry g{around.center().x() - size.width() / 2,
                     around.center().y() - size.height() / 2, size.width(), size.height(), {}};
+  // A window its own code has put somewhere keeps that place, as far as the screen allows.
+  if (window->testAttribute(Qt::WA_Moved)) {
+    g.Left = window->x();
+    g.Top = window->y();
+  }
   Apply(window, KeepInside(g, frame, area));
 }
 

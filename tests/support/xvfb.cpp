@@ -1,4 +1,4 @@
-#include "support/xsession.h"
+#include "support/xvfb.h"
 
 #include <chrono>
 #include <csignal>
@@ -8,20 +8,8 @@
 
 namespace orvani::test {
 
-namespace {
-
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-void Terminate(TChildProcess& process) {
-  int exitCode = 0;
-  if (process.Running()) {
-    process.Signal(SIGTERM);
-    process.WaitForExit(30s, exitCode); // the TChildProcess kills it if it is still there
-  }
-}
-
-} // namespace
+using namespace std::chrono_literals;
 
 TXvfb::TXvfb(int width, int height) {
   server_ = std::make_unique<TChildProcess>(
@@ -45,20 +33,11 @@ TXvfb::TXvfb(int width, int height) {
 }
 
 TXvfb::~TXvfb() {
-  Terminate(*server_);
-}
-
-TOpenbox::TOpenbox(const std::string& display, const std::string& home) {
-  // "--startup" runs once openbox manages the screen; its line says so.
-  wm_ = std::make_unique<TChildProcess>(
-      "/usr/bin/openbox",
-      std::vector<std::string>{"--sm-disable", "--startup", "/bin/echo openbox-ready"},
-      std::vector<std::string>{"PATH=/usr/bin:/bin", "DISPLAY=" + display, "HOME=" + home});
-  ready_ = wm_->WaitForOutput("openbox-ready\n", 60s);
-}
-
-TOpenbox::~TOpenbox() {
-  Terminate(*wm_);
+  int exitCode = 0;
+  if (server_->Running()) {
+    server_->Signal(SIGTERM);
+    server_->WaitForExit(30s, exitCode); // the TChildProcess kills it if it is still there
+  }
 }
 
 } // namespace orvani::test
