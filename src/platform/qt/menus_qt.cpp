@@ -29,6 +29,10 @@ public:
     if (event->type() != QEvent::ShortcutOverride)
       return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Plain typing is never a shortcut of the window; only other keys look at its actions.
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods == Qt::NoModifier && key->key() < Qt::Key_Escape)
+      return false;
     const QKeySequence pressed(
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     if (!WindowTakes(pressed))
