@@ -36,8 +36,8 @@ void TMainWindow::BuildKeys() {
                           [this] { ReloadClick(); });
   UrlFieldKeyItem = KeyItem(this, "UrlFieldKey", {QKeySequence("Ctrl+L"), QKeySequence("Alt+D")},
                             [this] { FocusUrlField(); });
-  BackKeyItem = KeyItem(this, "BackKey", {QKeySequence(Qt::ALT | Qt::Key_Left)},
-                        [this] { BackClick(); });
+  BackKeyItem =
+      KeyItem(this, "BackKey", {QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { BackClick(); });
   ForwardKeyItem = KeyItem(this, "ForwardKey", {QKeySequence(Qt::ALT | Qt::Key_Right)},
                            [this] { ForwardClick(); });
   StopKeyItem = KeyItem(this, "StopKey", {QKeySequence(Qt::Key_Escape)}, [this] {
@@ -71,9 +71,8 @@ void TMainWindow::FocusUrlField() {
 void TMainWindow::KeepFocusForLoad() {
   QWidget* focus = focusWidget();
   const bool disabledByLoad =
-      focus != nullptr &&
-      (focus == UrlField || focus == BackButton || focus == ForwardButton ||
-       focus == ClearUrlButton || EditPanel->isAncestorOf(focus));
+      focus != nullptr && (focus == UrlField || focus == BackButton || focus == ForwardButton ||
+                           focus == ClearUrlButton || EditPanel->isAncestorOf(focus));
   if (!disabledByLoad) {
     return;
   }

@@ -124,14 +124,13 @@ TEST_P(DevicePixels, AtTheScaleFactor) {
   if (ChildScale() != 0) {
     GTEST_SKIP() << "the child runs AtScale only";
   }
-  std::vector<std::string> environment = {
-      "QT_QPA_PLATFORM=offscreen", std::string("QT_SCALE_FACTOR=") + GetParam(),
-      std::string(kChildMarker) + "=1", "PATH=/usr/bin:/bin"};
+  std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen",
+                                          std::string("QT_SCALE_FACTOR=") + GetParam(),
+                                          std::string(kChildMarker) + "=1", "PATH=/usr/bin:/bin"};
   if (const char* home = std::getenv("HOME")) {
     environment.push_back(std::string("HOME=") + home);
   }
-  TChildProcess child("/proc/self/exe", {"--gtest_filter=AtScale.*"},
-                      environment);
+  TChildProcess child("/proc/self/exe", {"--gtest_filter=AtScale.*"}, environment);
   int exitCode = -1;
   ASSERT_TRUE(child.WaitForExit(std::chrono::minutes(2), exitCode)) << child.Output();
   EXPECT_EQ(exitCode, 0) << child.Output();

@@ -115,8 +115,8 @@ TEST_F(MainWindowKeys, BrowserKeysReloadNavigateAndGoToTheUrlField) {
   QWidget* page = window->PageView;
   Focus(page);
   const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
-      {Qt::Key_F5, Qt::NoModifier},  {Qt::Key_R, Qt::ControlModifier},
-      {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
+      {Qt::Key_F5, Qt::NoModifier},       {Qt::Key_R, Qt::ControlModifier},
+      {Qt::Key_Left, Qt::AltModifier},    {Qt::Key_Right, Qt::AltModifier},
       {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},
       {Qt::Key_Backspace, Qt::NoModifier}};
   for (const auto& [key, modifiers] : keys) {

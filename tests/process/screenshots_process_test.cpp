@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "support/childprocess.h"
+#include "support/openbox.h"
 #include "support/programscratch.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
-#include "support/openbox.h"
 
 namespace orvani::test {
 namespace {
@@ -88,8 +88,7 @@ TEST_F(ReadmeScreenshots, DISABLED_AtScaleFactorTwo) {
                                        "QT_SCALE_FACTOR=" + std::to_string(kScale)});
   const fs::path docs = fs::path(ORVANI_TEST_DATA_DIR).parent_path().parent_path() / "docs";
   server_.Configure([](TWrpDoubleConfig& c) { c.PageTitle = "Example Domain"; });
-  TChildProcess orvani(ORVANI_EXE,
-                       {"WRPSERVER=" + server_.BaseUrl(), "https://www.example.com/"},
+  TChildProcess orvani(ORVANI_EXE, {"WRPSERVER=" + server_.BaseUrl(), "https://www.example.com/"},
                        environment_);
   ASSERT_TRUE(server_.WaitForRequests(1, "/img/", 60s)) << orvani.Output();
   ASSERT_TRUE(StatusBecomes("Idle"));
@@ -97,20 +96,21 @@ TEST_F(ReadmeScreenshots, DISABLED_AtScaleFactorTwo) {
   // The page as Chromium renders it for the device pixels the program asked for.
   std::string width, height;
   for (const auto& [name, value] : FormFieldsOf(server_.RequestsTo("/").front())) {
-    if (name == "w") width = value;
-    if (name == "h") height = value;
+    if (name == "w")
+      width = value;
+    if (name == "h")
+      height = value;
   }
   ASSERT_FALSE(width.empty());
   const std::string html = scratch_ / "page.html";
   const std::string shot = scratch_ / "page.png";
   WriteWholeFile(html, kPage);
-  Run("/usr/bin/chromium",
-      {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-       "--user-data-dir=" + (scratch_ / "chromium"),
-       "--force-device-scale-factor=" + std::to_string(kScale),
-       "--window-size=" + std::to_string(std::stoi(width) / kScale) + "," +
-           std::to_string(std::stoi(height) / kScale),
-       "--screenshot=" + shot, "file://" + html});
+  Run("/usr/bin/chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                            "--user-data-dir=" + (scratch_ / "chromium"),
+                            "--force-device-scale-factor=" + std::to_string(kScale),
+                            "--window-size=" + std::to_string(std::stoi(width) / kScale) + "," +
+                                std::to_string(std::stoi(height) / kScale),
+                            "--screenshot=" + shot, "file://" + html});
   const std::string picture = ReadWholeFile(shot);
   ASSERT_FALSE(picture.empty());
   server_.Configure([&picture](TWrpDoubleConfig& c) { c.PictureBody = picture; });

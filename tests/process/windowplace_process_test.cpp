@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "support/childprocess.h"
+#include "support/openbox.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
-#include "support/openbox.h"
 
 namespace orvani::test {
 namespace {
@@ -27,7 +27,7 @@ constexpr int kScreenHeight = 1024;
 
 // A window's place on the screen: the client area and the frame the window manager put around it.
 struct TPlace {
-  int X = 0, Y = 0, Width = 0, Height = 0;       // client area, root coordinates
+  int X = 0, Y = 0, Width = 0, Height = 0;      // client area, root coordinates
   int Left = 0, Right = 0, Top = 0, Bottom = 0; // frame extents
 };
 
@@ -85,7 +85,8 @@ protected:
     const std::string id = found.substr(0, found.find('\n'));
     // Framed: openbox has put its frame extents on the window.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (Run("/usr/bin/xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).find('=') == std::string::npos &&
+    while (Run("/usr/bin/xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).find('=') ==
+               std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
     }
@@ -172,7 +173,7 @@ TEST_F(WindowsUnderAWindowManager, AStoredPlaceOffTheScreenIsMovedBackOntoTheNea
   };
   // As the program stores them: the window's own area, then the frame openbox drew.
   const Case cases[] = {
-      {"ORVN 5000 4000 700 500 1 20 1 5\n", true, true, false, -1}, // off every screen
+      {"ORVN 5000 4000 700 500 1 20 1 5\n", true, true, false, -1},  // off every screen
       {"ORVN 300 -400 700 500 1 20 1 5\n", false, false, true, 300}, // above
       {"ORVN 300 -10 700 500 1 20 1 5\n", false, false, true, 300},  // only the title bar off
       {"ORVN 300 -10 700 500\n", false, false, false, 300},          // frame not known

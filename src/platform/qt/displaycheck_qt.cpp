@@ -51,10 +51,9 @@ void WatchingHandler(QtMsgType type, const QMessageLogContext& context, const QS
 } // namespace
 
 std::string NoDisplayText(const std::string& display) {
-  std::string text = display.empty()
-                         ? "Orvani: no display found (DISPLAY is not set).\n"
-                         : "Orvani: no display found: the X display \"" + display +
-                               "\" named in DISPLAY does not answer.\n";
+  std::string text = display.empty() ? "Orvani: no display found (DISPLAY is not set).\n"
+                                     : "Orvani: no display found: the X display \"" + display +
+                                           "\" named in DISPLAY does not answer.\n";
   text += "Orvani opens windows and needs a graphical desktop: start it on one, or name a running "
           "X display in DISPLAY (for example DISPLAY=:0).\n"
           "Scripts and tests without a display can set QT_QPA_PLATFORM=offscreen.\n";

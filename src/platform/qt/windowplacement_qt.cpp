@@ -84,10 +84,13 @@ void PlaceFirst(QWidget* window) {
   QSize size = window->testAttribute(Qt::WA_Resized) || hint.isEmpty() ? window->size() : hint;
   size = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
   size = size.expandedTo(QSize(1, 1));
-  const QRect around = overMain ? main->geometry()
-                                : QRect(area.Left, area.Top, area.Width, area.Height);
+  const QRect around =
+      overMain ? main->geometry() : QRect(area.Left, area.Top, area.Width, area.Height);
   TWindowGeometry g{around.center().x() - size.width() / 2,
-                    around.center().y() - size.height() / 2, size.width(), size.height(), {}};
+                    around.center().y() - size.height() / 2,
+                    size.width(),
+                    size.height(),
+                    {}};
   // A window its own code has put somewhere keeps that place, as far as the screen allows.
   if (window->testAttribute(Qt::WA_Moved)) {
     g.Left = window->x();
@@ -103,8 +106,8 @@ public:
     if (event->type() != QEvent::Show || !watched->isWidgetType())
       return false;
     auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || window->windowType() != Qt::Window ||
-        !WindowId(window).empty() || window->property(kPlacedProperty).toBool())
+    if (!window->isWindow() || window->windowType() != Qt::Window || !WindowId(window).empty() ||
+        window->property(kPlacedProperty).toBool())
       return false;
     window->setProperty(kPlacedProperty, true);
     PlaceWindow(window, std::nullopt);
@@ -116,13 +119,13 @@ public:
 
 TWindowGeometry GeometryOf(const QWidget* window) {
   const bool whole = window->isMaximized() || window->isFullScreen();
-  const QRect own = whole && window->normalGeometry().isValid() ? window->normalGeometry()
-                                                                 : window->geometry();
+  const QRect own =
+      whole && window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
   const QRect outer = window->frameGeometry();
   const QRect inner = window->geometry();
   TWindowGeometry g{own.x(), own.y(), own.width(), own.height(), {}};
-  g.Frame = {inner.left() - outer.left(), inner.top() - outer.top(),
-             outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+  g.Frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+             outer.bottom() - inner.bottom()};
   return g;
 }
 
