@@ -8,11 +8,11 @@
 #include "app/commandline.h"
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
+#include "platform/os/tooltypes.h"
 #include "platform/qt/application_qt.h"
 #include "platform/qt/clipboard_qt.h"
 #include "platform/qt/displaycheck_qt.h"
 #include "platform/qt/requesters_qt.h"
-#include "platform/os/tooltypes.h"
 #include "settings/prefsunit.h"
 
 int main(int argc, char** argv) {

@@ -87,8 +87,8 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
     painter.save();
     painter.scale(ratio, ratio);
     const TRect logicalView{qRound(rect.left() / ratio), qRound(rect.top() / ratio),
-                     qRound((rect.left() + rect.width()) / ratio),
-                     qRound((rect.top() + rect.height()) / ratio)};
+                            qRound((rect.left() + rect.width()) / ratio),
+                            qRound((rect.top() + rect.height()) / ratio)};
     const QFontMetrics metrics(PageView->font());
     const auto textWidth = [&metrics](const std::string& text) {
       return static_cast<int32_t>(metrics.horizontalAdvance(QString::fromLatin1(text.c_str())));
@@ -96,7 +96,8 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
     painter.setPen(PenColour(PageView, kPenText));
     painter.setFont(PageView->font());
     painter.setBackgroundMode(Qt::TransparentMode);
-    for (const TTextLine& line : PlanPublicServerWarning(logicalView, textWidth, metrics.height())) {
+    for (const TTextLine& line :
+         PlanPublicServerWarning(logicalView, textWidth, metrics.height())) {
       painter.drawText(QPoint(line.X, line.Y), QString::fromLatin1(line.Text.c_str()));
     }
     painter.restore();

@@ -153,8 +153,8 @@ bool IsValidWebsiteUrl(const std::string& s) {
     return false;
   // An address may not end in a forbidden character, except for the bracket that closes an IPv6
   // literal ("http://[::1]").
-  if (IsForbidden(s.back()) && !(authority.size() == rest.size() && IsBracketedIPv6(*host) &&
-                                 authority.back() == ']'))
+  if (IsForbidden(s.back()) &&
+      !(authority.size() == rest.size() && IsBracketedIPv6(*host) && authority.back() == ']'))
     return false;
   return IsValidHost(*host) || IsLocalhost(*host) || IsBracketedIPv6(*host);
 }

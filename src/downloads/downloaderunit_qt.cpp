@@ -53,10 +53,12 @@ TDownloaderWin::TDownloaderWin(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(listView_, 1);
   layout->addLayout(buttonRow);
   // The first size shows every column whole: a name of some length and the widest figures.
-  const std::array<QString, kDownloadColumns> widest = {
-      QString(24, u'n'), QStringLiteral("100.0%"), QStringLiteral("1023.9Mbytes"),
-      QStringLiteral("1023.9Mbytes"), QStringLiteral("1023.9kbytes/s"),
-      QStringLiteral("00:00:00")};
+  const std::array<QString, kDownloadColumns> widest = {QString(24, u'n'),
+                                                        QStringLiteral("100.0%"),
+                                                        QStringLiteral("1023.9Mbytes"),
+                                                        QStringLiteral("1023.9Mbytes"),
+                                                        QStringLiteral("1023.9kbytes/s"),
+                                                        QStringLiteral("00:00:00")};
   int tableWidth = 2 * listView_->frameWidth() +
                    listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_);
   for (int column = 0; column < kDownloadColumns; ++column) {

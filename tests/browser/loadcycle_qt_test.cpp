@@ -125,7 +125,8 @@ TEST_F(LoadCycle, TextThatIsNoAddressIsSearchedOrIgnored) {
   window->StatusBar->hide();
   window->UrlField->setText("foo:bar");
   window->UrlAck();
-  EXPECT_EQ(requesters.Texts(), std::vector<std::string>{"No search engine has the shortcut \"foo\""});
+  EXPECT_EQ(requesters.Texts(),
+            std::vector<std::string>{"No search engine has the shortcut \"foo\""});
 
   // The machine itself and IPv6 literals are addresses.
   LoadTyped("http://localhost:8080/");

@@ -108,8 +108,8 @@ void KeepOnAxis(int& start, int& length, int before, int after, int areaStart, i
 bool WhollyInside(const TWindowGeometry& window, const TFrameMargins& frame,
                   const TScreenArea& area) {
   const TOuter o = OuterOf(window, frame);
-  return o.Left >= area.Left && o.Top >= area.Top &&
-         o.Right <= int64_t{area.Left} + area.Width && o.Bottom <= int64_t{area.Top} + area.Height;
+  return o.Left >= area.Left && o.Top >= area.Top && o.Right <= int64_t{area.Left} + area.Width &&
+         o.Bottom <= int64_t{area.Top} + area.Height;
 }
 
 bool ReachableOn(const TWindowGeometry& window, const TFrameMargins& frame,

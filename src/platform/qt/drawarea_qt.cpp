@@ -8,8 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
-#include <QtMath>
 #include <QWheelEvent>
+#include <QtMath>
 
 namespace orvani {
 

@@ -251,9 +251,8 @@ std::string Frame(const QWidget& w) {
   if (o == i) {
     return "";
   }
-  return " " + std::to_string(i.left() - o.left()) + " " + std::to_string(i.top() - o.top()) +
-         " " + std::to_string(o.right() - i.right()) + " " +
-         std::to_string(o.bottom() - i.bottom());
+  return " " + std::to_string(i.left() - o.left()) + " " + std::to_string(i.top() - o.top()) + " " +
+         std::to_string(o.right() - i.right()) + " " + std::to_string(o.bottom() - i.bottom());
 }
 
 TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
@@ -287,8 +286,8 @@ TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
   EXPECT_EQ(other.size(), QSize(150, 100)); // nothing stored for it
   again.close();
   other.close();
-  EXPECT_EQ(ReadFile(), "OTHR " + Numbers(other.geometry().topLeft()) + " 150 100" +
-                            Frame(other) + "\nTEST " + Numbers(own) + " 320 210" + frame + "\n");
+  EXPECT_EQ(ReadFile(), "OTHR " + Numbers(other.geometry().topLeft()) + " 150 100" + Frame(other) +
+                            "\nTEST " + Numbers(own) + " 320 210" + frame + "\n");
 }
 
 TEST_F(WindowIdTest, PositionOffEveryScreenKeepsOnlyTheSize) {
