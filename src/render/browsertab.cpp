@@ -137,8 +137,10 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
   } else if (method == "Network.responseReceived" && params.contains("response")) {
+    // The newest answer for an address wins: an address that failed once (an error page) and
+    // then answered with the file must be offered with the file's type.
     const std::string url = params["response"].value("url", "");
-    if (mimeByUrl_.emplace(url, params["response"].value("mimeType", "")).second) {
+    if (mimeByUrl_.insert_or_assign(url, params["response"].value("mimeType", "")).second) {
       mimeOrder_.push_back(url);
       if (mimeOrder_.size() > 200) {
         mimeByUrl_.erase(mimeOrder_.front());

@@ -115,7 +115,7 @@ protected:
     site_ = new test::TTestSite();
     TRenderOptions options;
     options.Port = 0;
-    options.Tokens = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    options.Tokens = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota"};
     options.LoadTimeoutMs = 3000;
     server_ = new TRenderServer(options);
     server_->Start();
@@ -339,6 +339,15 @@ TEST_F(RenderServerTest, DownloadOfferAndItsFile) {
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St")));
   EXPECT_EQ(client.Last().DownloadLink, "");
   EXPECT_EQ(client.Get("/dl/00000000000000000000000000000000/file.zip", false).Status, 404);
+}
+
+TEST_F(RenderServerTest, AFileThatFailedOnceIsOfferedWithItsOwnType) {
+  TClient client = Client("iota");
+  ASSERT_TRUE(IsPage(client.Page(Url("late.zip")))); // the error page is shown
+  EXPECT_EQ(client.Last().DownloadLink, "");
+  ASSERT_TRUE(IsPage(client.Page(Url("late.zip"))));
+  EXPECT_TRUE(client.Last().DownloadLink.ends_with("/late.zip")) << client.Last().DownloadLink;
+  EXPECT_EQ(client.Last().DownloadMime, "application/zip");
 }
 
 TEST_F(RenderServerTest, WrongTokensAndOtherClientsPicturesAreRefused) {

@@ -1,6 +1,8 @@
 #include "support/testsite.h"
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace orvani::test {
@@ -37,13 +39,21 @@ std::string TTestSite::DownloadBytes() {
 }
 
 TTestSite::TTestSite() {
-  server_.SetHandler([](const TRecordedRequest& request) {
+  auto lateAsked = std::make_shared<std::atomic<int>>(0);
+  server_.SetHandler([lateAsked](const TRecordedRequest& request) {
     if (request.Path == "/never" || request.Path == "/never-image.png") {
       TScriptedAnswer held = TScriptedAnswer::Text("too late");
       held.StallBeforeAnswer = true;
       return held;
     }
     if (request.Path == "/file.zip") {
+      return TScriptedAnswer::Text(DownloadBytes(), "application/zip");
+    }
+    if (request.Path == "/late.zip") {
+      // Missing at first (an HTML error page), the file from the second request on.
+      if (lateAsked->fetch_add(1) == 0) {
+        return TScriptedAnswer::WithStatus(404, "Not Found", "<html><body>not yet</body></html>");
+      }
       return TScriptedAnswer::Text(DownloadBytes(), "application/zip");
     }
     if (request.Path == "/search") {

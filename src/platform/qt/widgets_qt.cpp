@@ -7,12 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
@@ -36,7 +37,31 @@ QString VisibleText(const QString& text) {
   return visible;
 }
 
+// Passes wheel events on while the watched widget lacks the focus.
+class TWheelWithFocusOnly : public QObject {
+public:
+  explicit TWheelWithFocusOnly(QWidget* widget) : QObject(widget), widget_(widget) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || widget_->hasFocus())
+      return false;
+    event->ignore(); // the parent components get it
+    return true;
+  }
+
+private:
+  QWidget* widget_;
+};
+
 } // namespace
+
+void TakeWheelOnlyWithFocus(QWidget* widget) {
+  // A wheel step no longer gives it the focus either.
+  if (widget->focusPolicy() == Qt::WheelFocus)
+    widget->setFocusPolicy(Qt::StrongFocus);
+  new TWheelWithFocusOnly(widget);
+}
 
 QString SystemToQString(const std::string& text) {
   return QString::fromStdString(SystemToUtf8(text));
