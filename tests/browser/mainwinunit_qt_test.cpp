@@ -67,6 +67,7 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
   EXPECT_EQ(w.EditPanelButton->text(), "V");
   for (QPushButton* nav : {w.BackButton, w.ForwardButton, w.StopButton}) {
     EXPECT_FALSE(nav->icon().isNull());
+    EXPECT_EQ(nav->iconSize(), QSize(16, 16)); // our own pictures, not the icon theme's
     EXPECT_EQ(HelpNode(nav), "NaviButtons");
   }
   EXPECT_EQ(
