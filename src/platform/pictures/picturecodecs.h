@@ -37,6 +37,8 @@ int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out);
 // readers are checked against.
 int DecodePngWithLibpng(const uint8_t* data, size_t size, TDecodedPicture& out);
 int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out);
+// GIF through giflib alone, the reference for our own LZW decoder.
+int DecodeGifWithGiflib(const uint8_t* data, size_t size, TDecodedPicture& out);
 int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out);
 
 } // namespace orvani

@@ -26,7 +26,7 @@ struct TOutcome {
 };
 
 template <typename Decoder>
-TOutcome Run(Decoder decode, const std::vector<uint8_t>& file) {
+TOutcome Decode(Decoder decode, const std::vector<uint8_t>& file) {
   TDecodedPicture picture;
   TOutcome outcome;
   outcome.Error = decode(file.data(), file.size(), picture);
@@ -41,8 +41,8 @@ TOutcome Run(Decoder decode, const std::vector<uint8_t>& file) {
 
 // The program's reader against libpng alone: same verdict, and on success the same picture.
 void ExpectSameAsLibpng(const std::vector<uint8_t>& file) {
-  const TOutcome ours = Run(DecodePng, file);
-  const TOutcome reference = Run(DecodePngWithLibpng, file);
+  const TOutcome ours = Decode(DecodePng, file);
+  const TOutcome reference = Decode(DecodePngWithLibpng, file);
   ASSERT_EQ(ours.Error, reference.Error);
   EXPECT_EQ(ours.Width, reference.Width);
   EXPECT_EQ(ours.Height, reference.Height);
