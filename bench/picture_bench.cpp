@@ -6,8 +6,9 @@
 // names: the PNG as Chromium's shot was saved, JPEG, GIF and ILBM made from it) and a synthetic
 // page. ILBM has no library: it is compared with a plain bit-by-bit planar-to-chunky decoder. Run:
 //   build/bench/picture_bench --benchmark_min_time=2
-// With --write_page_ppm=FILE [--colour_bits=N] it only writes the synthetic page (reduced to 2^N
-// colours when N is given) as a PPM, the source of bench/ilbm_vs_netpbm.sh.
+// With --write_page_ppm=FILE [--colour_bits=N] [--rendered] it only writes the synthetic page (or
+// the rendered one), reduced to 2^N colours when N is given, as a PPM, the source of
+// bench/ilbm_vs_netpbm.sh.
 #include "platform/pictures/ilbm.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/pixelpool.h"
@@ -451,16 +452,27 @@ void RegisterAll() {
 int main(int argc, char** argv) {
   std::string pagePath;
   int colourBits = 0;
+  bool rendered = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--write_page_ppm=", 0) == 0) {
       pagePath = arg.substr(17);
     } else if (arg.rfind("--colour_bits=", 0) == 0) {
       colourBits = std::atoi(arg.c_str() + 14);
+    } else if (arg == "--rendered") {
+      rendered = true;
     }
   }
   if (!pagePath.empty()) {
     using namespace orvani;
+    if (rendered) {
+      const test::TRgbaImage& page = test::RenderedPageImage();
+      return test::WritePpm(pagePath, colourBits == 0
+                                          ? page
+                                          : test::QuantizeForPalette(page, 1 << colourBits).ToRgba())
+                 ? 0
+                 : 1;
+    }
     const test::TRgbaImage page = test::MakePageImage(kWidth, kHeight);
     const bool ok = test::WritePpm(
         pagePath, colourBits == 0 ? page : test::QuantizeImage(page, colourBits).ToRgba());
