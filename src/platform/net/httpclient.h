@@ -56,6 +56,9 @@ public:
   std::vector<int> AllowedStatusCodes;
   // Time allowed for the connection to be made; 0 = libcurl's default.
   uint32_t ConnectTimeoutMs = 0;
+  // Time allowed for a whole exchange, from the first connection to the last byte of the final
+  // answer, redirects included; past it the exchange fails with THttpError. 0 = no limit.
+  uint32_t TimeoutMs = 0;
 
   // Called once for every raw header line of the final answer (without the line break).
   std::function<void(const std::string& line)> OnHeader;

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -415,9 +416,21 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
 
   THopRequest request{method, contentType, body, true};
   Impl& impl = *impl_;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (int redirects = 0;; ++redirects) {
     if (terminated_.load()) {
       throw THttpError(kTerminatedMessage);
+    }
+    // The whole exchange, redirects included, shares one time limit.
+    long remainingMs = 0;
+    if (TimeoutMs > 0) {
+      remainingMs = static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      if (remainingMs <= 0) {
+        throw THttpError("Operation timed out after " + std::to_string(TimeoutMs) +
+                         " milliseconds");
+      }
     }
     effectiveUrl_ = hop.Text;
     // The token goes only to the host and port it was given for.
@@ -443,6 +456,9 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (ConnectTimeoutMs > 0) {
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutMs));
+    }
+    if (remainingMs > 0) {
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
     }
 
     THeaderList resolveList;
