@@ -8,6 +8,7 @@
 #include "support/childprocess.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
+#include "support/xvfb.h"
 
 #include <chrono>
 #include <csignal>
@@ -28,35 +29,6 @@ using namespace std::chrono_literals;
 
 const std::string kOrvani = std::string(ORVANI_BUILD_DIR) + "/src/orvani";
 const std::string kOrvaniRx = std::string(ORVANI_BUILD_DIR) + "/tools/orvani-rx/orvani-rx";
-
-// An Xvfb server on a display number of its own choosing ("-displayfd").
-struct TXvfb {
-  std::unique_ptr<TChildProcess> Server;
-  std::string Display;
-
-  TXvfb() {
-    Server = std::make_unique<TChildProcess>(
-        "/usr/bin/Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"},
-        std::vector<std::string>{"PATH=/usr/bin:/bin"});
-    if (!Server->WaitForOutput("\n", 60s)) {
-      return;
-    }
-    const std::string number = Server->Output().substr(0, Server->Output().find('\n'));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists("/tmp/.X11-unix/X" + number) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    Display = ":" + number;
-  }
-  ~TXvfb() {
-    int exitCode = 0;
-    Server->Signal(SIGTERM);
-    Server->WaitForExit(30s, exitCode);
-  }
-};
 
 // Context switches (voluntary and not) of each thread of a process, by "tid name".
 std::map<std::string, long> SwitchesByThread(pid_t pid) {
@@ -88,14 +60,14 @@ bool StatusIsIdle(const std::vector<std::string>& environment) {
 }
 
 int Run(int seconds) {
-  TXvfb xvfb;
-  if (xvfb.Display.empty()) {
+  TXvfb xvfb(1280, 1024);
+  if (xvfb.Display().empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
   TProgramScratch scratch;
   const auto environment =
-      scratch.Environment({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display});
+      scratch.Environment({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display()});
   TChildProcess openbox("/usr/bin/openbox", {}, environment);
   std::this_thread::sleep_for(500ms);
   TWrpServerDouble server;
