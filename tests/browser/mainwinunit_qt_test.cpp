@@ -245,13 +245,19 @@ TEST_F(MainWindowStructure, AboutAndSearchEnginesItemsOpenTheirWindows) {
   DestroyWebSearchWindow();
 }
 
-TEST_F(MainWindowStructure, SettingsItemOpensTheSettingsWindow) {
+TEST_F(MainWindowStructure, SettingsItemOpensTheSettingsWindowBuildingItOnFirstUse) {
   OpenWindow();
   Prefs->SetLanguages("fi");
-  CreatePrefsWin();
+  ASSERT_EQ(PrefsWin, nullptr); // not built at start
   MenuItem(*window, "Settings", "Settings ...")->trigger();
+  ASSERT_NE(PrefsWin, nullptr);
   EXPECT_TRUE(PrefsWin->isVisible());
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "fi");
+  TPrefsWin* first = PrefsWin;
+  PrefsWin->close();
+  MenuItem(*window, "Settings", "Settings ...")->trigger();
+  EXPECT_EQ(PrefsWin, first) << "built once, then shown and hidden";
+  EXPECT_TRUE(PrefsWin->isVisible());
   DestroyPrefsWin();
 }
 
