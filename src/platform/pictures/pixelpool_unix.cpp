@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <thread>
@@ -29,6 +30,49 @@ size_t RoundUp(size_t value, size_t step) {
 
 bool IsMapped(size_t blockBytes) {
   return blockBytes >= kPooledBlockMin;
+}
+
+// Fresh blocks this large are faulted in by two threads: the decoder writes from the front while
+// a helper makes the kernel populate the back half (MADV_POPULATE_WRITE changes no contents, so
+// it may run while the decoder writes). The 4 KiB page faults of an 80 MiB block take tens of
+// milliseconds; split in two they take about half.
+constexpr size_t kPrefaultMin = 16u << 20;
+
+class TPrefaulters {
+public:
+  void Start(void* data, size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t half = size / 2; // a multiple of the huge-page size: page aligned
+    running_.emplace(data, std::thread([data, size, half] {
+      // Without MADV_POPULATE_WRITE (kernels before 5.14) the decoder faults the pages itself.
+      madvise(static_cast<char*>(data) + half, size - half, MADV_POPULATE_WRITE);
+    }));
+  }
+
+  // Waits for the helper of a block that is about to be freed.
+  void Finish(void* data) {
+    std::thread helper;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = running_.find(data);
+      if (it == running_.end()) {
+        return;
+      }
+      helper = std::move(it->second);
+      running_.erase(it);
+    }
+    helper.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::map<void*, std::thread> running_;
+};
+
+// Never destroyed, like the pool.
+TPrefaulters& Prefaulters() {
+  static TPrefaulters* prefaulters = new TPrefaulters;
+  return *prefaulters;
 }
 
 TPixelBlock MapBlock(size_t bytes) {
@@ -57,6 +101,9 @@ TPixelBlock MapBlock(size_t bytes) {
   if (hugePageHint.load(std::memory_order_relaxed)) {
     madvise(data, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
   }
+  if (size >= kPrefaultMin) {
+    Prefaulters().Start(data, size);
+  }
   blocksMapped.fetch_add(1, std::memory_order_relaxed);
   return {data, size};
 }
@@ -66,6 +113,7 @@ void FreeBlock(const TPixelBlock& block) {
     return;
   }
   if (IsMapped(block.Bytes)) {
+    Prefaulters().Finish(block.Data);
     munmap(block.Data, block.Bytes);
   } else {
     std::free(block.Data);

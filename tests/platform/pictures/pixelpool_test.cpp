@@ -109,6 +109,27 @@ TEST_F(PixelPoolTest, SpareBlockIsFreedAfterItsLifetimeUnlessTakenBefore) {
   EXPECT_EQ(PooledPixelBlocks(), 1u);
 }
 
+TEST_F(PixelPoolTest, FreshLargeBlockKeepsWhatIsWrittenWhileItIsFaultedIn) {
+  // A block large enough for the helper that faults in its back half while the owner writes.
+  const size_t bytes = size_t{48} << 20;
+  for (int round = 0; round < 3; ++round) {
+    TrimPixelPool();
+    TPixelBlock block = AcquirePixelBlock(bytes);
+    ASSERT_NE(block.Data, nullptr);
+    auto* words = static_cast<uint32_t*>(block.Data);
+    const size_t count = bytes / 4;
+    for (size_t i = count; i-- > 0;) { // from the back, where the helper works
+      words[i] = static_cast<uint32_t>(i * 2654435761u);
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i) {
+      wrong += words[i] != static_cast<uint32_t>(i * 2654435761u);
+    }
+    EXPECT_EQ(wrong, 0u) << "round " << round;
+    ReturnPixelBlock(block);
+  }
+}
+
 TEST_F(PixelPoolTest, ReleasedPictureReturnsItsPixelsToThePool) {
   TPixelStore store;
   ASSERT_TRUE(store.Allocate(size_t{1280} * 512));
