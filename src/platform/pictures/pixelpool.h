@@ -2,8 +2,7 @@
 // block of that size costs tens of milliseconds of page faults on first touch. Large blocks are
 // therefore mapped 2 MiB aligned (huge pages asked for only where that measures faster), a fresh
 // large block has its back half faulted in by a helper thread while the decoder fills the front,
-// and
-// blocks handed back are kept in a small pool, so that the next page picture, which usually
+// and blocks handed back are kept in a small pool, so that the next page picture, which usually
 // follows soon, decodes into memory already mapped. A spare block that nobody takes within a few
 // seconds is given back to the system, so that a program at rest holds only the picture it shows.
 // All functions are thread-safe: pictures are decoded in worker threads and released in the GUI
