@@ -4,6 +4,7 @@
 #include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwinunit_qt.h"
 #include "downloads/busywindow_qt.h"
+#include "downloads/downloadchooserunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
@@ -47,6 +48,7 @@ void DisposeProgramWindows() {
   DestroyWebSearchWindow();
   delete HistoryWin;
   HistoryWin = nullptr;
+  CloseDownloadChooser(); // the itch.io chooser of the last lookup, if any
   delete BusyWindow;
   BusyWindow = nullptr;
   delete BookmarkWindow;

@@ -13,8 +13,9 @@ class TApplication;
 // application's main window.
 void CreateProgramWindows(TApplication& application);
 
-// Disposes of every window made by CreateProgramWindows, the main window last. The logo is
-// released separately (DestroyLogo), before the temporary drawer goes.
+// Disposes of every window made by CreateProgramWindows (and the itch.io chooser, when a lookup
+// made one), the main window last. The logo is released separately (DestroyLogo), before the
+// temporary drawer goes.
 void DisposeProgramWindows();
 
 } // namespace orvani

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/qt/widgets_qt.h"
+
 namespace orvani {
 
 TBusyWindow* BusyWindow = nullptr;
@@ -28,6 +30,7 @@ void OpenBusy() {
   if (BusyWindow == nullptr) {
     return;
   }
+  CenterOverActiveWindow(BusyWindow);
   BusyWindow->show();
   BusyWindow->raise();
   // The caller blocks the GUI thread next: let the window be mapped and painted first.

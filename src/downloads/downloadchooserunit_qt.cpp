@@ -125,6 +125,7 @@ void DownloadFromItchIo(const std::string& pageUrl) {
     return;
   }
   chooser->adjustSize();
+  CenterOverActiveWindow(chooser);
   BringWindowToFront(chooser);
 }
 

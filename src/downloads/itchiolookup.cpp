@@ -117,6 +117,12 @@ TItchProject LookUpItchProject(const std::string& pageUrl, const TServices& serv
   client.AllowRedirects = true;
   client.TimeoutMs = options.RequestTimeoutMs;
   client.ConnectTimeoutMs = options.ConnectTimeoutMs;
+  const int64_t limit = options.MaxAnswerBytes;
+  client.OnDataReceived = [limit](int64_t received, int64_t announced) {
+    if (received > limit || announced > limit) {
+      throw TItchLookupError("The answer is larger than " + std::to_string(limit) + " bytes");
+    }
+  };
 
   const std::string dataBody = Fetch(client, dataUrl, key);
   if (OnlyBlanks(dataBody)) {

@@ -40,6 +40,8 @@ struct TItchLookupOptions {
   // Time allowed for each of the two requests; the lookup blocks the window meanwhile.
   uint32_t RequestTimeoutMs = 20000;
   uint32_t ConnectTimeoutMs = 10000;
+  // The most bytes an answer may have; project data and upload lists are a few kilobytes.
+  int64_t MaxAnswerBytes = 8 * 1024 * 1024;
 };
 
 // What replaces the API key in every text shown or written.

@@ -130,6 +130,27 @@ TEST_F(DownloadChooserTest, RowDownloadsThroughTheProxyIntoTheChosenFile) {
             "/itchiodownload.php?id=77&key=" + std::string(TItchIoDouble::kKey));
 }
 
+TEST_F(DownloadChooserTest, FailedProxyDownloadLeavesNoFileAndItsLineHoldsNoKey) {
+  itch.AddProject("game", 17, "Game", {{"", "gone.lha", 9, 100, "g"}});
+  DownloadFromItchIo(itch.ProjectPageUrl("game"));
+  ASSERT_NE(DownloadChooser, nullptr);
+  // The proxy no longer knows the upload: 404.
+  itch.Server().Answer("GET", "/itchiodownload.php", TScriptedAnswer::WithStatus(404, "Not Found"));
+  const std::string target = scratch / "gone.lha";
+  requesters.AnswerFiles({target});
+  ::testing::internal::CaptureStdout();
+  DownloadChooser->Entries()[0].Button->click();
+  const bool ended = RunLoopUntil([&] {
+    DownloaderWin->TimerEvent();
+    return DownloaderWin->DownloadList().Count() == 0;
+  });
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_NE(output.find("Error downloading file: "), std::string::npos) << output;
+  EXPECT_EQ(output.find(TItchIoDouble::kKey), std::string::npos) << output;
+}
+
 TEST_F(DownloadChooserTest, NoFileNameOrCancelStartsNothing) {
   itch.AddProject("game", 16, "Game", {{"", "a.lha", 5, 0, "a"}});
   DownloadFromItchIo(itch.ProjectPageUrl("game"));

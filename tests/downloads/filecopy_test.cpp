@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
@@ -24,7 +24,8 @@ TEST_F(FileCopyTest, CopiesEveryByteAndReplacesAnOlderFile) {
     picture += static_cast<char>(i * 7);
   }
   dir.WriteFile("page.png", picture);
-  dir.WriteFile("saved.png", "an older, longer file that must go entirely" + std::string(400000, 'o'));
+  dir.WriteFile("saved.png",
+                "an older, longer file that must go entirely" + std::string(400000, 'o'));
   std::string error = "untouched";
   EXPECT_TRUE(FileCopy(dir / "page.png", dir / "saved.png", &error));
   EXPECT_EQ(error, "untouched");

@@ -39,9 +39,9 @@ protected:
 
 TEST_F(ItchLookupTest, ListsTheUploadsOfTheProjectInOrder) {
   const int64_t big = int64_t{5} << 30; // over 2 GiB
-  itch.AddProject("game", 4711, "My Game \xC3\xA4",
-                  {{"Amiga version", "game.lha", 501, 0, "lha bytes"},
-                   {"", "game-src.zip", 502, big, "zip"}});
+  itch.AddProject(
+      "game", 4711, "My Game \xC3\xA4",
+      {{"Amiga version", "game.lha", 501, 0, "lha bytes"}, {"", "game-src.zip", 502, big, "zip"}});
   // Further path pieces are dropped: only the project's data.json is asked for.
   const TItchProject project = LookUp(itch.ProjectPageUrl("game", "/devlog/12/more"));
   ASSERT_EQ(project.Message, "");
@@ -123,7 +123,8 @@ TEST_F(ItchLookupTest, MessagesForTheUser) {
     EXPECT_EQ(project.Message.find(TItchIoDouble::kKey), std::string::npos);
     EXPECT_TRUE(project.Uploads.empty());
   }
-  EXPECT_EQ(LookUp("https://maker.itch.io").Message, "Not a valid itch.io link https://maker.itch.io");
+  EXPECT_EQ(LookUp("https://maker.itch.io").Message,
+            "Not a valid itch.io link https://maker.itch.io");
   EXPECT_EQ(LookUp("").Message, "Not a valid itch.io link ");
 }
 
@@ -158,6 +159,23 @@ TEST_F(ItchLookupTest, FailuresRaiseWithTheKeyMasked) {
 
   // A host that does not answer at all.
   EXPECT_NE(FailureOf("http://127.0.0.1:1/game"), "");
+}
+
+TEST_F(ItchLookupTest, AnOversizedAnswerEndsTheLookup) {
+  itch.AddProject("game", 5, "T", {});
+  options.MaxAnswerBytes = 1000;
+  // Announced, or sent without a length.
+  for (const test::TBodyMode mode : {test::TBodyMode::ContentLength, test::TBodyMode::Chunked}) {
+    TScriptedAnswer huge =
+        TScriptedAnswer::Text("{\"uploads\":[\"" + std::string(5000, 'x') + "\"]}");
+    huge.Mode = mode;
+    itch.SetUploadList(5, huge);
+    const std::string failure = FailureOf(itch.ProjectPageUrl("game"));
+    EXPECT_NE(failure.find("larger than 1000 bytes"), std::string::npos) << failure;
+  }
+  // An answer within the limit is read.
+  options.MaxAnswerBytes = 100000;
+  EXPECT_EQ(LookUp(itch.ProjectPageUrl("game")).Message, "");
 }
 
 TEST_F(ItchLookupTest, ASilentMarketplaceCannotHoldTheLookupForEver) {

@@ -16,9 +16,9 @@ TEST(ItchIoUrlTest, CreatorPagesOnlyNotTheFrontPage) {
       {"HTTPS://MAKER.ITCH.IO/GAME", true}, // capitals
       {"https://maker.itch.io/game/devlog/1", true},
       {"https://maker.itch.io/", true},
-      {"https://itch.io/", false},           // the marketplace's front page: no dot before
+      {"https://itch.io/", false}, // the marketplace's front page: no dot before
       {"https://itch.io/games/tag-amiga", false},
-      {"https://maker.itch.io", false},      // no "/" after the domain
+      {"https://maker.itch.io", false}, // no "/" after the domain
       {"https://maker.itch.iox/game", false},
       {"https://notitch.io/game", false},
       {"", false},

@@ -106,9 +106,9 @@ TEST(OfferedNameTest, FromTheDownloadUrl) {
     const char* name;
   } const cases[] = {
       {"https://example.com/get.php?id=5", "5"},
-      {"https://example.com/files/", ""}, // StartDownload then suggests NewFile
-      {"demo.lha", "demo.lha"},           // no "/"
-      {"https://example.com/a?x=1=2", "1=2"}, // after the first "="
+      {"https://example.com/files/", ""},         // StartDownload then suggests NewFile
+      {"demo.lha", "demo.lha"},                   // no "/"
+      {"https://example.com/a?x=1=2", "1=2"},     // after the first "="
       {"https://example.com/a=b/c.zip", "c.zip"}, // "=" before the last "/" does not count
       {"https://example.com/0123456789012345678901234567890123456789.zip",
        "012345678901234567890123456789"}, // 40 characters and more: the first 30
@@ -117,11 +117,12 @@ TEST(OfferedNameTest, FromTheDownloadUrl) {
     EXPECT_EQ(OfferedNameOf(c.url), c.name) << c.url;
   }
   SetServices(TServices::Defaults());
-  const auto offer = OfferForPage("https://example.com/",
-                                  "https://example.com/" + std::string(40, 'n'), "application/zip",
-                                  TOfferReach{});
+  const auto offer =
+      OfferForPage("https://example.com/", "https://example.com/" + std::string(40, 'n'),
+                   "application/zip", TOfferReach{});
   ASSERT_TRUE(offer);
-  EXPECT_EQ(offer->BarText, "Page wants to download: " + std::string(30, 'n') + " (application/zip)");
+  EXPECT_EQ(offer->BarText,
+            "Page wants to download: " + std::string(30, 'n') + " (application/zip)");
   ReloadServices();
 }
 

@@ -32,21 +32,19 @@ INSTANTIATE_TEST_SUITE_P(
         TUrlCase{"https://www.youtube.com/watch?list=PL1&index=2&v=dQw4w9WgXcQ", true},
         TUrlCase{"https://www.youtube.de/watch?v=abc", true}, // a national domain
         TUrlCase{"https://www.youtube.com/shorts/abc123", true},
-        TUrlCase{"HTTPS://WWW.YOUTUBE.COM/WATCH?V=ABC", true}, // capitals
-        TUrlCase{"https://youtu.be/dQw4w9WgXcQ", true},        // short link: any path
-        TUrlCase{"https://www.youtube.com/", false},            // the start page
+        TUrlCase{"HTTPS://WWW.YOUTUBE.COM/WATCH?V=ABC", true},     // capitals
+        TUrlCase{"https://youtu.be/dQw4w9WgXcQ", true},            // short link: any path
+        TUrlCase{"https://www.youtube.com/", false},               // the start page
         TUrlCase{"https://www.youtube.com/watch?list=PL1", false}, // watch without v=
         TUrlCase{"https://www.youtube.com/results?v=abc", false},  // v= but no watch page
         // The main host wins over the short-link text: a start page that mentions youtu.be/.
         TUrlCase{"https://www.youtube.com/redirect?q=https://youtu.be/x", false},
-        TUrlCase{"https://www.example.com/watch?v=abc", false},
-        TUrlCase{"", false}));
+        TUrlCase{"https://www.example.com/watch?v=abc", false}, TUrlCase{"", false}));
 
 class MapUrlTest : public ::testing::TestWithParam<TUrlCase> {};
 
 TEST_P(MapUrlTest, Classifies) {
-  EXPECT_EQ(IsMapUrl(GetParam().url, TServices::Defaults()), GetParam().expected)
-      << GetParam().url;
+  EXPECT_EQ(IsMapUrl(GetParam().url, TServices::Defaults()), GetParam().expected) << GetParam().url;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUrlCase{"https://www.google.com/maps/place/Berlin", false}, // "/maps/" without "@"
         TUrlCase{"https://www.google.com/search?q=@maps", false},    // "@" without "/maps/"
         TUrlCase{"https://www.openstreetmap.org/way/123", false},    // no "#map="
-        TUrlCase{"https://maps.example.com/#map=15/52.5/13.4", false},
-        TUrlCase{"", false}));
+        TUrlCase{"https://maps.example.com/#map=15/52.5/13.4", false}, TUrlCase{"", false}));
 
 TEST(HandoffUrlsTest, HostTextsComeFromTheServicesConfiguration) {
   TServices services = TServices::Defaults();

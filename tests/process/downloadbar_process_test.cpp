@@ -3,6 +3,7 @@
 // target path into it, and the download manager puts the file there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,7 +133,8 @@ TSpot DownloadButtonSpot(const TShot& before, const TShot& after) {
   std::pair<int, int> download;
   for (int y = barBottom; y >= std::max(0, barBottom - 80) && misses < 4; --y) {
     const auto stretches = StretchesOf(after, y);
-    const bool twoButtons = stretches.size() >= 2 && stretches[0].second - stretches[0].first > 20 &&
+    const bool twoButtons = stretches.size() >= 2 &&
+                            stretches[0].second - stretches[0].first > 20 &&
                             stretches[1].second - stretches[1].first > 20;
     if (twoButtons) {
       if (first < 0)
@@ -220,8 +222,15 @@ TEST_F(DownloadBarProgram, DownloadPutsTheOfferedFileWhereTheRequesterWasAnswere
   const std::string found = Xdotool({"search", "--sync", "--name", "^Orvani - Offer Page$"});
   const std::string window = found.substr(0, found.find('\n'));
   ASSERT_FALSE(window.empty());
+  // The window without the bar, once painted: two pictures in a row alike.
   TShot before;
-  ASSERT_TRUE(Shoot(window, before));
+  TShot previous;
+  const auto still = std::chrono::steady_clock::now() + 20s;
+  do {
+    previous = before;
+    ASSERT_TRUE(Shoot(window, before));
+  } while (before.Rgb != previous.Rgb && std::chrono::steady_clock::now() < still);
+  ASSERT_EQ(before.Rgb, previous.Rgb) << "the window does not come to rest";
 
   // The next page's answer offers the file: the bar appears.
   server_.Configure([this](TWrpDoubleConfig& c) {
@@ -232,22 +241,36 @@ TEST_F(DownloadBarProgram, DownloadPutsTheOfferedFileWhereTheRequesterWasAnswere
   Run(ORVANI_RX_EXE, {"ORVANI.1", "URL", "http://example.com/offer"});
   ASSERT_TRUE(server_.WaitForRequests(2, "/img/", 60s)) << orvani.Output();
   ASSERT_TRUE(StatusBecomes("Idle")) << orvani.Output();
-  TShot after;
-  std::this_thread::sleep_for(300ms); // the bar's first paint
-  ASSERT_TRUE(Shoot(window, after));
-  ASSERT_EQ(after.Width, before.Width);
-  ASSERT_EQ(after.Height, before.Height);
-  const TSpot spot = DownloadButtonSpot(before, after);
+  // The bar shows once the window has painted it.
+  TSpot spot;
+  const auto painted = std::chrono::steady_clock::now() + 20s;
+  while (spot.X < 0 && std::chrono::steady_clock::now() < painted) {
+    TShot after;
+    ASSERT_TRUE(Shoot(window, after));
+    ASSERT_EQ(after.Width, before.Width);
+    ASSERT_EQ(after.Height, before.Height);
+    spot = DownloadButtonSpot(before, after);
+    if (spot.X < 0)
+      std::this_thread::sleep_for(100ms);
+  }
   ASSERT_GE(spot.X, 0) << "no download bar on the screen";
 
   // "Download": the save requester opens in front; the typed path answers it.
-  Xdotool({"mousemove", "--window", window, std::to_string(spot.X), std::to_string(spot.Y),
-           "click", "1"});
+  Xdotool({"mousemove", "--window", window, std::to_string(spot.X), std::to_string(spot.Y), "click",
+           "1"});
+  // The requester has come up when it holds the keyboard focus.
+  std::string focused;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (VisibleWindows().size() < 2 && std::chrono::steady_clock::now() < deadline)
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> windows = VisibleWindows();
+    focused = Xdotool({"getwindowfocus"});
+    focused = focused.substr(0, focused.find('\n'));
+    if (windows.size() >= 2 && focused != window &&
+        std::find(windows.begin(), windows.end(), focused) != windows.end())
+      break;
     std::this_thread::sleep_for(50ms);
-  ASSERT_GE(VisibleWindows().size(), 2u) << "no requester came up";
-  std::this_thread::sleep_for(500ms); // the requester takes the keyboard
+  }
+  ASSERT_NE(focused, window) << "no requester came up";
   const std::string target = scratch_ / "saved/chosen.lha";
   Xdotool({"type", "--delay", "5", target});
   Xdotool({"key", "Return"});

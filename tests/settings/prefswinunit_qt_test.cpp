@@ -84,8 +84,8 @@ TEST_F(PrefsWinTest, DefaultSettingsShowTheDefaults) {
   EXPECT_EQ(Shown(PrefsWin->HeightChoice()), "Fit to window");
   EXPECT_FALSE(PrefsWin->HeightField()->isEnabled());
   EXPECT_EQ(PrefsWin->HeightField()->text(), "500");
-  EXPECT_EQ(Shown(PrefsWin->FormatChoice()), "IFF");
-  EXPECT_TRUE(PrefsWin->ColorsChoice()->isEnabled());
+  EXPECT_EQ(Shown(PrefsWin->FormatChoice()), "PNG");
+  EXPECT_FALSE(PrefsWin->ColorsChoice()->isEnabled());
   EXPECT_EQ(Shown(PrefsWin->ColorsChoice()), "64");
   EXPECT_EQ(Shown(PrefsWin->RecordHistoryChoice()), "No");
   EXPECT_EQ(Shown(PrefsWin->MovePosUrlChoice()), "Yes");
@@ -262,7 +262,7 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   // Opening stored again what the choices and keystroke fields show; the path fields keep
   // the drawer typed without Return out of the file.
   EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=de\nAutoHideScroll=0\n\n"
-                                        "[Page]\nWidthValue=600\nHeightValue=500\nFormat=3\n"
+                                        "[Page]\nWidthValue=600\nHeightValue=500\n"
                                         "MouseMoveUrl=1\nNumColors=64\n");
 
   // A second run sees the stored values.

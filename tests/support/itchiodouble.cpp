@@ -82,19 +82,19 @@ void TItchIoDouble::AddProject(const std::string& project, int64_t id, const std
 
   nlohmann::json list = nlohmann::json::array();
   for (const TItchUploadDouble& upload : uploads) {
-    nlohmann::json entry = {{"id", upload.Id},
-                            {"filename", upload.FileName},
-                            {"size", upload.Size != 0 ? upload.Size
-                                                      : static_cast<int64_t>(upload.Body.size())},
-                            {"game_id", id}};
+    nlohmann::json entry = {
+        {"id", upload.Id},
+        {"filename", upload.FileName},
+        {"size", upload.Size != 0 ? upload.Size : static_cast<int64_t>(upload.Body.size())},
+        {"game_id", id}};
     if (!upload.DisplayName.empty())
       entry["display_name"] = upload.DisplayName;
     list.push_back(entry);
     std::lock_guard<std::mutex> lock(state_->Mutex);
     state_->Bodies[upload.Id] = upload.Body;
   }
-  SetUploadList(id, TScriptedAnswer::Text(nlohmann::json{{"uploads", list}}.dump(),
-                                          "application/json"));
+  SetUploadList(
+      id, TScriptedAnswer::Text(nlohmann::json{{"uploads", list}}.dump(), "application/json"));
 }
 
 void TItchIoDouble::SetProjectData(const std::string& project, TScriptedAnswer answer) {

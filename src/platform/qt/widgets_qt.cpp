@@ -3,11 +3,17 @@
 
 #include "platform/os/codepage.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
@@ -31,7 +37,31 @@ QString VisibleText(const QString& text) {
   return visible;
 }
 
+// Passes wheel events on while the watched widget lacks the focus.
+class TWheelWithFocusOnly : public QObject {
+public:
+  explicit TWheelWithFocusOnly(QWidget* widget) : QObject(widget), widget_(widget) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || widget_->hasFocus())
+      return false;
+    event->ignore(); // the parent components get it
+    return true;
+  }
+
+private:
+  QWidget* widget_;
+};
+
 } // namespace
+
+void TakeWheelOnlyWithFocus(QWidget* widget) {
+  // A wheel step no longer gives it the focus either.
+  if (widget->focusPolicy() == Qt::WheelFocus)
+    widget->setFocusPolicy(Qt::StrongFocus);
+  new TWheelWithFocusOnly(widget);
+}
 
 QString SystemToQString(const std::string& text) {
   return QString::fromStdString(SystemToUtf8(text));
@@ -98,6 +128,24 @@ void BringWindowToFront(QWidget* window) {
     window->show();
   window->raise();
   window->activateWindow();
+}
+
+void CenterOverActiveWindow(QWidget* window) {
+  const QWidget* over = QApplication::activeWindow();
+  const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+  const QRect screenArea = screen != nullptr ? screen->availableGeometry() : QRect();
+  QRect area = over != nullptr && over != window ? over->frameGeometry() : QRect();
+  if (area.isEmpty())
+    area = screenArea;
+  QRect placed(QPoint(0, 0), window->frameGeometry().size());
+  placed.moveCenter(area.center());
+  if (!screenArea.isEmpty()) {
+    placed.moveRight(std::min(placed.right(), screenArea.right()));
+    placed.moveBottom(std::min(placed.bottom(), screenArea.bottom()));
+    placed.moveLeft(std::max(placed.left(), screenArea.left()));
+    placed.moveTop(std::max(placed.top(), screenArea.top()));
+  }
+  window->move(placed.topLeft());
 }
 
 void SetHelpNode(QWidget* widget, const std::string& node) {

@@ -18,12 +18,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <atomic>
@@ -239,7 +241,23 @@ protected:
   std::string path_;
 };
 
+// " 1 2" for a point; the stored frame widths (" l t r b"), "" when there is no frame.
+std::string Numbers(const QPoint& p) {
+  return std::to_string(p.x()) + " " + std::to_string(p.y());
+}
+std::string Frame(const QWidget& w) {
+  const QRect o = w.frameGeometry();
+  const QRect i = w.geometry();
+  if (o == i) {
+    return "";
+  }
+  return " " + std::to_string(i.left() - o.left()) + " " + std::to_string(i.top() - o.top()) + " " +
+         std::to_string(o.right() - i.right()) + " " + std::to_string(o.bottom() - i.bottom());
+}
+
 TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
+  std::string frame;
+  QPoint own;
   {
     QWidget window;
     SetWindowId(&window, "TEST");
@@ -247,8 +265,11 @@ TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
     window.show();
     window.move(40, 50);
     window.resize(320, 210);
+    // The window's own area and the frame around it (the platform's frame is its own).
+    frame = Frame(window);
+    own = window.geometry().topLeft();
     window.close();
-    EXPECT_EQ(ReadFile(), "TEST 40 50 320 210\n");
+    EXPECT_EQ(ReadFile(), "TEST " + Numbers(own) + " 320 210" + frame + "\n");
   }
   // A later run: the file is read afresh.
   SetWindowGeometryFile(path_);
@@ -265,8 +286,8 @@ TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
   EXPECT_EQ(other.size(), QSize(150, 100)); // nothing stored for it
   again.close();
   other.close();
-  EXPECT_EQ(ReadFile(), "OTHR " + std::to_string(other.x()) + " " + std::to_string(other.y()) +
-                            " 150 100\nTEST 40 50 320 210\n");
+  EXPECT_EQ(ReadFile(), "OTHR " + Numbers(other.geometry().topLeft()) + " 150 100" + Frame(other) +
+                            "\nTEST " + Numbers(own) + " 320 210" + frame + "\n");
 }
 
 TEST_F(WindowIdTest, PositionOffEveryScreenKeepsOnlyTheSize) {
@@ -401,6 +422,32 @@ TEST(Windows, BringToFrontShowsAndActivates) {
   back.showMinimized();
   BringWindowToFront(&back);
   EXPECT_FALSE(back.isMinimized());
+}
+
+TEST(Windows, CenteredOverTheActiveWindowAndKeptOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget work;
+  work.setGeometry(screen.left() + 100, screen.top() + 80, 300, 200);
+  work.show();
+  work.activateWindow();
+  ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == &work; }));
+  QWidget popup(nullptr, Qt::Window);
+  popup.resize(100, 50);
+  CenterOverActiveWindow(&popup);
+  EXPECT_EQ(popup.frameGeometry().center(), work.frameGeometry().center());
+
+  // Over a window at the screen's corner the popup stays wholly on the screen.
+  work.move(screen.topLeft());
+  QWidget wide(nullptr, Qt::Window);
+  wide.resize(work.frameGeometry().width() + 200, 60);
+  CenterOverActiveWindow(&wide);
+  EXPECT_EQ(wide.frameGeometry().left(), screen.left());
+
+  // Without an active window: the middle of the screen.
+  work.hide();
+  ASSERT_TRUE(RunLoopUntil([] { return QApplication::activeWindow() == nullptr; }));
+  CenterOverActiveWindow(&popup);
+  EXPECT_EQ(popup.frameGeometry().center(), screen.center());
 }
 
 TEST(Labels, HelpNodes) {
