@@ -39,7 +39,7 @@ std::vector<uint8_t> ZlibCompress(const std::vector<uint8_t>& bytes, int level);
 std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t>& data);
 // Signature, IHDR, PLTE, tRNS, the IDAT chunks of `stream` (split by IdatPiece) and IEND.
 std::vector<uint8_t> BuildPng(const TPngSpec& spec, const std::vector<uint8_t>& stream);
-// The same with the stream made from the spec's rows.
+// The same with the stream made from the TPngSpec's own rows.
 std::vector<uint8_t> BuildPng(const TPngSpec& spec);
 
 // Offsets of the chunks of a PNG file (at their length field), in file order, and their types.
