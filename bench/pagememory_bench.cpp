@@ -4,16 +4,24 @@
 // the pixels anywhere on the road would show as a ratio near 2.
 //
 // Run one format per process, since a second load reuses the page buffer the first one mapped:
-//   build/bench/pagememory_bench --benchmark_filter=/0/   (PNG)
-//   build/bench/pagememory_bench --benchmark_filter=/1/   (JPEG)
+//   build/bench/pagememory_bench --benchmark_filter=Peak.*/0/   (PNG)
+//   build/bench/pagememory_bench --benchmark_filter=Peak.*/1/   (JPEG)
+// The steady state: ten tall pages one after another, each shown until the next arrives, then a
+// rest longer than a spare page buffer's lifetime; the resident size above the size before the
+// first page, against one picture (goal: at most 1.15):
+//   build/bench/pagememory_bench --benchmark_filter=Steady
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/os/drawers.h"
+#include "platform/pictures/pixelpool.h"
 #include "protocol/networkthread.h"
 #include "support/fetchharness.h"
 #include "support/wrpserverdouble.h"
@@ -46,6 +54,8 @@ bool ResetPeak() {
   return static_cast<bool>(out.flush());
 }
 
+TFormFields TallPageFields(test::TPictureFormat format);
+
 void BM_TallPagePeakMemory(benchmark::State& state) {
   const auto format = state.range(0) == 0 ? test::TPictureFormat::Png : test::TPictureFormat::Jpeg;
   TWrpServerDouble server;
@@ -60,9 +70,7 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
   double growthMiB = 0;
   for (auto _ : state) {
     auto rec = std::make_unique<TPageData>();
-    rec->FormSettings = {{"url", "https://example.com/"}, {"w", "1280"}, {"h", "0"},
-                         {"mh", "1024"}, {"z", "1.0"}, {"t", test::PictureFormatExtension(format)},
-                         {"c", "256"}, {"lang", "en"}};
+    rec->FormSettings = TallPageFields(format);
     if (!ResetPeak()) {
       state.SkipWithError("cannot reset the peak resident size");
       break;
@@ -88,7 +96,93 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
   state.counters["copies"] = growthMiB / pictureMiB;
 }
 
+TFormFields TallPageFields(test::TPictureFormat format) {
+  return {{"url", "https://example.com/"}, {"w", "1280"}, {"h", "0"},
+          {"mh", "1024"}, {"z", "1.0"}, {"t", test::PictureFormatExtension(format)},
+          {"c", "256"}, {"lang", "en"}};
+}
+
+// The server double in a child process, so that its buffers do not count as the client's; the
+// child is forked before this process starts any thread. Returns the child's base URL.
+std::string StartServerProcess(test::TPictureFormat format, pid_t& child) {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return {};
+  }
+  child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    TWrpServerDouble server;
+    server.Configure([](auto& c) {
+      c.PictureWidth = kWidth;
+      c.PictureHeight = kHeight;
+    });
+    server.PictureBytes(format);
+    const std::string url = server.BaseUrl() + "\n";
+    if (write(ends[1], url.data(), url.size()) != static_cast<ssize_t>(url.size())) {
+      _exit(1);
+    }
+    for (;;) {
+      pause(); // until the parent kills it
+    }
+  }
+  close(ends[1]);
+  std::string url;
+  char c;
+  while (read(ends[0], &c, 1) == 1 && c != '\n') {
+    url += c;
+  }
+  close(ends[0]);
+  return url;
+}
+
+void BM_SteadyMemoryAfterTenPages(benchmark::State& state) {
+  const auto format = state.range(0) == 0 ? test::TPictureFormat::Png : test::TPictureFormat::Jpeg;
+  pid_t child = -1;
+  const std::string baseUrl = StartServerProcess(format, child);
+  if (baseUrl.empty()) {
+    state.SkipWithError("the server process did not start");
+    return;
+  }
+  struct TChildKiller {
+    pid_t Pid;
+    ~TChildKiller() {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+  } killer{child};
+  TFetchHarness harness;
+  TFetchHarness::UseServer(baseUrl, "");
+  const double pictureMiB = kWidth * double(kHeight) * 4 / (1024 * 1024);
+  double steadyMiB = 0, peakMiB = 0;
+  for (auto _ : state) {
+    const double before = StatusKiB("VmRSS");
+    std::unique_ptr<TPageData> shown;
+    for (int page = 0; page < 10; ++page) {
+      auto rec = std::make_unique<TPageData>();
+      rec->FormSettings = TallPageFields(format);
+      const size_t delivered = harness.Results().size();
+      StartNetworkThread(rec.get());
+      harness.PumpUntil([&] { return harness.Results().size() > delivered; });
+      if (!harness.Results().back().Success || rec->Width != kWidth) {
+        state.SkipWithError("page road failed");
+        return;
+      }
+      unlink(ResolvePath(rec->ImageFile).c_str());
+      shown = std::move(rec); // the previous page is released, as when the window takes a page
+    }
+    peakMiB = (StatusKiB("VmHWM") - before) / 1024;
+    std::this_thread::sleep_for(kSpareBlockLifetime + std::chrono::seconds(1));
+    steadyMiB = (StatusKiB("VmRSS") - before) / 1024;
+  }
+  state.counters["picture_MiB"] = pictureMiB;
+  state.counters["steady_growth_MiB"] = steadyMiB;
+  state.counters["steady_pictures"] = steadyMiB / pictureMiB;
+  state.counters["peak_growth_MiB"] = peakMiB;
+}
+
 // Argument: 0 PNG, 1 JPEG. One iteration: the first load of a process maps the page buffer.
+BENCHMARK(BM_SteadyMemoryAfterTenPages)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TallPagePeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,29 +1,42 @@
 // The whole road of a page on loopback, against the rendering-server double: the form POST, the
 // HTML answer, the picture GET into a temporary file and its decoding, for a 1024x768 and a
 // 1280x16384 picture. The baseline fetches the same two resources with plain libcurl easy calls
-// (the picture into a file, as the fetch thread does) and decodes the file with the format
-// library's own simple reader (libpng's simplified API, TurboJPEG). Pictures are PNG and JPEG of
-// a synthetic rendered page. Goal: the page road within 1.2 times the baseline.
+// (the picture into a file, as the fetch thread does), reads the file in one read into a buffer
+// it keeps, and decodes it with the fastest plain library call (libpng, TurboJPEG) into a pixel
+// buffer it keeps as well. Pictures are PNG and JPEG of the real rendered page (tests/data/pages,
+// the small one its top-left part; argument rendered:1) and of a synthetic page (rendered:0).
+// BM_WholeProgram runs the same road through the orvani program itself (offscreen platform):
+// "URL" on its scripting port, then "GETSTATUS" until it answers "Idle" after the picture was
+// fetched. Build orvani first.
 //
-//   build/bench/pageroad_bench --benchmark_counters_tabular=true
+//   build/bench/pageroad_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <png.h>
 #include <turbojpeg.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/os/drawers.h"
+#include "platform/os/ports.h"
+#include "support/childprocess.h"
+#include "support/programscratch.h"
 #include "protocol/formbody.h"
 #include "protocol/networkthread.h"
 #include "support/fetchharness.h"
+#include "support/renderedpage.h"
 #include "support/wrpserverdouble.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace orvani {
 namespace {
@@ -47,36 +60,58 @@ TFormFields BenchFields(test::TPictureFormat format) {
           {"lang", "en"}};
 }
 
-TWrpServerDouble& ServerFor(int width, int height) {
-  static TWrpServerDouble small, tall;
-  static bool configured = false;
-  if (!configured) {
-    configured = true;
-    small.Configure([](auto& c) {
-      c.PictureWidth = 1024;
-      c.PictureHeight = 768;
-    });
-    tall.Configure([](auto& c) {
-      c.PictureWidth = 1280;
-      c.PictureHeight = 16384;
-    });
-    // Made once, outside the measurement.
-    for (auto format : {test::TPictureFormat::Png, test::TPictureFormat::Jpeg}) {
-      small.PictureBytes(format);
-      tall.PictureBytes(format);
-    }
+// The rendered page (or its top-left part) in a format, as the server double serves it.
+std::string RenderedPicture(test::TPictureFormat format, int width, int height) {
+  const test::TRgbaImage& page = test::RenderedPageImage();
+  std::vector<uint8_t> bytes;
+  if (format == test::TPictureFormat::Png) {
+    bytes = width == page.Width && height == page.Height
+                ? test::RenderedPagePng()
+                : test::EncodePng(test::CropImage(page, width, height), test::TPngKind::Rgb);
+  } else {
+    bytes = test::EncodeJpeg(width == page.Width && height == page.Height
+                                 ? page
+                                 : test::CropImage(page, width, height),
+                             85);
   }
-  return width == 1024 && height == 768 ? small : tall;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// One server per size, input kind and format, made once outside the measurement.
+TWrpServerDouble& ServerFor(int width, int height, test::TPictureFormat format, bool rendered) {
+  static std::map<std::tuple<int, int, int, bool>, std::unique_ptr<TWrpServerDouble>> servers;
+  auto& server = servers[{width, height, static_cast<int>(format), rendered}];
+  if (!server) {
+    server = std::make_unique<TWrpServerDouble>();
+    std::optional<std::string> body;
+    if (rendered) {
+      body = RenderedPicture(format, width, height);
+    }
+    server->Configure([&](auto& c) {
+      c.PictureWidth = width;
+      c.PictureHeight = height;
+      c.PictureBody = body;
+    });
+    server->PictureBytes(format);
+  }
+  return *server;
+}
+
+size_t PictureSize(TWrpServerDouble& server, test::TPictureFormat format, bool rendered,
+                   int width, int height) {
+  return rendered ? RenderedPicture(format, width, height).size()
+                  : server.PictureBytes(format).size();
 }
 
 void BM_PageRoad(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
   const test::TPictureFormat format = FormatOf(state.range(2));
-  TWrpServerDouble& server = ServerFor(width, height);
+  const bool rendered = state.range(3) != 0;
+  TWrpServerDouble& server = ServerFor(width, height, format, rendered);
   TFetchHarness harness;
   TFetchHarness::UseServer(server.BaseUrl(), "");
-  size_t pictureBytes = server.PictureBytes(format).size();
+  size_t pictureBytes = PictureSize(server, format, rendered, width, height);
   for (auto _ : state) {
     auto rec = std::make_unique<TPageData>();
     rec->FormSettings = BenchFields(format);
@@ -106,38 +141,92 @@ size_t ToFile(char* data, size_t size, size_t count, void* target) {
   return fwrite(data, size, count, static_cast<FILE*>(target)) * size;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The baseline's buffers, kept from page to page.
+struct TBaselineBuffers {
+  std::vector<uint8_t> File;
+  std::vector<uint32_t> Pixels;
+  std::vector<png_bytep> Rows;
+};
+
+// The whole file in one read into the kept buffer.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* in = fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    return false;
+  }
+  struct stat st {};
+  bool ok = fstat(fileno(in), &st) == 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size)); // reuses the capacity of the last page
+    ok = fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+  }
+  fclose(in);
+  return ok;
 }
 
-// The format library's own simplest way from a file to 32-bit pixels.
-bool DecodeWithLibrary(test::TPictureFormat format, const std::string& file,
-                       std::vector<uint32_t>& pixels, int& width, int& height) {
-  if (format == test::TPictureFormat::Png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) {
-      return false;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    pixels.resize(static_cast<size_t>(image.width) * image.height);
-    bool ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return ok;
+struct TMemoryReader {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Pos;
+};
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* r = static_cast<TMemoryReader*>(png_get_io_ptr(png));
+  if (n > r->Size - r->Pos) {
+    png_error(png, "truncated");
   }
-  std::string jpeg = ReadWholeFile(file);
+  std::memcpy(out, r->Data + r->Pos, n);
+  r->Pos += n;
+}
+
+// libpng's low-level reader with the transformations to 0xAARRGGBB, into the kept buffer.
+bool LibpngDecode(TBaselineBuffers& b, int& width, int& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  TMemoryReader reader{b.File.data(), b.File.size(), 0};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &reader, PngRead);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  b.Pixels.resize(static_cast<size_t>(width) * height); // mapped once, then reused
+  b.Rows.resize(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    b.Rows[y] = reinterpret_cast<png_bytep>(b.Pixels.data() + static_cast<size_t>(y) * width);
+  }
+  png_read_image(png, b.Rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// The fastest plain library decode of the file, into the kept buffers.
+bool DecodeWithLibrary(test::TPictureFormat format, const std::string& file, TBaselineBuffers& b,
+                       int& width, int& height) {
+  if (!ReadWholeFile(file, b.File)) {
+    return false;
+  }
+  if (format == test::TPictureFormat::Png) {
+    return LibpngDecode(b, width, height);
+  }
   tjhandle handle = tjInitDecompress();
   int subsampling = 0;
   int colorspace = 0;
-  auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
-  bool ok = tjDecompressHeader3(handle, data, jpeg.size(), &width, &height, &subsampling,
-                                &colorspace) == 0;
+  bool ok = tjDecompressHeader3(handle, b.File.data(), b.File.size(), &width, &height,
+                                &subsampling, &colorspace) == 0;
   if (ok) {
-    pixels.resize(static_cast<size_t>(width) * height);
-    ok = tjDecompress2(handle, data, jpeg.size(), reinterpret_cast<unsigned char*>(pixels.data()),
-                       width, 0, height, TJPF_BGRA, TJFLAG_FASTDCT) == 0;
+    b.Pixels.resize(static_cast<size_t>(width) * height);
+    ok = tjDecompress2(handle, b.File.data(), b.File.size(),
+                       reinterpret_cast<unsigned char*>(b.Pixels.data()), width, 0, height,
+                       TJPF_BGRA, 0) == 0;
   }
   tjDestroy(handle);
   return ok;
@@ -147,8 +236,10 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
   const test::TPictureFormat format = FormatOf(state.range(2));
-  TWrpServerDouble& server = ServerFor(width, height);
-  size_t pictureBytes = server.PictureBytes(format).size();
+  const bool rendered = state.range(3) != 0;
+  TWrpServerDouble& server = ServerFor(width, height, format, rendered);
+  size_t pictureBytes = PictureSize(server, format, rendered, width, height);
+  TBaselineBuffers buffers;
   const std::string base = server.BaseUrl();
   const std::string body = BuildFormBody(BenchFields(format));
   const std::string file = ResolvePath("T:bench_baseline.tmp");
@@ -181,14 +272,13 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
     fclose(out);
     curl_easy_cleanup(curl);
 
-    std::vector<uint32_t> pixels;
     int decodedWidth = 0;
     int decodedHeight = 0;
-    if (rc != CURLE_OK || !DecodeWithLibrary(format, file, pixels, decodedWidth, decodedHeight)) {
+    if (rc != CURLE_OK || !DecodeWithLibrary(format, file, buffers, decodedWidth, decodedHeight)) {
       state.SkipWithError("baseline picture failed");
       break;
     }
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(buffers.Pixels.data());
     if (decodedWidth != width || decodedHeight != height) {
       state.SkipWithError("baseline picture has the wrong size");
       break;
@@ -199,15 +289,73 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pictureBytes));
 }
 
-// Arguments: width, height, format (0 PNG, 1 JPEG).
+// One orvani process per server, started once and left running; its port directory.
+std::string ProgramFor(TWrpServerDouble& server) {
+  static std::map<TWrpServerDouble*, std::pair<std::unique_ptr<test::TProgramScratch>,
+                                               std::unique_ptr<test::TChildProcess>>>
+      programs;
+  auto& program = programs[&server];
+  if (!program.second) {
+    program.first = std::make_unique<test::TProgramScratch>();
+    program.second = std::make_unique<test::TChildProcess>(
+        std::string(ORVANI_BUILD_DIR) + "/src/orvani",
+        std::vector<std::string>{"WRPSERVER=" + server.BaseUrl()},
+        program.first->Environment({"QT_QPA_PLATFORM=offscreen"}));
+  }
+  return *program.first / "run/orvani-ports";
+}
+
+bool ProgramIdle(const std::string& ports) {
+  try {
+    return SendPortCommand("ORVANI.1", "GETSTATUS", 30000, ports).Result == "Idle";
+  } catch (const std::exception&) {
+    return false; // not listening yet
+  }
+}
+
+void BM_WholeProgram(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const test::TPictureFormat format = FormatOf(state.range(2));
+  const bool rendered = state.range(3) != 0;
+  TWrpServerDouble& server = ServerFor(width, height, format, rendered);
+  const std::string ports = ProgramFor(server);
+  const auto started = std::chrono::steady_clock::now();
+  while (!ProgramIdle(ports)) {
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+      state.SkipWithError("orvani did not start");
+      return;
+    }
+  }
+  const std::string command = "URL https://example.com/road." +
+                              test::PictureFormatExtension(format);
+  for (auto _ : state) {
+    const size_t pictures = server.RequestsTo("/img/").size();
+    SendPortCommand("ORVANI.1", command, 30000, ports);
+    while (server.RequestsTo("/img/").size() == pictures || !ProgramIdle(ports)) {
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() *
+                                               PictureSize(server, format, rendered, width, height)));
+}
+
+// Arguments: width, height, format (0 PNG, 1 JPEG), rendered page (1) or synthetic (0).
+BENCHMARK(BM_WholeProgram)
+    ->ArgNames({"w", "h", "jpeg", "rendered"})
+    ->ArgsProduct({{1024}, {768}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1280}, {16384}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PageRoad)
-    ->ArgsProduct({{1024}, {768}, {0, 1}})
-    ->ArgsProduct({{1280}, {16384}, {0, 1}})
+    ->ArgNames({"w", "h", "jpeg", "rendered"})
+    ->ArgsProduct({{1024}, {768}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1280}, {16384}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CurlAndLibraryDecode)
-    ->ArgsProduct({{1024}, {768}, {0, 1}})
-    ->ArgsProduct({{1280}, {16384}, {0, 1}})
+    ->ArgNames({"w", "h", "jpeg", "rendered"})
+    ->ArgsProduct({{1024}, {768}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1280}, {16384}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,14 +1,19 @@
 // Decoding speed of picture objects on a page-sized picture (1280x16384, 80 MiB of pixels):
 // TPictureObject::LoadFromMemory with its release (decode and hand-over through the buffer pool)
 // against the plain library call decoding the same file into the same pixel format, into a buffer
-// that is already mapped (pure decode) and into a fresh one. ILBM has no library: it is compared
-// with a plain bit-by-bit planar-to-chunky decoder. Run:
+// that is already mapped (pure decode) and into a fresh block of the program's own page-buffer
+// path (the pool emptied first). Inputs are the real rendered page (tests/data/pages, "rendered_"
+// names: the PNG as Chromium's shot was saved, JPEG, GIF and ILBM made from it) and a synthetic
+// page. ILBM has no library: it is compared with a plain bit-by-bit planar-to-chunky decoder. Run:
 //   build/bench/picture_bench --benchmark_min_time=2
-// With --write_page_ppm=FILE [--colour_bits=N] it only writes the synthetic page (reduced to 2^N
-// colours when N is given) as a PPM, the source of bench/ilbm_vs_netpbm.sh.
+// With --write_page_ppm=FILE [--colour_bits=N] [--rendered] it only writes the synthetic page (or
+// the rendered one), reduced to 2^N colours when N is given, as a PPM, the source of
+// bench/ilbm_vs_netpbm.sh.
 #include "platform/pictures/ilbm.h"
 #include "platform/pictures/picture.h"
+#include "platform/pictures/pixelpool.h"
 #include "support/picturewriters.h"
+#include "support/renderedpage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +72,36 @@ std::vector<uint8_t> HamValues(const test::TRgbaImage& image, int hamBits,
   return values;
 }
 
+std::vector<uint8_t> IndexedIlbm(const test::TIndexedImage& image, int planes, bool packed) {
+  test::TIlbmLayout s;
+  s.Width = image.Width;
+  s.Height = image.Height;
+  s.Planes = planes;
+  s.Values = image.Indexes;
+  for (uint32_t c : image.Palette) {
+    s.Cmap.push_back(c & 0xFFFFFF);
+  }
+  s.ByteRun1 = packed;
+  return test::WriteIlbm(s);
+}
+
+// The real rendered page in each format, made when a benchmark first asks for it.
+std::vector<uint8_t> MakeRendered(const std::string& name) {
+  if (name == "rendered_png") {
+    return test::RenderedPagePng();
+  }
+  if (name == "rendered_jpeg") {
+    return test::EncodeJpeg(test::RenderedPageImage(), 85);
+  }
+  if (name == "rendered_gif") {
+    return test::EncodeGif(test::RenderedPageIndexed());
+  }
+  if (name == "rendered_ilbm8") {
+    return IndexedIlbm(test::RenderedPageIndexed(), 8, true);
+  }
+  throw std::runtime_error("no rendered file " + name);
+}
+
 struct TFiles {
   std::map<std::string, std::vector<uint8_t>> Bytes;
 
@@ -82,18 +117,7 @@ struct TFiles {
     Bytes["png_palette"] = test::EncodePng(page8.ToRgba(), test::TPngKind::Palette);
     Bytes["jpeg"] = test::EncodeJpeg(page, 85);
     Bytes["gif"] = test::EncodeGif(page8);
-    const auto indexed = [&](const test::TIndexedImage& image, int planes, bool packed) {
-      test::TIlbmLayout s;
-      s.Width = kWidth;
-      s.Height = kHeight;
-      s.Planes = planes;
-      s.Values = image.Indexes;
-      for (uint32_t c : image.Palette) {
-        s.Cmap.push_back(c & 0xFFFFFF);
-      }
-      s.ByteRun1 = packed;
-      return test::WriteIlbm(s);
-    };
+    const auto indexed = IndexedIlbm;
     Bytes["ilbm8"] = indexed(page8, 8, true);
     Bytes["ilbm8_raw"] = indexed(page8, 8, false);
     Bytes["ilbm6"] = indexed(page6, 6, true);
@@ -119,6 +143,14 @@ struct TFiles {
 };
 
 const std::vector<uint8_t>& File(const std::string& name) {
+  if (name.rfind("rendered_", 0) == 0) {
+    static auto* rendered = new std::map<std::string, std::vector<uint8_t>>;
+    auto it = rendered->find(name);
+    if (it == rendered->end()) {
+      it = rendered->emplace(name, MakeRendered(name)).first;
+    }
+    return it->second;
+  }
   static TFiles* files = new TFiles;
   return files->Bytes.at(name);
 }
@@ -314,22 +346,32 @@ void Warm(benchmark::State& state, void (*decode)(const std::vector<uint8_t>&, u
   }
 }
 
+// A block that has never been touched, taken the way the program takes page buffers.
+TPixelBlock FreshPageBlock() {
+  TrimPixelPool();
+  return AcquirePixelBlock(kPixels * 4);
+}
+
 void Fresh(benchmark::State& state, void (*decode)(const std::vector<uint8_t>&, uint32_t*),
            const char* file) {
   const std::vector<uint8_t>& bytes = File(file);
   for (auto _ : state) {
-    std::unique_ptr<uint32_t[]> target(new uint32_t[kPixels]);
-    decode(bytes, target.get());
-    benchmark::DoNotOptimize(target.get());
+    const TPixelBlock block = FreshPageBlock();
+    decode(bytes, static_cast<uint32_t*>(block.Data));
+    benchmark::DoNotOptimize(block.Data);
+    ReturnPixelBlock(block);
   }
+  TrimPixelPool();
 }
 
 void FreshBufferTouch(benchmark::State& state) {
   for (auto _ : state) {
-    std::unique_ptr<uint32_t[]> target(new uint32_t[kPixels]);
-    std::memset(target.get(), 0, kPixels * 4);
-    benchmark::DoNotOptimize(target.get());
+    const TPixelBlock block = FreshPageBlock();
+    std::memset(block.Data, 0, kPixels * 4);
+    benchmark::DoNotOptimize(block.Data);
+    ReturnPixelBlock(block);
   }
+  TrimPixelPool();
 }
 
 void LoadFromFile(benchmark::State& state, const char* file) {
@@ -354,6 +396,20 @@ void Add(const char* name, void (*run)(benchmark::State&)) {
 
 void RegisterAll() {
   Add("fresh_buffer_touch_80MiB", [](benchmark::State& s) { FreshBufferTouch(s); });
+  Add("rendered_png/ours", [](benchmark::State& s) { Ours(s, "rendered_png"); });
+  Add("rendered_png/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "rendered_png"); });
+  Add("rendered_png/libspng_warm",
+      [](benchmark::State& s) { Warm(s, LibspngDecode, "rendered_png"); });
+  Add("rendered_png/libpng_fresh",
+      [](benchmark::State& s) { Fresh(s, LibpngDecode, "rendered_png"); });
+  Add("rendered_jpeg/ours", [](benchmark::State& s) { Ours(s, "rendered_jpeg"); });
+  Add("rendered_jpeg/turbojpeg_warm",
+      [](benchmark::State& s) { Warm(s, TurboJpegDecode, "rendered_jpeg"); });
+  Add("rendered_gif/ours", [](benchmark::State& s) { Ours(s, "rendered_gif"); });
+  Add("rendered_gif/giflib_warm", [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
+  Add("rendered_ilbm8/ours", [](benchmark::State& s) { Ours(s, "rendered_ilbm8"); });
+  Add("rendered_ilbm8/plain_warm",
+      [](benchmark::State& s) { Warm(s, PlainIlbmDecode, "rendered_ilbm8"); });
   Add("png_rgb/ours", [](benchmark::State& s) { Ours(s, "png_rgb"); });
   Add("png_rgb/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgb"); });
   Add("png_rgb/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgb"); });
@@ -396,16 +452,27 @@ void RegisterAll() {
 int main(int argc, char** argv) {
   std::string pagePath;
   int colourBits = 0;
+  bool rendered = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--write_page_ppm=", 0) == 0) {
       pagePath = arg.substr(17);
     } else if (arg.rfind("--colour_bits=", 0) == 0) {
       colourBits = std::atoi(arg.c_str() + 14);
+    } else if (arg == "--rendered") {
+      rendered = true;
     }
   }
   if (!pagePath.empty()) {
     using namespace orvani;
+    if (rendered) {
+      const test::TRgbaImage& page = test::RenderedPageImage();
+      return test::WritePpm(pagePath, colourBits == 0
+                                          ? page
+                                          : test::QuantizeForPalette(page, 1 << colourBits).ToRgba())
+                 ? 0
+                 : 1;
+    }
     const test::TRgbaImage page = test::MakePageImage(kWidth, kHeight);
     const bool ok = test::WritePpm(
         pagePath, colourBits == 0 ? page : test::QuantizeImage(page, colourBits).ToRgba());

@@ -46,8 +46,9 @@ struct TProgramHooks {
   std::function<void(const std::string& url, const std::string& clientId)> StartWRPThread;
   std::function<void()> StopWRPThread;
   // Creates every window once, in order: MainWindow, LoadingPageWin, BookmarkNameWin, AboutWin,
-  // DownloaderWin, BookmarkWindow, BusyWindow, HistoryWin, WebSearchWindow, SearchPrefsWin,
-  // PrefsWin. Without it AppStart returns at once and the GUI loop is not run.
+  // DownloaderWin, BookmarkWindow, BusyWindow, HistoryWin, WebSearchWindow, SearchPrefsWin (the
+  // settings window, PrefsWin, follows when first opened). Without it AppStart returns at once and
+  // the GUI loop is not run.
   std::function<void()> CreateWindows;
   // Runs the GUI loop until the main window closes, Quit, Abort, or a failed session start.
   std::function<void()> RunGuiLoop;

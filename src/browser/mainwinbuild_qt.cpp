@@ -6,8 +6,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,7 +25,10 @@
 #include "browser/guardedaction.h"
 #include "browser/zoomchoice.h"
 #include "platform/aboutunit_qt.h"
+#include "platform/pictures/artwork.h"
+#include "platform/pictures/picture.h"
 #include "platform/qt/drawarea_qt.h"
+#include "platform/qt/picture_qt.h"
 #include "platform/os/requesters.h"
 #include "platform/qt/sleep_qt.h"
 #include "platform/ssldisplayunit_qt.h"
@@ -61,10 +66,19 @@ QPushButton* TextButton(const char* label, const char* objectName, const char* h
   return button;
 }
 
-QPushButton* ImageButton(QStyle::StandardPixmap image, const char* objectName, QWidget* parent) {
+// A navigation button showing one of our own pictures (the style's standard icons would cost a
+// look-up in the desktop's icon theme at every start).
+QPushButton* ImageButton(std::span<const unsigned char> picture, const char* objectName,
+                         QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(objectName);
-  button->setIcon(parent->style()->standardIcon(image));
+  const auto decoded = TPictureObject::LoadFromMemory(picture.data(), picture.size());
+  if (decoded) {
+    button->setIcon(QIcon(QPixmap::fromImage(ObtainDrawHandle(*decoded).copy())));
+    button->setIconSize(QSize(decoded->Width(), decoded->Height()));
+  } else {
+    std::cout << "Navigation picture: " << PictureErrorText(PictureLastError()) << std::endl;
+  }
   SetHelpNode(button, "NaviButtons");
   return button;
 }
@@ -90,9 +104,9 @@ void TMainWindow::BuildTopRow(QWidget* parent) {
   auto* group = new QWidget(parent);
   group->setObjectName("TopRow");
   QHBoxLayout* row = TightRow(group);
-  BackButton = ImageButton(QStyle::SP_ArrowLeft, "BackButton", group);
-  ForwardButton = ImageButton(QStyle::SP_ArrowRight, "ForwardButton", group);
-  StopButton = ImageButton(QStyle::SP_BrowserStop, "StopButton", group);
+  BackButton = ImageButton(BackPicture, "BackButton", group);
+  ForwardButton = ImageButton(ForwardPicture, "ForwardButton", group);
+  StopButton = ImageButton(StopPicture, "StopButton", group);
   UrlField = new QLineEdit(QStringLiteral("https://"), group);
   UrlField->setObjectName("UrlField");
   SetHelpNode(UrlField, "UrlEdit");

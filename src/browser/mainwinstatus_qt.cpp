@@ -85,8 +85,10 @@ void TMainWindow::MUISettingsStart() {
 }
 
 void TMainWindow::OpenSettings() {
-  if (PrefsWin != nullptr)
-    PrefsWin->OpenPrefs();
+  // Built on first use: the costliest of the hidden windows, kept out of the program's start.
+  if (PrefsWin == nullptr)
+    CreatePrefsWin();
+  PrefsWin->OpenPrefs();
 }
 
 void TMainWindow::AboutMUI() {

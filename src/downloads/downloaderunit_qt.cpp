@@ -76,7 +76,6 @@ TDownloaderWin::TDownloaderWin(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(stopAll_, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { StopAllClick(); }); });
   timer_.OnTimer = [this](TTimer&) { TimerEvent(); };
-  timer_.SetEnabled(true);
 }
 
 TDownloaderWin::~TDownloaderWin() {
@@ -88,6 +87,25 @@ void TDownloaderWin::AddNewDownload(const std::string& url, const std::string& f
                                     int64_t size) {
   if (downloadList_.Add(url, filename, size)) {
     RebuildList();
+    UpdateTimer();
+  }
+}
+
+void TDownloaderWin::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  TimerEvent(); // rows of downloads that ended while the window was hidden go at once
+}
+
+void TDownloaderWin::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  UpdateTimer();
+}
+
+void TDownloaderWin::UpdateTimer() {
+  // An idle program must not wake up: the timer runs only while it has something to show.
+  const bool wanted = isVisible() && downloadList_.Count() > 0;
+  if (timer_.Enabled() != wanted) {
+    timer_.SetEnabled(wanted);
   }
 }
 
@@ -108,6 +126,7 @@ void TDownloaderWin::TimerEvent() {
   try {
     downloadList_.RemoveFinished();
     RebuildList();
+    UpdateTimer();
   } catch (const std::exception& error) {
     std::cout << "Downloads: " << error.what() << std::endl;
   }

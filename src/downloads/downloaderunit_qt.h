@@ -1,6 +1,7 @@
 // TDownloaderWin: the "Downloads" window of the download manager. It owns the list of running
 // downloads (one thread each), shows one row per download with its figures, refreshed once a
-// second, and stops the selected one or all. Closing only hides it; the downloads go on.
+// second while the window is shown and has downloads (an idle program has no timer running),
+// and stops the selected one or all. Closing only hides it; the downloads go on.
 #pragma once
 
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace orvani {
 class TDownloaderWin : public QWidget {
 public:
   // Builds the window, hidden: title "Downloads", window identifier "Dwnl", 300 pixels wide, the
-  // one-second timer running.
+  // one-second timer stopped until the window is shown with downloads in its list.
   explicit TDownloaderWin(QWidget* parent = nullptr);
   // Stops every download and waits until each has ended and deleted its file.
   ~TDownloaderWin() override;
@@ -31,7 +32,8 @@ public:
   void StopClick();
   // "Stop All": stops every download in the list.
   void StopAllClick();
-  // Every second: drops the downloads that have ended and refreshes the rows.
+  // Every second while the timer runs, and when the window is shown: drops the downloads that
+  // have ended and refreshes the rows.
   void TimerEvent();
 
   QTableWidget* ListView() const { return listView_; }
@@ -40,8 +42,14 @@ public:
   TTimer& Timer() { return timer_; }
   const TDownloadList& DownloadList() const { return downloadList_; }
 
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
 private:
   void RebuildList();
+  // Runs the timer exactly while the window is shown and the list is not empty.
+  void UpdateTimer();
 
   TTimer timer_{1000};
   QTableWidget* listView_ = nullptr;

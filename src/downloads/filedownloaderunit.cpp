@@ -113,13 +113,14 @@ int64_t TStreamAdapter::Write(const char* data, int64_t count) {
   if (!headersSeen_) {
     BeginAnswer(); // an answer without a single header line still counts the caller's size
   }
-  if (static_cast<int64_t>(buffered_) + count > bufferSize_) {
+  if (static_cast<int64_t>(buffered_) + count > bufferSize_ || count >= kDirectWriteBytes) {
     if (!FlushBuffer()) {
       return 0;
     }
   }
-  if (count > bufferSize_) {
-    // Larger than the whole buffer: straight to the file after the flush above.
+  if (count >= kDirectWriteBytes || count > bufferSize_) {
+    // A large piece (or one larger than the whole buffer): straight to the file after the flush
+    // above, without copying it through the buffer.
     target_->write(data, count);
     if (!*target_) {
       writeFailed_ = true;

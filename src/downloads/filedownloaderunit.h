@@ -35,6 +35,8 @@ class TStreamAdapter : public std::streambuf {
 public:
   static constexpr int32_t kLargeBufferSize = 1024000;
   static constexpr int32_t kSmallBufferSize = 10240;
+  // Pieces of this size and more are written to the file at once instead of through the buffer.
+  static constexpr int64_t kDirectWriteBytes = 64 * 1024;
   // Reports come at most this often (milliseconds between two reports, exclusive).
   static constexpr uint32_t kReportIntervalMs = 500;
 

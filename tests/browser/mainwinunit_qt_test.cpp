@@ -67,6 +67,7 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
   EXPECT_EQ(w.EditPanelButton->text(), "V");
   for (QPushButton* nav : {w.BackButton, w.ForwardButton, w.StopButton}) {
     EXPECT_FALSE(nav->icon().isNull());
+    EXPECT_EQ(nav->iconSize(), QSize(16, 16)); // our own pictures, not the icon theme's
     EXPECT_EQ(HelpNode(nav), "NaviButtons");
   }
   EXPECT_EQ(
@@ -244,13 +245,19 @@ TEST_F(MainWindowStructure, AboutAndSearchEnginesItemsOpenTheirWindows) {
   DestroyWebSearchWindow();
 }
 
-TEST_F(MainWindowStructure, SettingsItemOpensTheSettingsWindow) {
+TEST_F(MainWindowStructure, SettingsItemOpensTheSettingsWindowBuildingItOnFirstUse) {
   OpenWindow();
   Prefs->SetLanguages("fi");
-  CreatePrefsWin();
+  ASSERT_EQ(PrefsWin, nullptr); // not built at start
   MenuItem(*window, "Settings", "Settings ...")->trigger();
+  ASSERT_NE(PrefsWin, nullptr);
   EXPECT_TRUE(PrefsWin->isVisible());
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "fi");
+  TPrefsWin* first = PrefsWin;
+  PrefsWin->close();
+  MenuItem(*window, "Settings", "Settings ...")->trigger();
+  EXPECT_EQ(PrefsWin, first) << "built once, then shown and hidden";
+  EXPECT_TRUE(PrefsWin->isVisible());
   DestroyPrefsWin();
 }
 

@@ -1,6 +1,7 @@
 // The "Downloads" window under the offscreen platform against the local test server: its layout,
 // two downloads at once whose rows the timer refreshes, stopping the selected one (its row goes
-// and its file is deleted), "Stop" without a selection, and "Stop All".
+// and its file is deleted), "Stop" without a selection, "Stop All", and the timer running only
+// while the window is shown with downloads in it.
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -51,7 +52,7 @@ TEST_F(TDownloaderWinTest, Layout) {
   // At least the width of 300; wider, so that every column shows whole.
   EXPECT_GE(win_->width(), 300);
   EXPECT_FALSE(win_->isVisible());
-  EXPECT_TRUE(win_->Timer().Enabled());
+  EXPECT_FALSE(win_->Timer().Enabled()) << "an idle program runs no timer";
   EXPECT_EQ(win_->Timer().Interval(), 1000u);
   QTableWidget* list = win_->ListView();
   ASSERT_EQ(list->columnCount(), 6);
@@ -70,7 +71,8 @@ TEST_F(TDownloaderWinTest, Layout) {
 TEST_F(TDownloaderWinTest, TwoDownloadsRefreshedByTheTimerAndTheSelectedOneStopped) {
   win_->AddNewDownload(server_.Url("/a.zip"), dir_ / "a.zip", 0);
   win_->AddNewDownload(server_.Url("/b.zip"), dir_ / "b.zip", 100000);
-  EXPECT_FALSE(win_->isVisible()); // adding does not show the window
+  EXPECT_FALSE(win_->isVisible()); // adding does not show the window; every starter shows it
+  win_->show();
   QTableWidget* list = win_->ListView();
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(Cell(list, 0, ColName), "a.zip");
@@ -110,7 +112,30 @@ TEST_F(TDownloaderWinTest, TwoDownloadsRefreshedByTheTimerAndTheSelectedOneStopp
   EXPECT_TRUE(requesters_.Asked().empty());
 }
 
+TEST_F(TDownloaderWinTest, TimerRunsOnlyWhileShownWithDownloads) {
+  win_->show();
+  EXPECT_FALSE(win_->Timer().Enabled()) << "shown but empty";
+  win_->hide();
+  win_->AddNewDownload(server_.Url("/a.zip"), dir_ / "a.zip", 0);
+  EXPECT_FALSE(win_->Timer().Enabled()) << "a download, but hidden";
+  win_->show();
+  EXPECT_TRUE(win_->Timer().Enabled());
+  win_->hide();
+  EXPECT_FALSE(win_->Timer().Enabled());
+
+  // The download ends while the window is hidden: its row stays until the window is shown, and
+  // then goes at once, without waiting for a tick.
+  ASSERT_TRUE(server_.WaitForStalled(1, 20s));
+  server_.ReleaseStalls();
+  ASSERT_TRUE(RunLoopUntil([&] { return win_->DownloadList().At(0).Finished(); }));
+  EXPECT_EQ(win_->ListView()->rowCount(), 1);
+  win_->show();
+  EXPECT_EQ(win_->ListView()->rowCount(), 0);
+  EXPECT_FALSE(win_->Timer().Enabled()) << "nothing left to show";
+}
+
 TEST_F(TDownloaderWinTest, StopAllStopsEveryDownload) {
+  win_->show();
   win_->AddNewDownload(server_.Url("/a.zip"), dir_ / "a.zip", 0);
   win_->AddNewDownload(server_.Url("/b.zip"), dir_ / "b.zip", 0);
   ASSERT_TRUE(server_.WaitForStalled(2, 20s));

@@ -172,6 +172,22 @@ TEST_F(TAdapterTest, BuffersUntilFullAndFlushesOnDestruction) {
   EXPECT_EQ(test::ReadWholeFile(path_), bytes + huge);
 }
 
+TEST_F(TAdapterTest, LargePiecesGoStraightToTheFileAfterWhatIsBuffered) {
+  auto adapter = MakeAdapter(SteppingTick(1));
+  const std::string small = Pattern(3000);
+  const std::string large = Pattern(TStreamAdapter::kDirectWriteBytes);
+  ASSERT_EQ(adapter->Write(small.data(), 3000), 3000);
+  EXPECT_EQ(fs::file_size(path_), 0u);
+  ASSERT_EQ(adapter->Write(large.data(), TStreamAdapter::kDirectWriteBytes),
+            TStreamAdapter::kDirectWriteBytes);
+  // No copy through the buffer: the file holds both pieces, in order, at once.
+  EXPECT_EQ(fs::file_size(path_), 3000u + TStreamAdapter::kDirectWriteBytes);
+  ASSERT_EQ(adapter->Write(small.data(), 3000), 3000);
+  EXPECT_EQ(adapter->Received(), 6000 + TStreamAdapter::kDirectWriteBytes);
+  adapter.reset();
+  EXPECT_EQ(test::ReadWholeFile(path_), small + large + small);
+}
+
 TEST_F(TAdapterTest, WorksAsTheBodyStreamOfAnOstream) {
   auto adapter = MakeAdapter(SteppingTick(1));
   {

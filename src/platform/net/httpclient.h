@@ -26,6 +26,10 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// libcurl's receive buffer: body pieces are at most this large. Large pieces keep the work per
+// byte of a download near the curl tool's (fewer callbacks, writes and progress reports).
+constexpr size_t kReceiveBufferBytes = 512 * 1024;
+
 // The answer's body is larger than THttpClient::MaxBodyBytes (announced or received). Raised as
 // soon as that is known: on the announced length before any body byte is stored, or on the first
 // piece past the limit.
@@ -80,8 +84,8 @@ public:
 
   // Called once for every raw header line of the final answer (without the line break).
   std::function<void(const std::string& line)> OnHeader;
-  // Called after every piece of body data: bytes received so far, and the announced length of the
-  // body or -1 when the answer named none.
+  // Called after every piece of body data (at most kReceiveBufferBytes): bytes received so far,
+  // and the announced length of the body or -1 when the answer named none.
   std::function<void(int64_t received, int64_t contentLength)> OnDataReceived;
 
   // Each call performs one exchange and writes the answer body to target, whatever its status.

@@ -18,7 +18,6 @@ namespace orvani {
 
 namespace {
 
-constexpr size_t kPieceSize = 4096;
 constexpr int kPollTimeoutMs = 1000;
 
 struct TUrlFree {
@@ -261,17 +260,16 @@ struct THttpClient::Impl {
         }
         throw THttpBodyTooLarge(limit);
       }
-      for (size_t offset = 0; offset < length; offset += kPieceSize) {
-        size_t piece = std::min(kPieceSize, length - offset);
-        impl->Target->write(data + offset, static_cast<std::streamsize>(piece));
-        if (!*impl->Target) {
-          impl->WriteError = "Write error: the answer could not be stored";
-          return 0;
-        }
-        impl->Received += static_cast<int64_t>(piece);
-        if (impl->Owner->OnDataReceived) {
-          impl->Owner->OnDataReceived(impl->Received, static_cast<int64_t>(announced));
-        }
+      // The whole piece in one write: large pieces pass the target's own buffer straight to the
+      // file, and the progress work is done once per piece.
+      impl->Target->write(data, static_cast<std::streamsize>(length));
+      if (!*impl->Target) {
+        impl->WriteError = "Write error: the answer could not be stored";
+        return 0;
+      }
+      impl->Received += static_cast<int64_t>(length);
+      if (impl->Owner->OnDataReceived) {
+        impl->Owner->OnDataReceived(impl->Received, static_cast<int64_t>(announced));
       }
     } catch (...) {
       impl->CallbackError = std::current_exception();
@@ -467,6 +465,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.ErrorBuffer);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferBytes));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::HeaderCallback);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);

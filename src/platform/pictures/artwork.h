@@ -9,5 +9,9 @@ namespace orvani {
 extern const std::span<const unsigned char> LogoPicture;          // About window logo, 48 x 16
 extern const std::span<const unsigned char> OpenPadlockPicture;   // not secure, 15 x 16
 extern const std::span<const unsigned char> ClosedPadlockPicture; // secure, 15 x 16
+// The navigation buttons, 16 x 16: drawn by us, so that start-up needs no icon-theme lookup.
+extern const std::span<const unsigned char> BackPicture;
+extern const std::span<const unsigned char> ForwardPicture;
+extern const std::span<const unsigned char> StopPicture;
 
 } // namespace orvani

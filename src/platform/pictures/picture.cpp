@@ -114,12 +114,12 @@ TPixelStore& TPixelStore::operator=(TPixelStore&& other) noexcept {
   return *this;
 }
 
-bool TPixelStore::Allocate(size_t count) {
+bool TPixelStore::Allocate(size_t count, size_t extraBytes) {
   Release();
-  if (count > SIZE_MAX / sizeof(uint32_t)) {
+  if (count > SIZE_MAX / sizeof(uint32_t) || extraBytes > SIZE_MAX - count * sizeof(uint32_t)) {
     return false;
   }
-  const TPixelBlock block = AcquirePixelBlock(count * sizeof(uint32_t));
+  const TPixelBlock block = AcquirePixelBlock(count * sizeof(uint32_t) + extraBytes);
   if (block.Data == nullptr) {
     return false;
   }
@@ -155,7 +155,8 @@ TPictureFormat DetectPictureFormat(const uint8_t* data, size_t size) {
   return TPictureFormat::Unknown;
 }
 
-int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height, uint64_t dataLimit) {
+int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height, uint64_t dataLimit,
+                          size_t extraBytes) {
   if (width == 0 || height == 0) {
     return kPicErrCorrupt;
   }
@@ -166,7 +167,7 @@ int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height, ui
   if (width * height > dataLimit) {
     return kPicErrCorrupt;
   }
-  if (!out.Pixels.Allocate(static_cast<size_t>(width * height))) {
+  if (!out.Pixels.Allocate(static_cast<size_t>(width * height), extraBytes)) {
     return kPicErrNoMemory;
   }
   out.Width = static_cast<int>(width);

@@ -39,8 +39,9 @@ public:
   TPixelStore& operator=(TPixelStore&& other) noexcept;
   ~TPixelStore() { Release(); }
 
-  // Takes room for count pixels; false (and empty) when the memory cannot be had.
-  bool Allocate(size_t count);
+  // Takes room for count pixels and extraBytes more behind them (working room of a decoder that
+  // stages its input in the same block); false (and empty) when the memory cannot be had.
+  bool Allocate(size_t count, size_t extraBytes = 0);
   void Release();
 
   uint32_t* data() { return data_; }

@@ -1,7 +1,12 @@
-// GIF through giflib: the first frame only, read line by line and mapped through its colour table
-// into 0xAARRGGBB. The transparent index of the frame's graphic control extension gives alpha 0;
-// parts of the logical screen that the frame does not cover are transparent.
+// GIF: the first frame only, mapped through its colour table into 0xAARRGGBB. giflib reads the
+// header, the extensions and the frame's descriptor; the image data of a frame that covers the
+// screen without interlace goes through our own LZW decoder (giflzw.h, about three times faster),
+// everything else, and any stream that decoder declines, through giflib line by line. The
+// transparent index of the frame's graphic control extension gives alpha 0; parts of the logical
+// screen that the frame does not cover are transparent.
 #include "platform/pictures/picturecodecs.h"
+
+#include "platform/pictures/giflzw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,9 +70,7 @@ int SkipToFirstImage(GifFileType* gif, int& transparent) {
   }
 }
 
-} // namespace
-
-int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
+int Decode(const uint8_t* data, size_t size, TDecodedPicture& out, bool ownLzw) {
   TGifSource source{data, size, 0};
   int openError = 0;
   std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&source, ReadFromMemory, &openError));
@@ -115,6 +118,13 @@ int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
   }
   out.HasAlpha = transparent >= 0 || !covers;
 
+  // giflib has read the minimum code size byte; the data sub-blocks follow.
+  if (ownLzw && covers && !frame.Interlace && source.Pos > 0 &&
+      DecodeGifLzw(data + source.Pos, size - source.Pos, data[source.Pos - 1], colors, pixels,
+                   out.Pixels.Pixels.size())) {
+    return kPicErrNone;
+  }
+
   // Interlaced frames deliver rows in four passes: every 8th from 0, every 8th from 4, every 4th
   // from 2, every 2nd from 1.
   static const int kStart[4] = {0, 4, 2, 1};
@@ -136,6 +146,16 @@ int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
     }
   }
   return kPicErrNone;
+}
+
+} // namespace
+
+int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  return Decode(data, size, out, true);
+}
+
+int DecodeGifWithGiflib(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  return Decode(data, size, out, false);
 }
 
 } // namespace orvani

@@ -1,11 +1,13 @@
-// PNG through libpng, with libpng's transformations producing 0xAARRGGBB rows straight into the
-// picture's buffer: palette and grey expanded, 16-bit samples reduced, tRNS made alpha, missing
-// alpha filled with 0xFF, and the byte order set so that a little-endian word reads ARGB.
-// Palette pictures, the usual form of a page in few colours, and 8-bit RGB ones go through
-// libspng instead: it expands palettes about a third faster than libpng and RGB a little faster
-// (bench/picture_bench.cpp), even with the swap of red and blue that its RGBA output needs, done
-// on each row while it is in the cache.
+// PNG: the fast reader (pngfast.h) takes the common page forms; libpng, with its transformations
+// producing 0xAARRGGBB rows straight into the picture's buffer (palette and grey expanded, 16-bit
+// samples reduced, tRNS made alpha, missing alpha filled with 0xFF, the byte order set so that a
+// little-endian word reads ARGB), takes every other file and is the reference for the fast one.
+// Palette pictures of 1, 2 or 4 bits go through libspng, which expands them about a third faster
+// than libpng (bench/picture_bench.cpp), with the swap of red and blue that its RGBA output needs
+// done on each row while it is in the cache.
 #include "platform/pictures/picturecodecs.h"
+
+#include "platform/pictures/pngfast.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -39,12 +41,6 @@ void OnError(png_structp png, png_const_charp) {
 }
 
 void OnWarning(png_structp, png_const_charp) {}
-
-// Deflate makes at most 1032 bytes of every byte it reads (a 258-byte match coded in two bits),
-// so a file holds at most 1032 times its size of raw rows.
-uint64_t PngDataLimit(size_t fileSize, int bitsPerPixel) {
-  return uint64_t{fileSize} * 1032 * 8 / static_cast<uint64_t>(bitsPerPixel);
-}
 
 // The part that libpng may leave by longjmp: no object with a destructor lives here, and nothing
 // that changes after setjmp is read after the jump.
@@ -166,23 +162,37 @@ int DecodeWithLibspng(const uint8_t* data, size_t size, TDecodedPicture& out) {
   return kPicErrNone;
 }
 
-// Whether libspng decodes the picture faster than libpng: palette pictures and 8-bit RGB ones,
-// not interlaced (bench/picture_bench.cpp; libpng is faster for grey, equal for RGBA). Bit depth,
-// colour type and interlace method come from the IHDR, which a PNG must start with.
+// Whether libspng decodes the picture faster than libpng: palette pictures of fewer than 8 bits,
+// not interlaced. Bit depth, colour type and interlace method come from the IHDR, which a PNG must
+// start with.
 bool SpngIsFaster(const uint8_t* data, size_t size) {
   if (size < 29 || std::memcmp(data + 12, "IHDR", 4) != 0 || data[28] != 0) {
     return false;
   }
   const uint8_t bitDepth = data[24], colorType = data[25];
-  return colorType == 3 || (colorType == 2 && bitDepth == 8);
+  return colorType == 3 && bitDepth < 8;
 }
 
 } // namespace
 
+// Deflate makes at most 1032 bytes of every byte it reads (a 258-byte match coded in two bits),
+// so a file holds at most 1032 times its size of raw rows.
+uint64_t PngDataLimit(size_t fileSize, int bitsPerPixel) {
+  return uint64_t{fileSize} * 1032 * 8 / static_cast<uint64_t>(bitsPerPixel);
+}
+
 int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out) {
+  const int fast = DecodePngFast(data, size, out);
+  if (fast != kPngFastDeclined) {
+    return fast;
+  }
   if (SpngIsFaster(data, size)) {
     return DecodeWithLibspng(data, size, out);
   }
+  return DecodePngWithLibpng(data, size, out);
+}
+
+int DecodePngWithLibpng(const uint8_t* data, size_t size, TDecodedPicture& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) {
     return kPicErrNoMemory;

@@ -24,13 +24,21 @@ struct TDecodedPicture {
 // over TPictureObject::kMaxPixels, kPicErrCorrupt over dataLimit, kPicErrNoMemory when the memory
 // cannot be had, else 0. dataLimit is the most pixels that the file's bytes can hold at the
 // best compression its coding allows, so that a small damaged file cannot make us take the
-// memory of a huge picture.
+// memory of a huge picture. extraBytes of working room are taken behind the pixels.
 int AllocatePicturePixels(TPixelBuffer& out, uint64_t width, uint64_t height,
-                          uint64_t dataLimit = UINT64_MAX);
+                          uint64_t dataLimit = UINT64_MAX, size_t extraBytes = 0);
+
+// The most pixels of bitsPerPixel that a PNG file of fileSize bytes can hold.
+uint64_t PngDataLimit(size_t fileSize, int bitsPerPixel);
 
 // Each returns 0 or a TPictureError number. IFF ILBM has its own unit, platform/ilbm.h.
 int DecodePng(const uint8_t* data, size_t size, TDecodedPicture& out);
+// The general PNG reader (libpng with its transformations), also the reference that the faster
+// readers are checked against.
+int DecodePngWithLibpng(const uint8_t* data, size_t size, TDecodedPicture& out);
 int DecodeGif(const uint8_t* data, size_t size, TDecodedPicture& out);
+// GIF through giflib alone, the reference for our own LZW decoder.
+int DecodeGifWithGiflib(const uint8_t* data, size_t size, TDecodedPicture& out);
 int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out);
 
 } // namespace orvani

@@ -1,11 +1,15 @@
 // Memory for picture pixels. Page pictures are large (80 MiB for 1280x16384) and a freshly mapped
 // block of that size costs tens of milliseconds of page faults on first touch. Large blocks are
-// therefore mapped 2 MiB aligned with transparent huge pages requested, and blocks handed back
-// are kept in a small pool, so that the next page picture decodes into memory already mapped.
+// therefore mapped 2 MiB aligned (huge pages asked for only where that measures faster), a fresh
+// large block has its back half faulted in by a helper thread while the decoder fills the front,
+// and blocks handed back are kept in a small pool, so that the next page picture, which usually
+// follows soon, decodes into memory already mapped. A spare block that nobody takes within a few
+// seconds is given back to the system, so that a program at rest holds only the picture it shows.
 // All functions are thread-safe: pictures are decoded in worker threads and released in the GUI
 // thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 namespace orvani {
@@ -25,17 +29,32 @@ void ReturnPixelBlock(TPixelBlock block);
 // Frees every pooled block.
 void TrimPixelPool();
 
+// How long a handed-back block waits in the pool before it is freed (default
+// kSpareBlockLifetime). The release runs on a thread of the pool that sleeps without a time-out
+// while the pool is empty, so an idle program is never woken by it.
+void SetSpareBlockLifetime(std::chrono::milliseconds lifetime);
+constexpr std::chrono::milliseconds kSpareBlockLifetime{4000};
+
+// Whether new large blocks ask for transparent huge pages (default: kHugePagesByDefault).
+void SetHugePageHint(bool enabled);
+
 // Number and total size of the blocks now pooled, and the number of large blocks mapped since the
 // program started (diagnostics: a decoder that refuses a file must not have mapped its pixels).
 size_t PooledPixelBlocks();
 size_t PooledPixelBytes();
 size_t PixelBlocksMapped();
 
-// Blocks of this size and above are mapped (aligned, huge pages asked for) and pooled; smaller
+// Blocks of this size and above are mapped (aligned) and pooled; smaller
 // ones come from the heap.
 constexpr size_t kPooledBlockMin = 1u << 20;
 // The pool keeps at most this many blocks and this many bytes.
 constexpr size_t kPoolMaxBlocks = 2;
 constexpr size_t kPoolMaxBytes = 256u << 20;
+// Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with the
+// hint faults in in 23 ms right after another was freed but in 165 ms after a few idle seconds,
+// against 31 and 35 ms with 4 KiB pages. Fresh blocks are mapped mostly after idle time (a spare
+// block is kept for the pages that follow quickly), so the hint is off; the helper thread that
+// faults in the back half brings the 35 ms to about 27.
+constexpr bool kHugePagesByDefault = false;
 
 } // namespace orvani

@@ -1,13 +1,16 @@
 // Pixel memory on Linux: anonymous mappings aligned to 2 MiB with MADV_HUGEPAGE for large blocks,
-// the heap for small ones, and the pool of handed-back large blocks.
+// the heap for small ones, and the pool of handed-back large blocks with its release thread.
 #include "platform/pictures/pixelpool.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace orvani {
@@ -17,6 +20,9 @@ constexpr size_t kHugePage = 2u << 20;
 constexpr size_t kHeapAlign = 64;
 
 std::atomic<size_t> blocksMapped{0};
+std::atomic<bool> hugePageHint{kHugePagesByDefault};
+
+using TClock = std::chrono::steady_clock;
 
 size_t RoundUp(size_t value, size_t step) {
   return (value + step - 1) / step * step;
@@ -24,6 +30,49 @@ size_t RoundUp(size_t value, size_t step) {
 
 bool IsMapped(size_t blockBytes) {
   return blockBytes >= kPooledBlockMin;
+}
+
+// Fresh blocks this large are faulted in by two threads: the decoder writes from the front while
+// a helper makes the kernel populate the back half (MADV_POPULATE_WRITE changes no contents, so
+// it may run while the decoder writes). The 4 KiB page faults of an 80 MiB block take tens of
+// milliseconds; split in two they take about half.
+constexpr size_t kPrefaultMin = 16u << 20;
+
+class TPrefaulters {
+public:
+  void Start(void* data, size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t half = size / 2; // a multiple of the huge-page size: page aligned
+    running_.emplace(data, std::thread([data, size, half] {
+      // Without MADV_POPULATE_WRITE (kernels before 5.14) the decoder faults the pages itself.
+      madvise(static_cast<char*>(data) + half, size - half, MADV_POPULATE_WRITE);
+    }));
+  }
+
+  // Waits for the helper of a block that is about to be freed.
+  void Finish(void* data) {
+    std::thread helper;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = running_.find(data);
+      if (it == running_.end()) {
+        return;
+      }
+      helper = std::move(it->second);
+      running_.erase(it);
+    }
+    helper.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::map<void*, std::thread> running_;
+};
+
+// Never destroyed, like the pool.
+TPrefaulters& Prefaulters() {
+  static TPrefaulters* prefaulters = new TPrefaulters;
+  return *prefaulters;
 }
 
 TPixelBlock MapBlock(size_t bytes) {
@@ -49,7 +98,12 @@ TPixelBlock MapBlock(size_t bytes) {
     munmap(reinterpret_cast<void*>(aligned + size), tail);
   }
   void* data = reinterpret_cast<void*>(aligned);
-  madvise(data, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+  if (hugePageHint.load(std::memory_order_relaxed)) {
+    madvise(data, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+  }
+  if (size >= kPrefaultMin) {
+    Prefaulters().Start(data, size);
+  }
   blocksMapped.fetch_add(1, std::memory_order_relaxed);
   return {data, size};
 }
@@ -59,11 +113,17 @@ void FreeBlock(const TPixelBlock& block) {
     return;
   }
   if (IsMapped(block.Bytes)) {
+    Prefaulters().Finish(block.Data);
     munmap(block.Data, block.Bytes);
   } else {
     std::free(block.Data);
   }
 }
+
+struct TPooledBlock {
+  TPixelBlock Block;
+  TClock::time_point Returned;
+};
 
 class TPool {
 public:
@@ -73,15 +133,15 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     auto best = blocks_.end();
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-      if (it->Bytes >= bytes && it->Bytes / 2 <= bytes &&
-          (best == blocks_.end() || it->Bytes < best->Bytes)) {
+      if (it->Block.Bytes >= bytes && it->Block.Bytes / 2 <= bytes &&
+          (best == blocks_.end() || it->Block.Bytes < best->Block.Bytes)) {
         best = it;
       }
     }
     if (best == blocks_.end()) {
       return {};
     }
-    TPixelBlock block = *best;
+    TPixelBlock block = best->Block;
     blocks_.erase(best);
     total_ -= block.Bytes;
     return block;
@@ -95,13 +155,15 @@ public:
       if (block.Bytes > kPoolMaxBytes) {
         evicted.push_back(block);
       } else {
-        blocks_.push_back(block);
+        blocks_.push_back({block, TClock::now()});
         total_ += block.Bytes;
         while (blocks_.size() > kPoolMaxBlocks || total_ > kPoolMaxBytes) {
-          evicted.push_back(blocks_.front());
-          total_ -= blocks_.front().Bytes;
+          evicted.push_back(blocks_.front().Block);
+          total_ -= blocks_.front().Block.Bytes;
           blocks_.pop_front();
         }
+        StartReleaserLocked();
+        wake_.notify_one();
       }
     }
     for (const TPixelBlock& b : evicted) {
@@ -110,15 +172,21 @@ public:
   }
 
   void Trim() {
-    std::deque<TPixelBlock> all;
+    std::deque<TPooledBlock> all;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       all.swap(blocks_);
       total_ = 0;
     }
-    for (const TPixelBlock& b : all) {
-      FreeBlock(b);
+    for (const TPooledBlock& b : all) {
+      FreeBlock(b.Block);
     }
+  }
+
+  void SetLifetime(std::chrono::milliseconds lifetime) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lifetime_ = lifetime;
+    wake_.notify_one();
   }
 
   size_t Count() {
@@ -132,9 +200,43 @@ public:
   }
 
 private:
+  void StartReleaserLocked() {
+    if (!releaserStarted_) {
+      releaserStarted_ = true;
+      // Detached: the pool lives until the process ends, and so does this thread.
+      std::thread([this] { ReleaseSpareBlocks(); }).detach();
+    }
+  }
+
+  // Frees blocks that have waited their lifetime. Sleeps without a time-out while the pool is
+  // empty, and otherwise until the oldest block's time is up.
+  void ReleaseSpareBlocks() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (blocks_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const TClock::time_point due = blocks_.front().Returned + lifetime_;
+      if (TClock::now() < due) {
+        wake_.wait_until(lock, due);
+        continue;
+      }
+      const TPixelBlock block = blocks_.front().Block;
+      blocks_.pop_front();
+      total_ -= block.Bytes;
+      lock.unlock();
+      FreeBlock(block);
+      lock.lock();
+    }
+  }
+
   std::mutex mutex_;
-  std::deque<TPixelBlock> blocks_;
+  std::condition_variable wake_;
+  std::deque<TPooledBlock> blocks_; // oldest first
   size_t total_ = 0;
+  std::chrono::milliseconds lifetime_ = kSpareBlockLifetime;
+  bool releaserStarted_ = false;
 };
 
 // Never destroyed: pictures may be released by static destructors after this unit's own.
@@ -180,6 +282,14 @@ void ReturnPixelBlock(TPixelBlock block) {
 
 void TrimPixelPool() {
   Pool().Trim();
+}
+
+void SetSpareBlockLifetime(std::chrono::milliseconds lifetime) {
+  Pool().SetLifetime(lifetime);
+}
+
+void SetHugePageHint(bool enabled) {
+  hugePageHint.store(enabled, std::memory_order_relaxed);
 }
 
 size_t PooledPixelBlocks() {

@@ -375,7 +375,7 @@ TEST_F(HttpClientTest, BodyArrivesInPiecesWithProgress) {
     int64_t previous = 0;
     for (const auto& [received, length] : reports) {
       EXPECT_GT(received, previous);
-      EXPECT_LE(received - previous, 4096);
+      EXPECT_LE(received - previous, static_cast<int64_t>(kReceiveBufferBytes));
       EXPECT_EQ(length, c.announced);
       previous = received;
     }

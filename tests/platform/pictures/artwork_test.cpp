@@ -165,7 +165,10 @@ TEST_P(ArtworkTest, IsThreePlaneIlbmWithTransparentColour) {
 INSTANTIATE_TEST_SUITE_P(Embedded, ArtworkTest,
                          ::testing::Values(TArtCase{"Logo", LogoPicture, 48, 16},
                                            TArtCase{"OpenPadlock", OpenPadlockPicture, 15, 16},
-                                           TArtCase{"ClosedPadlock", ClosedPadlockPicture, 15, 16}),
+                                           TArtCase{"ClosedPadlock", ClosedPadlockPicture, 15, 16},
+                                           TArtCase{"Back", BackPicture, 16, 16},
+                                           TArtCase{"Forward", ForwardPicture, 16, 16},
+                                           TArtCase{"Stop", StopPicture, 16, 16}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Artwork, PadlocksDiffer) {

@@ -1,12 +1,15 @@
 // The page-buffer pool: large blocks come back to the next picture of about the same size, small
-// ones and oversized ones are not kept, and the pool stays within its limits.
+// ones and oversized ones are not kept, the pool stays within its limits, and a spare block goes
+// back to the system once it has waited its lifetime.
 #include "platform/pictures/picture.h"
 #include "platform/pictures/pixelpool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace orvani {
@@ -15,8 +18,23 @@ namespace {
 class PixelPoolTest : public ::testing::Test {
 protected:
   void SetUp() override { TrimPixelPool(); }
-  void TearDown() override { TrimPixelPool(); }
+  void TearDown() override {
+    TrimPixelPool();
+    SetSpareBlockLifetime(kSpareBlockLifetime);
+  }
 };
+
+// Waits up to two seconds for the pool to hold `count` blocks.
+bool PoolReaches(size_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (PooledPixelBlocks() != count) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 TEST_F(PixelPoolTest, HandedBackBlockServesTheNextPictureOfItsSize) {
   const size_t page = size_t{1280} * 1024 * 4;
@@ -65,6 +83,51 @@ TEST_F(PixelPoolTest, PoolKeepsAtMostItsLimits) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(little.Data) % 64, 0u);
   ReturnPixelBlock(little);
   EXPECT_EQ(PooledPixelBlocks(), 0u) << "a small block was pooled";
+}
+
+TEST_F(PixelPoolTest, SpareBlockIsFreedAfterItsLifetimeUnlessTakenBefore) {
+  const size_t page = size_t{1280} * 1024 * 4;
+  SetSpareBlockLifetime(std::chrono::milliseconds(60));
+  TPixelBlock block = AcquirePixelBlock(page);
+  ASSERT_NE(block.Data, nullptr);
+  ReturnPixelBlock(block);
+  // Taken again well within its lifetime: the same block, and it lives on with its new owner.
+  TPixelBlock again = AcquirePixelBlock(page);
+  EXPECT_EQ(again.Data, block.Data);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  std::memset(again.Data, 1, page); // still mapped
+  ReturnPixelBlock(again);
+  EXPECT_EQ(PooledPixelBlocks(), 1u);
+  EXPECT_TRUE(PoolReaches(0)) << "the spare block was kept";
+  EXPECT_EQ(PooledPixelBytes(), 0u);
+
+  // A long lifetime keeps the spare for the next picture.
+  SetSpareBlockLifetime(std::chrono::seconds(60));
+  TPixelBlock kept = AcquirePixelBlock(page);
+  ReturnPixelBlock(kept);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(PooledPixelBlocks(), 1u);
+}
+
+TEST_F(PixelPoolTest, FreshLargeBlockKeepsWhatIsWrittenWhileItIsFaultedIn) {
+  // A block large enough for the helper that faults in its back half while the owner writes.
+  const size_t bytes = size_t{48} << 20;
+  for (int round = 0; round < 3; ++round) {
+    TrimPixelPool();
+    TPixelBlock block = AcquirePixelBlock(bytes);
+    ASSERT_NE(block.Data, nullptr);
+    auto* words = static_cast<uint32_t*>(block.Data);
+    const size_t count = bytes / 4;
+    for (size_t i = count; i-- > 0;) { // from the back, where the helper works
+      words[i] = static_cast<uint32_t>(i * 2654435761u);
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i) {
+      wrong += words[i] != static_cast<uint32_t>(i * 2654435761u);
+    }
+    EXPECT_EQ(wrong, 0u) << "round " << round;
+    ReturnPixelBlock(block);
+  }
 }
 
 TEST_F(PixelPoolTest, ReleasedPictureReturnsItsPixelsToThePool) {
