@@ -27,6 +27,8 @@ void TMainWindow::LoadBookmarks() {
   for (const TBookmarkLine& line : lines) {
     AddBook(line.Title, line.URL);
   }
+  bookmarkFileLines_ = std::move(lines);
+  bookmarksUnsaved_ = false;
 }
 
 QAction* TMainWindow::AddBookmarkItem(TBookmark& bookmark) {
@@ -42,14 +44,34 @@ void TMainWindow::AddBook(const std::string& title, const std::string& url) {
   std::unique_ptr<TBookmark> bookmark = MakeBookmark(title, url);
   AddBookmarkItem(*bookmark);
   BookmarkList.push_back(std::move(bookmark));
+  bookmarksUnsaved_ = true;
 }
 
 void TMainWindow::WriteBooksMarks() {
-  WriteBookmarkFile(BookmarkFileName(), BookmarkList);
+  const std::string path = BookmarkFileName();
+  // Another copy of the program may have changed the file since this one read or wrote it: its
+  // changes are merged in first, so that writing this list does not undo them.
+  std::vector<TBookmarkLine> disk;
+  const std::vector<TBookmarkLine> ours = BookmarkLinesOf(BookmarkList);
+  std::vector<TBookmarkLine> merged = ours;
+  if (ReadBookmarkFile(path, disk) != TBookmarkFileRead::Unreadable) {
+    merged = MergeBookmarkLines(bookmarkFileLines_, disk, ours);
+  }
+  if (merged != ours) {
+    BookmarkList.clear();
+    for (const TBookmarkLine& line : merged) {
+      BookmarkList.push_back(MakeBookmark(line.Title, line.URL));
+    }
+    UpdateBookmarks();
+  }
+  WriteBookmarkLines(path, merged);
+  bookmarkFileLines_ = std::move(merged);
+  bookmarksUnsaved_ = false;
 }
 
 void TMainWindow::SaveBookmarkChange() {
   keepUnreadBookmarkFile_ = false;
+  bookmarksUnsaved_ = true;
   try {
     WriteBooksMarks();
   } catch (const TBookmarkFileError& error) {
@@ -58,7 +80,9 @@ void TMainWindow::SaveBookmarkChange() {
 }
 
 void TMainWindow::SaveBookmarksAtEnd() {
-  if (keepUnreadBookmarkFile_) {
+  // Every change was written when it was made; only one whose write failed, or a bookmark added
+  // without a write, is still to be saved. An unchanged list leaves the file alone.
+  if (keepUnreadBookmarkFile_ || !bookmarksUnsaved_) {
     return;
   }
   // The window is going away: a failure can only be told on standard output.

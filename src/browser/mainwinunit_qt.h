@@ -193,7 +193,9 @@ public:
   // Appends a bookmark (an empty title becomes the start of the URL) and its menu item; writes
   // nothing.
   void AddBook(const std::string& title, const std::string& url);
-  // Replaces "Bookmarks.dat" with the list; raises TBookmarkFileError.
+  // Replaces "Bookmarks.dat" with the list, after merging in what another copy of the program
+  // changed in the file since this one last read or wrote it (the list then takes those changes
+  // too); raises TBookmarkFileError.
   void WriteBooksMarks();
   // Rebuilds the menu items after the fixed ones from the list.
   void UpdateBookmarks();
@@ -274,6 +276,9 @@ private:
   void SaveBookmarksAtEnd();
   QAction* AddBookmarkItem(TBookmark& bookmark);
   bool keepUnreadBookmarkFile_ = false;
+  // The file's lines as this copy last read or wrote them, to see what another copy changed.
+  std::vector<TBookmarkLine> bookmarkFileLines_;
+  bool bookmarksUnsaved_ = false; // a change not yet written
 };
 
 // The program's one main window while it exists, else null.

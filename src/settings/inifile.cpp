@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,17 +24,31 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
+// Names compare without regard to ASCII case: the lookup tables hold them lower-cased.
+std::string NameKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    c = LowerAscii(c);
   }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
+  return key;
 }
+
+// Calls take(line) for every line of text. Lines end with LF, CR LF or CR alone, so that a file
+// written on any system reads the same.
+template <typename Take> void ForEachLine(const std::string& text, Take take) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      take(text.substr(start));
+      return;
+    }
+    take(text.substr(start, end - start));
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+}
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A line break inside a stored text would split its entry into two lines of the file.
 std::string OneLine(std::string text) {
@@ -102,73 +116,68 @@ TIniFile TIniFile::FromText(std::string fileName, const std::string& text) {
 
 void TIniFile::Parse(const std::string& text) {
   TSection* current = nullptr;
-  std::istringstream lines(text);
-  std::string raw;
-  while (std::getline(lines, raw)) {
+  const std::size_t begin = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  ForEachLine(text.substr(begin), [&](const std::string& raw) {
     const std::string line = StripBlanks(raw);
     if (line.empty()) {
-      continue;
-    }
-    if (line.front() == ';') {
-      if (current) {
-        current->Entries.push_back({line, "", true});
-      } else {
-        leadingComments_.push_back(line);
-      }
-      continue;
+      return;
     }
     if (line.front() == '[' && line.back() == ']') {
       const std::string name = StripBlanks(line.substr(1, line.size() - 2));
       current = FindSection(name);
       if (!current) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
+        current = &AddSection(name);
       }
-      continue;
+      return;
     }
     const size_t eq = line.find('=');
-    // Keys outside every section and lines that are no entry cannot be read back: dropped.
-    if (!current || eq == std::string::npos) {
-      continue;
+    // Comments, text without "=" and keys outside every section are not read, but they are the
+    // user's: they come back unchanged when the file is rewritten.
+    if (line.front() == ';' || !current || eq == std::string::npos) {
+      if (current) {
+        current->Entries.push_back({line, "", true});
+      } else {
+        leadingLines_.push_back(line);
+      }
+      return;
     }
     std::string key = StripBlanks(line.substr(0, eq));
     std::string value = StripBlanks(line.substr(eq + 1));
-    bool known = false;
-    for (const TEntry& entry : current->Entries) {
-      known = known || (!entry.IsComment && SameName(entry.Key, key));
-    }
     // Of two entries with one name only the first is ever read; the later one is dropped.
-    if (!known) {
+    if (current->KeyIndex.emplace(NameKey(key), current->Entries.size()).second) {
       current->Entries.push_back({std::move(key), std::move(value), false});
     }
-  }
+  });
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& name) const {
-  for (const TSection& section : sections_) {
-    if (SameName(section.Name, name)) {
-      return &section;
-    }
-  }
-  return nullptr;
+  const auto found = sectionIndex_.find(NameKey(name));
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 TIniFile::TSection* TIniFile::FindSection(const std::string& name) {
   return const_cast<TSection*>(std::as_const(*this).FindSection(name));
 }
 
+TIniFile::TSection& TIniFile::AddSection(const std::string& name) {
+  sectionIndex_.emplace(NameKey(name), sections_.size());
+  sections_.push_back({name, {}, {}});
+  return sections_.back();
+}
+
+const TIniFile::TEntry* TIniFile::FindEntry(const TSection& section, const std::string& key) {
+  const auto found = section.KeyIndex.find(NameKey(key));
+  return found == section.KeyIndex.end() ? nullptr : &section.Entries[found->second];
+}
+
 std::optional<std::string> TIniFile::ReadValue(const std::string& section,
                                                const std::string& key) const {
   const TSection* found = FindSection(section);
-  if (!found) {
+  const TEntry* entry = found ? FindEntry(*found, key) : nullptr;
+  if (!entry) {
     return std::nullopt;
   }
-  for (const TEntry& entry : found->Entries) {
-    if (!entry.IsComment && SameName(entry.Key, key)) {
-      return entry.Value;
-    }
-  }
-  return std::nullopt;
+  return entry->Value;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -180,22 +189,23 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   TSection* found = FindSection(section);
   if (!found) {
-    sections_.push_back({section, {}});
-    found = &sections_.back();
+    found = &AddSection(section);
   }
-  for (TEntry& entry : found->Entries) {
-    if (!entry.IsComment && SameName(entry.Key, key)) {
-      entry.Value = value;
-      return;
-    }
+  if (const TEntry* entry = FindEntry(*found, key)) {
+    TEntry& stored = const_cast<TEntry&>(*entry);
+    changed_ = changed_ || stored.Value != value;
+    stored.Value = value;
+    return;
   }
+  found->KeyIndex.emplace(NameKey(key), found->Entries.size());
   found->Entries.push_back({key, value, false});
+  changed_ = true;
 }
 
 std::string TIniFile::ToText() const {
   std::string text;
-  for (const std::string& comment : leadingComments_) {
-    text += OneLine(comment) + "\n";
+  for (const std::string& line : leadingLines_) {
+    text += OneLine(line) + "\n";
   }
   for (const TSection& section : sections_) {
     if (!text.empty()) {
@@ -203,7 +213,7 @@ std::string TIniFile::ToText() const {
     }
     text += "[" + OneLine(section.Name) + "]\n";
     for (const TEntry& entry : section.Entries) {
-      if (entry.IsComment) {
+      if (entry.IsVerbatim) {
         text += OneLine(entry.Key) + "\n";
       } else {
         text += OneLine(entry.Key) + "=" + OneLine(entry.Value) + "\n";
@@ -213,9 +223,10 @@ std::string TIniFile::ToText() const {
   return text;
 }
 
-void TIniFile::UpdateFile() const {
+void TIniFile::UpdateFile() {
   if (const int error = ReplaceFileContents(fileName_, ToText()); error != 0)
     throw TIniFileError(ErrorText("Cannot write settings file", fileName_, error));
+  changed_ = false;
 }
 
 } // namespace orvani

@@ -102,10 +102,29 @@ TEST_F(MainWindowBookmarks, FileIsLoadedIntoTheMenuAfterTheFixedItems) {
   EXPECT_EQ(MenuItem(8)->text(), QString::fromUtf8("\u00e4 Latin-1"));
   SetSystemCodePage(TCodePage::Utf8);
 
-  // At the end the list is written back in the file's own form.
+  // Nothing changed: the end leaves the file as it was.
   window.reset();
   EXPECT_EQ(BookmarkFileText(),
-            ReadWholeFile(std::string(ORVANI_TEST_DATA_DIR) + "/bookmarks/Bookmarks.written.dat"));
+            ReadWholeFile(std::string(ORVANI_TEST_DATA_DIR) + "/bookmarks/Bookmarks.dat"));
+}
+
+TEST_F(MainWindowBookmarks, ABookmarkAnotherCopyAddedIsKeptAndShown) {
+  WriteBookmarkFile("A\thttp://a.example/\n");
+  OpenWindow();
+  // Another copy of the program adds a bookmark and writes the file.
+  WriteBookmarkFile("A\thttp://a.example/\nOther\thttp://other.example/\n");
+  LoadTyped("http://example.com/page");
+  CreateBookmarkItem()->trigger();
+  BookmarkNameWin->CreateButton()->click();
+  EXPECT_EQ(BookmarkFileText(),
+            "A\thttp://a.example/\nExample Page\thttp://example.com/page\n"
+            "Other\thttp://other.example/\n");
+  EXPECT_EQ(BookmarkItemTitles(), (std::vector<std::string>{"A", "Example Page", "Other"}));
+  ExpectItemsMatchList();
+  // It is written, so the end writes nothing: a change made afterwards by the other copy stays.
+  WriteBookmarkFile("Later\thttp://later.example/\n");
+  window.reset();
+  EXPECT_EQ(BookmarkFileText(), "Later\thttp://later.example/\n");
 }
 
 TEST_F(MainWindowBookmarks, MissingFileGivesNoBookmarksAndNoMessage) {

@@ -12,7 +12,7 @@ namespace orvani {
 
 // Writes bytes to a temporary file beside path, flushes it to disk and renames it over path. The
 // new file keeps the access rights of the file it replaces; a first file gets newFileMode less the
-// umask. Returns 0, or the errno of the step that failed, in which case the old file is left as it
+// umask. A symbolic link is followed: its target is replaced and the link stays. Returns 0, or the errno of the step that failed, in which case the old file is left as it
 // was and no temporary file remains.
 int ReplaceFileContents(const std::string& path, const std::string& bytes,
                         mode_t newFileMode = 0666);
