@@ -126,8 +126,9 @@ public:
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
   std::function<uint32_t()> TickCount;
-  // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
-  // own to reach the rescue of a server that does not let go).
+  // Whether the page fetch is still at work, as Stop asks it (IsNetworkThreadFetching: a fetch
+  // delivering its result has ended; tests set their own to reach the rescue of a server that
+  // does not let go).
   std::function<bool()> FetchRunning;
 
   // --- Window, status bar and loading state ---
@@ -234,6 +235,7 @@ public:
 
   // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
+  bool ServerKnown() const override;
   // Puts url into UrlField and acknowledges it as Return would.
   void EnterUrl(const std::string& url) override;
   void QueueUrl(const std::string& url) override;

@@ -93,14 +93,16 @@ void ApplyLinkRules(const GumboNode* link, TWrpAnswer& answer) {
   }
 }
 
-// The value of the first direct child element of form that carries a "name" attribute, with
-// every "&amp;" turned into "&"; empty when no child carries one.
+// The value of the first direct child element of form that carries a "name" attribute; empty when
+// no child carries one. The HTML reader has already turned every "&amp;" of the raw text into "&"
+// (and decoded the other character references) in one pass; a second pass would change a URL that
+// really holds "&amp;".
 std::string FormUrl(const GumboNode* form) {
   const GumboVector& children = form->v.element.children;
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
     if (child->type == GUMBO_NODE_ELEMENT && FindAttribute(child, "name") != nullptr) {
-      return ReplaceAll(AttributeText(child, "value"), "&amp;", "&");
+      return AttributeText(child, "value");
     }
   }
   return {};

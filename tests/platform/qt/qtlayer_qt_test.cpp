@@ -119,6 +119,7 @@ TEST(GuiWakeUp, WorkerCallsRunInsideARunningLoop) {
 class TFakeTarget : public TScriptTarget {
 public:
   bool RequestInProgress() const override { return false; }
+  bool ServerKnown() const override { return true; }
   void EnterUrl(const std::string& url) override { urls.push_back(url); }
   void QueueUrl(const std::string&) override {}
   void BringToFront() override { ++fronts; }
