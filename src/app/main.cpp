@@ -11,6 +11,8 @@
 #include "platform/qt/application_qt.h"
 #include "platform/qt/clipboard_qt.h"
 #include "platform/qt/requesters_qt.h"
+#include "platform/os/drawers.h"
+#include "platform/os/endsignals.h"
 #include "platform/os/tooltypes.h"
 #include "settings/prefsunit.h"
 
@@ -21,11 +23,14 @@ int main(int argc, char** argv) {
     std::cout << *information << std::flush;
     return 0;
   }
+  IgnoreFileSizeSignal();
+  const int endSignalPipe = InstallEndSignals();
   SetProgramArguments(argc, argv);
   // The application object comes first and goes last: it owns every window. Making it marks this
   // thread as the GUI thread.
   TQtApplication qtApplication(argc, argv);
   TApplication application;
+  application.SetEndSignalPipe(endSignalPipe);
   InstallDesktopClipboard();
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
@@ -38,5 +43,8 @@ int main(int argc, char** argv) {
   }
   SetRequesterHandler(nullptr);
   RemoveDesktopClipboard();
+  // T: goes on every way out: a normal end, a failed session start, an error, an end signal.
+  RemoveTempDrawer();
+  RaiseCaughtEndSignal();
   return result;
 }
