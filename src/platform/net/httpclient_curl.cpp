@@ -417,6 +417,9 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
 
   THopRequest request{method, contentType, body, true};
   Impl& impl = *impl_;
+  // libcurl refuses an answer whose Content-Length is no number; such a length counts as
+  // unknown, so a request that may be repeated is sent once more with the length ignored.
+  bool ignoreLength = false;
   for (int redirects = 0;; ++redirects) {
     if (terminated_.load()) {
       throw THttpError(kTerminatedMessage);
@@ -429,9 +432,23 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     curl_easy_reset(easy);
     impl.StartHop(target);
     THeaderList headerList = BuildHeaders(headers_, hop, request);
+    if (ignoreLength) {
+      // Without a length the body ends where the connection does.
+      curl_slist* grown = curl_slist_append(headerList.get(), "Connection: close");
+      if (grown == nullptr) {
+        throw THttpError("Out of memory");
+      }
+      headerList.release();
+      headerList.reset(grown);
+      curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_CURLU, hop.Handle.get());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Terminate must end a transfer at once in every phase. While a host name is being looked
+    // up, removing the handle would wait for the resolver thread (as long as a silent name server
+    // keeps it); with a quick exit libcurl leaves that thread to end on its own.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.ErrorBuffer);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
@@ -523,6 +540,14 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     if (!impl.WriteError.empty()) {
       throw THttpError(impl.WriteError);
     }
+    if (result == CURLE_WEIRD_SERVER_REPLY && !ignoreLength && impl.Received == 0 &&
+        (request.Method == "GET" || request.Method == "HEAD") &&
+        std::strstr(impl.ErrorBuffer, "Content-Length") != nullptr) {
+      ignoreLength = true;
+      --redirects; // the same hop again
+      continue;
+    }
+    ignoreLength = false;
     if (result != CURLE_OK) {
       std::string message =
           impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer : curl_easy_strerror(result);
