@@ -89,8 +89,9 @@ bool TWRPDistributor::StartWRP() {
     return false;
   }
   std::string body;
+  std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+  client->TimeoutMs = pingTimes_.RequestTimeoutMs;
   try {
-    std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
     std::ostringstream answer;
     client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
     body = answer.str();
@@ -101,6 +102,7 @@ bool TWRPDistributor::StartWRP() {
   } catch (const std::exception& error) {
     WriteConsoleLine(std::string("PUT exception ") + error.what(), accessToken_);
     started_ = false;
+    startUnanswered_ = client->TimedOut();
     errorText_.clear();
   }
   if (!started_) {
@@ -119,7 +121,7 @@ bool TWRPDistributor::StartWRP() {
 }
 
 bool TWRPDistributor::EndWRP() {
-  if (!started_) {
+  if (!started_ && !startUnanswered_) {
     return false;
   }
   if (pingThread_) {
@@ -128,9 +130,11 @@ bool TWRPDistributor::EndWRP() {
   bool ended = false;
   try {
     std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+    client->TimeoutMs = pingTimes_.RequestTimeoutMs;
     std::ostringstream ignored;
     client->Delete(distUrl_, ignored);
     started_ = false;
+    startUnanswered_ = false;
     ended = true;
   } catch (const std::exception& error) {
     WriteConsoleLine(std::string("Delete exception ") + error.what(), accessToken_);

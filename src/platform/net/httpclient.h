@@ -52,6 +52,10 @@ public:
   std::vector<int> AllowedStatusCodes;
   // Time allowed for the connection to be made; 0 = libcurl's default.
   uint32_t ConnectTimeoutMs = 0;
+  // Time allowed for the whole exchange, answer included; 0 = no limit. When it passes, the
+  // request fails with THttpError and TimedOut() is true.
+  uint32_t TimeoutMs = 0;
+  bool TimedOut() const { return timedOut_; }
 
   // Called once for every raw header line of the final answer (without the line break).
   std::function<void(const std::string& line)> OnHeader;
@@ -92,6 +96,7 @@ private:
   std::unique_ptr<Impl> impl_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::atomic<bool> terminated_{false};
+  bool timedOut_ = false;
   int statusCode_ = 0;
   std::string statusText_;
   std::vector<std::string> responseHeaders_;

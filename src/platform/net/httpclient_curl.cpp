@@ -404,6 +404,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
                           const std::string* contentType, const std::string* body,
                           std::ostream* target) {
   statusCode_ = 0;
+  timedOut_ = false;
   statusText_.clear();
   responseHeaders_.clear();
   effectiveUrl_.clear();
@@ -461,6 +462,9 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (ConnectTimeoutMs > 0) {
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutMs));
+    }
+    if (TimeoutMs > 0) {
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeoutMs));
     }
 
     THeaderList resolveList;
@@ -548,6 +552,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
       continue;
     }
     ignoreLength = false;
+    timedOut_ = result == CURLE_OPERATION_TIMEDOUT;
     if (result != CURLE_OK) {
       std::string message =
           impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer : curl_easy_strerror(result);
