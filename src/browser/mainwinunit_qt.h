@@ -67,6 +67,9 @@ public:
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
   TBookmarkList BookmarkList; // the bookmarks of the Bookmarks menu, in menu order
   int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
+  // A list longer than this is shown in submenus of this many bookmarks each, whose items are
+  // made when the submenu is first shown.
+  static constexpr std::size_t kBookmarksPerMenu = 1000;
   std::string StatusText;     // last status text set or read by the status timer
   bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
   int32_t LastViewWidth = 0;  // page view size at its last drawing
@@ -276,7 +279,16 @@ private:
   void LoadBookmarks();
   void SaveBookmarkChange();
   void SaveBookmarksAtEnd();
-  QAction* AddBookmarkItem(TBookmark& bookmark);
+  // The item of the bookmark at index in the list, made in the menu or submenu that shows it
+  // (null while its submenu was never shown).
+  QAction* AddBookmarkItem(TBookmark& bookmark, std::size_t index);
+  QAction* AddBookmarkItemTo(QMenu* menu, TBookmark& bookmark);
+  void FillBookmarkSubmenu(std::size_t number);
+  struct TBookmarkSubmenu {
+    QMenu* Menu;
+    bool Filled; // its items have been made
+  };
+  std::vector<TBookmarkSubmenu> bookmarkSubmenus_; // while the list is longer than kBookmarksPerMenu
   bool keepUnreadBookmarkFile_ = false;
   // The file's lines as this copy last read or wrote them, to see what another copy changed.
   std::vector<TBookmarkLine> bookmarkFileLines_;

@@ -35,17 +35,30 @@ std::string NameKey(const std::string& name) {
 
 // Calls take(line) for every line of text. Lines end with LF, CR LF or CR alone, so that a file
 // written on any system reads the same.
-template <typename Take> void ForEachLine(const std::string& text, Take take) {
+template <typename Take> void ForEachLine(std::string_view text, Take take) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       take(text.substr(start));
       return;
     }
     take(text.substr(start, end - start));
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
+}
+
+// StripBlanks without a copy.
+std::string_view StripView(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlankOrControl(text[begin])) {
+    ++begin;
+  }
+  while (end > begin && IsBlankOrControl(text[end - 1])) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -67,15 +80,7 @@ std::string ErrorText(const std::string& what, const std::string& fileName, int 
 } // namespace
 
 std::string StripBlanks(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlankOrControl(text[begin])) {
-    ++begin;
-  }
-  while (end > begin && IsBlankOrControl(text[end - 1])) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
+  return std::string(StripView(text));
 }
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -116,14 +121,17 @@ TIniFile TIniFile::FromText(std::string fileName, const std::string& text) {
 
 void TIniFile::Parse(const std::string& text) {
   TSection* current = nullptr;
-  const std::size_t begin = text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
-  ForEachLine(text.substr(begin), [&](const std::string& raw) {
-    const std::string line = StripBlanks(raw);
+  std::string_view all = text;
+  if (all.starts_with(kUtf8ByteOrderMark)) {
+    all.remove_prefix(kUtf8ByteOrderMark.size());
+  }
+  ForEachLine(all, [&](std::string_view raw) {
+    const std::string_view line = StripView(raw);
     if (line.empty()) {
       return;
     }
     if (line.front() == '[' && line.back() == ']') {
-      const std::string name = StripBlanks(line.substr(1, line.size() - 2));
+      const std::string name(StripView(line.substr(1, line.size() - 2)));
       current = FindSection(name);
       if (!current) {
         current = &AddSection(name);
@@ -133,19 +141,18 @@ void TIniFile::Parse(const std::string& text) {
     const size_t eq = line.find('=');
     // Comments, text without "=" and keys outside every section are not read, but they are the
     // user's: they come back unchanged when the file is rewritten.
-    if (line.front() == ';' || !current || eq == std::string::npos) {
+    if (line.front() == ';' || !current || eq == std::string_view::npos) {
       if (current) {
-        current->Entries.push_back({line, "", true});
+        current->Entries.push_back({std::string(line), "", true});
       } else {
-        leadingLines_.push_back(line);
+        leadingLines_.emplace_back(line);
       }
       return;
     }
-    std::string key = StripBlanks(line.substr(0, eq));
-    std::string value = StripBlanks(line.substr(eq + 1));
+    std::string key(StripView(line.substr(0, eq)));
     // Of two entries with one name only the first is ever read; the later one is dropped.
     if (current->KeyIndex.emplace(NameKey(key), current->Entries.size()).second) {
-      current->Entries.push_back({std::move(key), std::move(value), false});
+      current->Entries.push_back({std::move(key), std::string(StripView(line.substr(eq + 1))), false});
     }
   });
 }
