@@ -3,6 +3,8 @@
 #include "bookmarks/bookmarknamewin_qt.h"
 #include "bookmarks/bookmarkwindow_qt.h"
 #include "browser/mainwinunit_qt.h"
+#include "downloads/busywindow_qt.h"
+#include "downloads/downloadchooserunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "history/historywinunit_qt.h"
 #include "platform/aboutunit_qt.h"
@@ -28,6 +30,7 @@ void CreateProgramWindows(TApplication& application) {
   };
   DownloaderWin = new TDownloaderWin();
   BookmarkWindow = new TBookmarkWindow();
+  BusyWindow = new TBusyWindow();
   HistoryWin = new THistoryWin();
   CreateWebSearchWindow(); // fills the search engine list the URL field searches with
   CreateSearchPrefsWin();
@@ -44,6 +47,9 @@ void DisposeProgramWindows() {
   DestroyWebSearchWindow();
   delete HistoryWin;
   HistoryWin = nullptr;
+  CloseDownloadChooser(); // the itch.io chooser of the last lookup, if any
+  delete BusyWindow;
+  BusyWindow = nullptr;
   delete BookmarkWindow;
   BookmarkWindow = nullptr;
   delete DownloaderWin; // stops every download and waits until each has ended

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "browser/guardedaction.h"
+#include "platform/qt/layouts_qt.h"
 #include "platform/qt/widgets_qt.h"
 
 namespace orvani {
@@ -23,19 +24,6 @@ TBookmarkWindow* BookmarkWindow = nullptr;
 namespace {
 
 constexpr int kRowTextRole = Qt::UserRole;
-
-QVBoxLayout* FramelessColumn(QWidget* group) {
-  auto* column = new QVBoxLayout(group);
-  column->setContentsMargins(0, 0, 0, 0);
-  return column;
-}
-
-QPushButton* Button(const char* label, const char* objectName, QWidget* parent) {
-  auto* button = new QPushButton(LiteralLabel(label), parent);
-  button->setObjectName(objectName);
-  button->setAutoDefault(false);
-  return button;
-}
 
 } // namespace
 
@@ -53,10 +41,9 @@ TBookmarkWindow::TBookmarkWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   list_->setDragDropMode(QAbstractItemView::InternalMove);
   list_->setDefaultDropAction(Qt::MoveAction);
   auto* leftButtons = new QWidget(left);
-  auto* leftRow = new QHBoxLayout(leftButtons);
-  leftRow->setContentsMargins(0, 0, 0, 0);
-  newButton_ = Button("New", "NewButton", leftButtons);
-  removeButton_ = Button("Remove", "RemoveButton", leftButtons);
+  QHBoxLayout* leftRow = FramelessRow(leftButtons);
+  newButton_ = NewButton("New", "NewButton", leftButtons);
+  removeButton_ = NewButton("Remove", "RemoveButton", leftButtons);
   leftRow->addWidget(newButton_);
   leftRow->addWidget(removeButton_);
   leftColumn->addWidget(list_, 1);
@@ -65,8 +52,7 @@ TBookmarkWindow::TBookmarkWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   auto* right = new QWidget(this);
   QVBoxLayout* rightColumn = FramelessColumn(right);
   auto* gridGroup = new QWidget(right);
-  auto* grid = new QGridLayout(gridGroup);
-  grid->setContentsMargins(0, 0, 0, 0);
+  QGridLayout* grid = FramelessGrid(gridGroup);
   auto* titleLabel = new QLabel(LiteralLabel("Title"), gridGroup);
   auto* urlLabel = new QLabel(LiteralLabel("Url"), gridGroup);
   SetFixedWidthOfText(titleLabel, LiteralLabel("Title"));
@@ -81,10 +67,9 @@ TBookmarkWindow::TBookmarkWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   grid->addWidget(urlField_, 1, 1);
   grid->setRowStretch(2, 1); // the two empty spacers of the third row
   auto* rightButtons = new QWidget(right);
-  auto* rightRow = new QHBoxLayout(rightButtons);
-  rightRow->setContentsMargins(0, 0, 0, 0);
-  okButton_ = Button("Ok", "OkButton", rightButtons);
-  cancelButton_ = Button("Cancel", "CancelButton", rightButtons);
+  QHBoxLayout* rightRow = FramelessRow(rightButtons);
+  okButton_ = NewButton("Ok", "OkButton", rightButtons);
+  cancelButton_ = NewButton("Cancel", "CancelButton", rightButtons);
   rightRow->addWidget(okButton_);
   rightRow->addWidget(cancelButton_);
   rightColumn->addWidget(gridGroup, 1);

@@ -187,12 +187,6 @@ bool TMainWindow::IsVersBiggerAs(int32_t major, int32_t minor) const {
   return orvani::IsVersBiggerAs(version, major, minor);
 }
 
-void TMainWindow::ApplyDownloadOffer(const std::string& /*pageUrl*/,
-                                     const std::string& /*downloadUrl*/,
-                                     const std::string& /*downloadMime*/) {
-  // The download bar's offer rule comes with the downloads work; no offer is shown until then.
-}
-
 void TMainWindow::ThreadEvent(TNetworkThread& sender) {
   StatusTimer.SetEnabled(false);
   Gauge->setValue(0);

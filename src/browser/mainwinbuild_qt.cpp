@@ -218,7 +218,12 @@ void TMainWindow::BuildDownloadBar(QWidget* parent) {
   row->addWidget(DismissButton);
   DownloadBar->hide();
   parent->layout()->addWidget(DownloadBar);
-  // The buttons get their handlers with the downloads work.
+  connect(OpenInKinevoButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { OpenInKinevo(); }); });
+  connect(DownloadButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { StartDownload(); }); });
+  connect(DismissButton, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { CloseDownload(); }); });
 }
 
 void TMainWindow::BuildStatusBar(QWidget* parent) {

@@ -1,7 +1,5 @@
 // The main window's menu strip (File, Edit, Settings, Bookmarks, About) and the context menus of
-// the page view ("Page") and of the URL field ("URL"). Items whose work belongs to later parts of
-// the window (downloads, translation, QR code, update check) are present and enabled; their
-// handlers are connected when that work arrives.
+// the page view ("Page") and of the URL field ("URL").
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,8 +47,12 @@ QAction* FindItem(QMenu* menu, const char* title) {
 
 void TMainWindow::BuildMenus() {
   TMenuItemDef translate = Item("Translate Webpage");
-  translate.Items = {Item("to English", "", 0), Item("to German", "", 1), Item("to French", "", 2),
-                     Item("to Spanish", "", 3), Item("to Prefs", "", 4)};
+  // Each item carries the number of its language; one handler serves all five.
+  const char* const languages[] = {"to English", "to German", "to French", "to Spanish",
+                                   "to Prefs"};
+  for (int item = 0; item < 5; ++item) {
+    translate.Items.push_back(Item(languages[item], "", item, [this, item] { TranslateEvent(item); }));
+  }
 
   const std::vector<TMenuDef> strip = {
       {"File",
@@ -59,7 +61,8 @@ void TMainWindow::BuildMenus() {
         Item("Search Engines", "s", 0, [this] { SearchEngineMenu(); }), translate,
         Item("Quit", "q", 0, [this] { QuitEvent(); })}},
       {"Edit",
-       {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }), Item("URL as QR code"),
+       {Item("Copy URL", "u", 0, [this] { CopyUrlEvent(); }),
+        Item("URL as QR code", "", 0, [this] { QRCodeUrlEvent(); }),
         Item("Copy Text", "c", kCopyTextTag, [this] { CopyTextEvent(MenuItemTag(CopyTextItem)); }),
         Item("Get Server Clipboard", "x", kServerClipboardTag,
              [this] { CopyTextEvent(MenuItemTag(GetServerClipboardItem)); }),
@@ -72,7 +75,8 @@ void TMainWindow::BuildMenus() {
         Item("Manage Bookmarks", "", 0, [this] { EditBookmarks(); }), Separator()}},
       {"About",
        {Item("Orvani...", "", 0, [] { AboutOrvani(); }),
-        Item("MUI...", "", 0, [this] { AboutMUI(); }), Item("Check for Updates")}},
+        Item("MUI...", "", 0, [this] { AboutMUI(); }),
+        Item("Check for Updates", "", 0, [this] { CheckForUpdates(); })}},
   };
   const std::vector<QMenu*> menus = BuildMenuStrip(menuBar(), strip);
   QMenu* edit = menus[1];
@@ -82,18 +86,19 @@ void TMainWindow::BuildMenus() {
 }
 
 void TMainWindow::BuildContextMenus() {
-  TMenuItemDef downloadLink = Item("Download link");
+  TMenuItemDef downloadLink = Item("Download link", "", 0, [this] { DownloadLink(); });
   downloadLink.Enabled = false;
-  TMenuItemDef copyLink = Item("Copy link");
+  TMenuItemDef copyLink = Item("Copy link", "", 0, [this] { CopyDownloadLink(); });
   copyLink.Enabled = false;
-  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image")}}, this);
+  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image", "", 0, [this] { SaveImage(); })}}, this);
   DownloadLinkItem = FindItem(PageMenu, "Download link");
   CopyLinkItem = FindItem(PageMenu, "Copy link");
   SetContextMenu(PageView, PageMenu);
 
   UrlMenu = BuildMenu({"URL",
                        {Item("Copy URL", "", 0, [this] { CopyUrl(); }),
-                        Item("Paste URL", "", 0, [this] { PasteUrl(); }), Item("URL as QR code")}},
+                        Item("Paste URL", "", 0, [this] { PasteUrl(); }),
+                        Item("URL as QR code", "", 0, [this] { QRCodeUrlEvent(); })}},
                       this);
   SetContextMenu(UrlField, UrlMenu);
 }

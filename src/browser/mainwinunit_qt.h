@@ -10,7 +10,9 @@
 // bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom),
 // loadcycle_qt.cpp (URL entry, navigation, Stop, page results), pageinput_qt.cpp (the page
 // input's events and what its rules read of the window; the rules themselves are TPageInput,
-// browser/pageinput.h) and mainwinhistory_qt.cpp (the history window's side).
+// browser/pageinput.h), mainwinhistory_qt.cpp (the history window's side),
+// mainwindownloads_qt.cpp (download bar, link download, picture saving) and
+// mainwinservices_qt.cpp (hand-off to other programs, translation, QR code, update check).
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 
 #include "bookmarks/bookmarkunit.h"
 #include "browser/pageinput.h"
+#include "downloads/offerrule.h"
 #include "integrations/scriptport.h"
 #include "platform/qt/timer_qt.h"
 #include "protocol/formsettings.h"
@@ -82,7 +85,7 @@ public:
   int32_t ServerMinor = -1;
   std::string OfferedUrl; // what the download bar offers
   std::string OfferedName;
-  int OfferKind = 0;
+  TOfferKind OfferKind = TOfferKind::None; // what the bar's extra button does
 
   // --- Components, in the order of the window's tree ---
   QPushButton* BackButton = nullptr;
@@ -193,6 +196,30 @@ public:
   void ParseServerVersion(const std::string& text);
   bool IsVersBiggerAs(int32_t major, int32_t minor) const;
 
+  // --- Download bar and page menu (mainwindownloads_qt.cpp) ---
+  // "Download": asks where to save the offered file and starts its download.
+  void StartDownload();
+  // "Dismiss": hides the bar.
+  void CloseDownload();
+  // Page > "Download link": asks where to save the link under the pointer and downloads it.
+  void DownloadLink();
+  // Page > "Copy link": the link under the pointer to the clipboard.
+  void CopyDownloadLink();
+  // Page > "Save Image": copies the page picture to where the user chooses; a failed copy is
+  // shown.
+  void SaveImage();
+
+  // --- Hand-off and web services (mainwinservices_qt.cpp) ---
+  // The download bar's extra button: by OfferKind the page goes to the video player or the map
+  // viewer, or the itch.io project's files are listed, under the busy window.
+  void OpenInKinevo();
+  // A "Translate Webpage" item (its number 0 to 4): the page again through the translator.
+  void TranslateEvent(int item);
+  // "URL as QR code": the current URL's QR code in the picture viewer.
+  void QRCodeUrlEvent();
+  // "Check for Updates".
+  void CheckForUpdates();
+
   // --- Bookmarks ---
   // Appends a bookmark (an empty title becomes the start of the URL) and its menu item; writes
   // nothing.
@@ -266,8 +293,8 @@ private:
   void WriteSettings();
   TScrollbarState ScrollbarState(const QScrollBar& bar) const;
   void ApplyScrollbarState(QScrollBar& bar, const TScrollbarState& state);
-  // The download bar's offer for a finished page; arrives with the downloads work, until then
-  // no offer is made.
+  // The download bar's offer for a finished page (downloads/offerrule.h): shows the bar with
+  // its texts and buttons, or leaves it hidden.
   void ApplyDownloadOffer(const std::string& pageUrl, const std::string& downloadUrl,
                           const std::string& downloadMime);
   std::string ClipboardText() const;

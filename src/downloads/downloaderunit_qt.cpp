@@ -65,7 +65,7 @@ TDownloaderWin::~TDownloaderWin() {
 }
 
 void TDownloaderWin::AddNewDownload(const std::string& url, const std::string& filename,
-                                    int32_t size) {
+                                    int64_t size) {
   if (downloadList_.Add(url, filename, size)) {
     RebuildList();
   }

@@ -25,7 +25,7 @@ public:
 
   // Starts downloading url into filename (full path) with size as the expected size or 0. Does
   // not show the window. Without TLS an "https:" URL only shows the message and starts nothing.
-  void AddNewDownload(const std::string& url, const std::string& filename, int32_t size);
+  void AddNewDownload(const std::string& url, const std::string& filename, int64_t size);
 
   // "Stop": stops the download of the selected row; no row, or one outside the list, does nothing.
   void StopClick();

@@ -8,8 +8,7 @@
 namespace orvani {
 
 TDownloadThread::TDownloadThread(std::string url, std::string filename, int64_t size)
-    : url_(std::move(url)), fileName_(std::move(filename)),
-      size_(static_cast<int32_t>(static_cast<uint32_t>(size))) {
+    : url_(std::move(url)), fileName_(std::move(filename)), size_(size) {
   Start();
 }
 

@@ -16,7 +16,8 @@ namespace orvani {
 class TDownloadThread : public TThread {
 public:
   // Starts downloading url into filename (a program path such as "RAM:x" or a path of this
-  // system) at once; size is the expected size, 0 when unknown (only its low 32 bits count).
+  // system) at once; size is the expected size, 0 when unknown (uploads over 2 GiB exist:
+  // the whole 64-bit value counts).
   TDownloadThread(std::string url, std::string filename, int64_t size);
   // Waits for the transfer to end (call KillMe first to cut it short).
   ~TDownloadThread() override;
@@ -47,7 +48,7 @@ private:
   std::unique_ptr<THttpClient> client_;
   std::string url_;
   std::string fileName_;
-  int32_t size_;
+  int64_t size_;
   std::atomic<bool> killed_{false};
 };
 

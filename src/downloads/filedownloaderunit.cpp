@@ -209,7 +209,7 @@ std::string HostOfUrl(const std::string& url) {
 }
 
 void DownloadFile(THttpClient& client, const TOnProgress& onProgress, const std::string& url,
-                  const std::string& filename, int32_t size, TTickSource tick) {
+                  const std::string& filename, int64_t size, TTickSource tick) {
   client.AllowRedirects = true;
   client.SetRequestHeader("User-Agent", ShortVer + " arm-AROS");
   client.SetRequestHeader("Accept", "*/*");

@@ -106,7 +106,7 @@ std::string HostOfUrl(const std::string& url);
 // transfer stopped by KillDownload is no failure; its partial file stays for the caller.
 // `tick` is for tests; empty means the system tick counter.
 void DownloadFile(THttpClient& client, const TOnProgress& onProgress, const std::string& url,
-                  const std::string& filename, int32_t size, TTickSource tick = {});
+                  const std::string& filename, int64_t size, TTickSource tick = {});
 
 // Stops the running transfer of client; nothing for an empty client. Safe from any thread.
 void KillDownload(THttpClient* client);

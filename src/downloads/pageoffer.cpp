@@ -29,4 +29,16 @@ std::string LinkStartingName(std::string_view link) {
   return name.substr(0, kMaxStem) + extension;
 }
 
+bool HasFileNamePart(std::string_view path) {
+  return !path.empty() && path.back() != '/' && path.back() != ':';
+}
+
+std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) to the start of the character that was cut.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
 }  // namespace orvani

@@ -2,6 +2,7 @@
 #include "search/searchprefsunit_qt.h"
 
 #include "platform/os/requesters.h"
+#include "platform/qt/layouts_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/qt/windowid_qt.h"
 #include "search/websearchunit_qt.h"
@@ -29,26 +30,6 @@ TGeneralPrefs& Settings() {
   return *Prefs;
 }
 
-QPushButton* MakeButton(const char* text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(LiteralLabel(text), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLineEdit* MakeField(const char* name, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(QString::fromLatin1(name));
-  return field;
-}
-
-QWidget* MakeRow(QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  return row;
-}
-
 } // namespace
 
 TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -59,14 +40,13 @@ TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) 
   auto* layout = new QHBoxLayout(this);
 
   auto* left = new QWidget(this);
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* leftLayout = FramelessColumn(left);
   list_ = new QListWidget(left);
   list_->setObjectName(QStringLiteral("EngineList"));
   leftLayout->addWidget(list_);
-  QWidget* listButtons = MakeRow(left);
-  add_ = MakeButton("+", "AddButton", listButtons);
-  remove_ = MakeButton("-", "RemoveButton", listButtons);
+  QWidget* listButtons = NewRow(left);
+  add_ = NewButton("+", "AddButton", listButtons);
+  remove_ = NewButton("-", "RemoveButton", listButtons);
   SetFixedWidthOfText(add_, QStringLiteral("+"));
   SetFixedWidthOfText(remove_, QStringLiteral("+"));
   listButtons->layout()->addWidget(add_);
@@ -76,23 +56,18 @@ TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) 
   layout->addWidget(left);
 
   auto* right = new QWidget(this);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* rightLayout = FramelessColumn(right);
   editGroup_ = new QWidget(right);
   editGroup_->setObjectName(QStringLiteral("EditGroup"));
-  auto* editLayout = new QGridLayout(editGroup_);
-  editLayout->setContentsMargins(0, 0, 0, 0);
-  name_ = MakeField("NameField", editGroup_);
-  shortcut_ = MakeField("ShortcutField", editGroup_);
-  url_ = MakeField("UrlField", editGroup_);
-  editLayout->addWidget(new QLabel(QStringLiteral("Name"), editGroup_), 0, 0);
-  editLayout->addWidget(name_, 0, 1);
-  editLayout->addWidget(new QLabel(QStringLiteral("Short cut"), editGroup_), 1, 0);
-  editLayout->addWidget(shortcut_, 1, 1);
-  editLayout->addWidget(new QLabel(QStringLiteral("URL"), editGroup_), 2, 0);
-  editLayout->addWidget(url_, 2, 1);
-  QWidget* applyRow = MakeRow(editGroup_);
-  apply_ = MakeButton("Apply", "ApplyButton", applyRow);
+  QGridLayout* editLayout = FramelessGrid(editGroup_);
+  name_ = NewField("NameField", editGroup_);
+  shortcut_ = NewField("ShortcutField", editGroup_);
+  url_ = NewField("UrlField", editGroup_);
+  AddLabelledRow(editLayout, 0, QStringLiteral("Name"), name_);
+  AddLabelledRow(editLayout, 1, QStringLiteral("Short cut"), shortcut_);
+  AddLabelledRow(editLayout, 2, QStringLiteral("URL"), url_);
+  QWidget* applyRow = NewRow(editGroup_);
+  apply_ = NewButton("Apply", "ApplyButton", applyRow);
   static_cast<QHBoxLayout*>(applyRow->layout())->addStretch();
   applyRow->layout()->addWidget(apply_);
   editLayout->addWidget(applyRow, 3, 0, 1, 2);
@@ -109,9 +84,9 @@ TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) 
   help->setWordWrap(true);
   rightLayout->addWidget(help);
 
-  QWidget* saveRow = MakeRow(right);
-  save_ = MakeButton("Save", "SaveButton", saveRow);
-  cancel_ = MakeButton("Cancel", "CancelButton", saveRow);
+  QWidget* saveRow = NewRow(right);
+  save_ = NewButton("Save", "SaveButton", saveRow);
+  cancel_ = NewButton("Cancel", "CancelButton", saveRow);
   saveRow->layout()->addWidget(save_);
   saveRow->layout()->addWidget(cancel_);
   rightLayout->addWidget(saveRow);

@@ -4,6 +4,7 @@
 
 #include "platform/os/drawers.h"
 #include "platform/os/requesters.h"
+#include "platform/qt/layouts_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "search/searchprefsunit_qt.h"
 #include "search/websearchunit.h"
@@ -50,14 +51,8 @@ QComboBox* MakeChoice(const std::vector<std::string>& entries, const char* name,
   return choice;
 }
 
-QLineEdit* MakeField(const char* name, QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(QString::fromLatin1(name));
-  return field;
-}
-
 QLineEdit* MakeDigitsField(const char* name, QWidget* parent) {
-  QLineEdit* field = MakeField(name, parent);
+  QLineEdit* field = NewField(name, parent);
   field->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
   field->setEnabled(false);
@@ -74,13 +69,6 @@ QToolButton* MakeDrawerButton(const char* name, QWidget* parent) {
 
 QLabel* MakeLabel(const char* text, QWidget* parent) {
   return new QLabel(LiteralLabel(text), parent);
-}
-
-QWidget* MakeColumn(QWidget* parent) {
-  auto* column = new QWidget(parent);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  return column;
 }
 
 // Field texts go to and from the store byte for byte (see SystemToFieldText).
@@ -105,7 +93,7 @@ TPrefsWin::TPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 QWidget* TPrefsWin::BuildLeftColumn() {
-  QWidget* column = MakeColumn(this);
+  QWidget* column = NewColumn(this);
   auto* columnLayout = static_cast<QVBoxLayout*>(column->layout());
 
   auto* general = new QGroupBox(QStringLiteral("General"), column);
@@ -152,7 +140,7 @@ QWidget* TPrefsWin::BuildLeftColumn() {
 
   auto* download = new QGroupBox(QStringLiteral("Download"), column);
   auto* downloadLayout = new QHBoxLayout(download);
-  downloadDir_ = MakeField("DownloadDir", download);
+  downloadDir_ = NewField("DownloadDir", download);
   downloadDirButton_ = MakeDrawerButton("DownloadDirButton", download);
   downloadLayout->addWidget(MakeLabel("Default Drawer", download));
   downloadLayout->addWidget(downloadDir_);
@@ -181,14 +169,14 @@ QWidget* TPrefsWin::BuildLeftColumn() {
 }
 
 QWidget* TPrefsWin::BuildRightColumn() {
-  QWidget* column = MakeColumn(this);
+  QWidget* column = NewColumn(this);
   auto* columnLayout = static_cast<QVBoxLayout*>(column->layout());
 
   auto* programs = new QGroupBox(QStringLiteral("External Programs"), column);
   auto* programsLayout = new QGridLayout(programs);
-  kinevo_ = MakeField("Kinevo", programs);
+  kinevo_ = NewField("Kinevo", programs);
   kinevoButton_ = MakeDrawerButton("KinevoButton", programs);
-  terravue_ = MakeField("Terravue", programs);
+  terravue_ = NewField("Terravue", programs);
   terravueButton_ = MakeDrawerButton("TerravueButton", programs);
   programsLayout->addWidget(MakeLabel("Kinevo", programs), 0, 0);
   programsLayout->addWidget(kinevo_, 0, 1);
@@ -207,7 +195,7 @@ QWidget* TPrefsWin::BuildRightColumn() {
 
   auto* language = new QGroupBox(QStringLiteral("Preferred Language"), column);
   auto* languageLayout = new QGridLayout(language);
-  languages_ = MakeField("Languages", language);
+  languages_ = NewField("Languages", language);
   languageChoice_ = MakeChoice(LanguageEntries(), "LanguageChoice", language);
   languageLayout->addWidget(languages_, 0, 0);
   languageLayout->addWidget(languageChoice_, 0, 1);
@@ -215,15 +203,14 @@ QWidget* TPrefsWin::BuildRightColumn() {
 
   auto* translate = new QGroupBox(QStringLiteral("Translate Language"), column);
   auto* translateLayout = new QVBoxLayout(translate);
-  translateLang_ = MakeField("TranslateLang", translate);
+  translateLang_ = NewField("TranslateLang", translate);
   translateLayout->addWidget(translateLang_);
   columnLayout->addWidget(translate);
 
   auto* search = new QGroupBox(QStringLiteral("Search Engine"), column);
   auto* searchLayout = new QHBoxLayout(search);
   defaultSearchGroup_ = new QWidget(search);
-  auto* groupLayout = new QHBoxLayout(defaultSearchGroup_);
-  groupLayout->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* groupLayout = FramelessRow(defaultSearchGroup_);
   defaultSearch_ = MakeDefaultSearchChoice(defaultSearchGroup_);
   groupLayout->addWidget(defaultSearch_);
   editButton_ = new QPushButton(QStringLiteral("Edit"), search);

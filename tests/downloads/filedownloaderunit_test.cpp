@@ -198,7 +198,7 @@ protected:
   std::string savedShortVer_;
 
   // Runs DownloadFile and returns what it printed.
-  std::string Download(const std::string& url, int32_t size, TTickSource tick = {}) {
+  std::string Download(const std::string& url, int64_t size, TTickSource tick = {}) {
     THttpClient client;
     ::testing::internal::CaptureStdout();
     DownloadFile(client, reports_.Callback(), url, path_, size, std::move(tick));
@@ -278,6 +278,14 @@ TEST_F(TDownloadFileTest, ChunkedBodyWithoutLengthReportsTheCallerSize) {
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.back().FullSize, 60000);
   EXPECT_FLOAT_EQ(list.back().Percent, 50.0f);
+
+  // A size beyond 32 bits (uploads over 2 GiB exist) is reported whole.
+  const int64_t large = int64_t{3} << 30;
+  reports_.List.clear();
+  EXPECT_EQ(Download(server_.Url("/chunked"), large, SteppingTick(600)), "");
+  list = reports_.Copy();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().FullSize, large);
 }
 
 TEST_F(TDownloadFileTest, RedirectToAnotherHostIsFollowedAndNamesThatHost) {

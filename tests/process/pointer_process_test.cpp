@@ -20,6 +20,7 @@
 #include "support/childprocess.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
+#include "support/xvfb.h"
 
 namespace orvani::test {
 namespace {
@@ -27,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kXvfbExe = "/usr/bin/Xvfb";
 constexpr const char* kXdotoolExe = "/usr/bin/xdotool";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
@@ -37,50 +37,6 @@ constexpr int kScreenHeight = 1024;
 // link area, the server-side image map.
 constexpr int kPictureWidth = 1600;
 constexpr int kPictureHeight = 1200;
-
-// An Xvfb server on a display number it picks itself ("-displayfd" writes the number once the
-// server accepts connections), ended with SIGTERM so that it removes its socket and lock file.
-class TXvfb {
-public:
-  TXvfb() {
-    server_ = std::make_unique<TChildProcess>(
-        kXvfbExe,
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0",
-                                 std::to_string(kScreenWidth) + "x" +
-                                     std::to_string(kScreenHeight) + "x24",
-                                 "-nolisten", "tcp"},
-        std::vector<std::string>{"PATH=/usr/bin:/bin"});
-    if (!server_->WaitForOutput("\n", 60s)) {
-      return;
-    }
-    const std::string number = server_->Output().substr(0, server_->Output().find('\n'));
-    const std::string socket = "/tmp/.X11-unix/X" + number;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    if (fs::exists(socket)) {
-      display_ = ":" + number;
-    }
-  }
-  ~TXvfb() {
-    int exitCode = 0;
-    if (server_->Running()) {
-      server_->Signal(SIGTERM);
-      server_->WaitForExit(30s, exitCode); // the TChildProcess kills it if it is still there
-    }
-  }
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-
-  // ":N", empty when the server did not come up.
-  const std::string& Display() const { return display_; }
-  std::string Output() const { return server_->Output(); }
-
-private:
-  std::unique_ptr<TChildProcess> server_;
-  std::string display_;
-};
 
 struct TPoint2 {
   int X = 0;
@@ -169,7 +125,7 @@ protected:
 
   std::string Point(int value) { return std::to_string(value); }
 
-  TXvfb xvfb_;
+  TXvfb xvfb_{kScreenWidth, kScreenHeight};
   TProgramScratch scratch_;
   std::vector<std::string> environment_;
   TWrpServerDouble server_;

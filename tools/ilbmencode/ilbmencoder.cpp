@@ -1,6 +1,8 @@
 // The artwork encoder: source picture readers, ByteRun1 and the ILBM writer.
 #include "ilbmencoder.h"
 
+#include "platform/pictures/byterun1.h"
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -248,33 +250,8 @@ TIndexedPicture ReadPicture(const std::string& bytes, const std::string& transpa
 }
 
 std::vector<uint8_t> EncodeByteRun1(const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> out;
-  size_t i = 0;
-  const size_t n = data.size();
-  while (i < n) {
-    size_t run = 1;
-    while (i + run < n && run < 128 && data[i + run] == data[i]) {
-      ++run;
-    }
-    if (run >= 3) {
-      // Replicate run: a control byte of 1 - run (as a signed byte), then the byte.
-      out.push_back(static_cast<uint8_t>(257 - run));
-      out.push_back(data[i]);
-      i += run;
-      continue;
-    }
-    // Literal run up to the next run of three equal bytes, at most 128 bytes.
-    size_t start = i;
-    while (i < n && i - start < 128) {
-      if (i + 2 < n && data[i] == data[i + 1] && data[i] == data[i + 2]) {
-        break;
-      }
-      ++i;
-    }
-    out.push_back(static_cast<uint8_t>(i - start - 1));
-    out.insert(out.end(), data.begin() + static_cast<long>(start),
-               data.begin() + static_cast<long>(i));
-  }
+  std::vector<uint8_t> out(ByteRun1Bound(data.size()));
+  out.resize(PackByteRun1(data.data(), data.size(), out.data()));
   return out;
 }
 

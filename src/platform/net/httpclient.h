@@ -52,9 +52,10 @@ public:
   std::vector<int> AllowedStatusCodes;
   // Time allowed for the connection to be made; 0 = libcurl's default.
   uint32_t ConnectTimeoutMs = 0;
-  // Time allowed for the whole exchange, answer included; 0 = no limit. When it passes, the
-  // request fails with THttpError and TimedOut() is true.
+  // Time allowed for a whole exchange, from the first connection to the last byte of the final
+  // answer, redirects included; past it the exchange fails with THttpError. 0 = no limit.
   uint32_t TimeoutMs = 0;
+  // Whether the last exchange failed because TimeoutMs passed.
   bool TimedOut() const { return timedOut_; }
 
   // Called once for every raw header line of the final answer (without the line break).

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -421,9 +422,22 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
   // libcurl refuses an answer whose Content-Length is no number; such a length counts as
   // unknown, so a request that may be repeated is sent once more with the length ignored.
   bool ignoreLength = false;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (int redirects = 0;; ++redirects) {
     if (terminated_.load()) {
       throw THttpError(kTerminatedMessage);
+    }
+    // The whole exchange, redirects included, shares one time limit.
+    long remainingMs = 0;
+    if (TimeoutMs > 0) {
+      remainingMs = static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      if (remainingMs <= 0) {
+        timedOut_ = true;
+        throw THttpError("Operation timed out after " + std::to_string(TimeoutMs) +
+                         " milliseconds");
+      }
     }
     effectiveUrl_ = hop.Text;
     // The token goes only to the host and port it was given for.
@@ -463,8 +477,8 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     if (ConnectTimeoutMs > 0) {
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutMs));
     }
-    if (TimeoutMs > 0) {
-      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeoutMs));
+    if (remainingMs > 0) {
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
     }
 
     THeaderList resolveList;

@@ -34,6 +34,13 @@ struct TServices {
   std::string AminetHost = "aminet.net";
   std::string DuckDuckGoHost = "duckduckgo.com";
   std::string WikipediaHost = "en.wikipedia.org";
+  // Host texts that mark video and map pages, lower case: YouTube's host up to and including the
+  // dot before its top-level domain (every national domain matches), its short-link host followed
+  // by "/", Google's host without dot and top-level domain, OpenStreetMap's full host.
+  std::string YouTubeHostText = "www.youtube.";
+  std::string YouTubeShortHostText = "youtu.be/";
+  std::string GoogleHostText = "www.google";
+  std::string OpenStreetMapHostText = "www.openstreetmap.org";
   // An ordinary public page that Stop sends the server to when a fetch does not end.
   std::string StopRescueUrl = "http://www.google.com";
 

@@ -52,6 +52,21 @@ bool WaitReady(int fd, short events, const TDeadline& deadline) {
 
 } // namespace
 
+bool PortExists(const std::string& portName, const std::string& directory) {
+  if (!ValidPortName(portName))
+    return false;
+  const std::string path = PortPath(portName, directory);
+  struct stat st {};
+  if (!FitsUnixAddress(path) || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+    return false;
+  // A socket file stays behind when its program ends without closing it; only a listener counts.
+  TUniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid())
+    return false;
+  sockaddr_un addr = UnixAddress(path);
+  return ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
 TPortReply SendPortCommand(const std::string& portName, const std::string& commandLine,
                            uint32_t timeoutMs, const std::string& directory) {
   if (commandLine.find('\n') != std::string::npos || commandLine.find('\r') != std::string::npos)

@@ -119,6 +119,11 @@ bool ValidPortName(const std::string& name);
 // Raises TPortError for an invalid name.
 std::string PortPath(const std::string& portName, const std::string& directory = "");
 
+// True when a port of that name is open: its socket is there and a server listens on it. Used to
+// find a program's port before sending to it; an invalid name is no open port. Raises TPortError
+// when the port directory itself is unusable (see PortDirectory).
+bool PortExists(const std::string& portName, const std::string& directory = "");
+
 // Sends one command line to a port and waits up to timeoutMs for the reply. Raises TPortNotFound
 // when the port is not open, TPortError when the port does not answer in time, answers with
 // something that is not a reply line, or closes the connection without a reply.

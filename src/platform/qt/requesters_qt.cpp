@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/os/drawers.h"
+#include "platform/qt/sleep_qt.h"
 #include "platform/qt/widgets_qt.h"
 
 namespace orvani {
@@ -45,6 +46,8 @@ int TQtRequesters::Request(const std::string& title, const std::string& text,
   }
   box.setDefaultButton(static_cast<QPushButton*>(shown.front()));
   box.setEscapeButton(shown.back());
+  // A requester put up while the application is busy must still be answerable.
+  SetBusyExempt(&box, true);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (size_t i = 0; i + 1 < shown.size(); ++i) {
@@ -80,6 +83,7 @@ std::optional<std::string> TQtRequesters::RequestFile(const TFileRequest& reques
   if (!request.Name.empty()) {
     dialog.selectFile(PathToQt(request.Name));
   }
+  SetBusyExempt(&dialog, true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }

@@ -22,9 +22,12 @@ public:
   };
   std::map<const QWidget*, TSleeper> sleeping;
   int busy = 0;
+  // Exempt windows, each with the connection that forgets it when it goes away.
+  std::map<const QWidget*, QMetaObject::Connection> exempt;
 
   bool Blocked(const QWidget* widget) const {
-    return busy > 0 || sleeping.count(widget->window()) != 0;
+    const QWidget* window = widget->window();
+    return (busy > 0 && exempt.count(window) == 0) || sleeping.count(window) != 0;
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -122,6 +125,23 @@ void SetApplicationBusy(bool busy) {
 
 bool ApplicationBusy() {
   return Filter().busy > 0;
+}
+
+void SetBusyExempt(QWidget* window, bool exempt) {
+  window = window->window();
+  TSleepFilter& filter = Filter();
+  const auto it = filter.exempt.find(window);
+  if (!exempt) {
+    if (it != filter.exempt.end()) {
+      QObject::disconnect(it->second);
+      filter.exempt.erase(it);
+    }
+    return;
+  }
+  if (it == filter.exempt.end()) {
+    filter.exempt[window] = QObject::connect(window, &QObject::destroyed, &filter,
+                                             [window] { Filter().exempt.erase(window); });
+  }
 }
 
 } // namespace orvani

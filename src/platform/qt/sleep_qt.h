@@ -14,4 +14,8 @@ bool WindowAsleep(const QWidget* window);
 void SetApplicationBusy(bool busy);
 bool ApplicationBusy();
 
+// A window that stands for another program's window (the built-in picture viewer) takes input
+// even while the application is busy; a window put to sleep itself still sleeps.
+void SetBusyExempt(QWidget* window, bool exempt);
+
 } // namespace orvani

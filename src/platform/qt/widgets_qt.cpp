@@ -3,7 +3,12 @@
 
 #include "platform/os/codepage.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -173,6 +178,24 @@ void BringWindowToFront(QWidget* window) {
     window->show();
   window->raise();
   window->activateWindow();
+}
+
+void CenterOverActiveWindow(QWidget* window) {
+  const QWidget* over = QApplication::activeWindow();
+  const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+  const QRect screenArea = screen != nullptr ? screen->availableGeometry() : QRect();
+  QRect area = over != nullptr && over != window ? over->frameGeometry() : QRect();
+  if (area.isEmpty())
+    area = screenArea;
+  QRect placed(QPoint(0, 0), window->frameGeometry().size());
+  placed.moveCenter(area.center());
+  if (!screenArea.isEmpty()) {
+    placed.moveRight(std::min(placed.right(), screenArea.right()));
+    placed.moveBottom(std::min(placed.bottom(), screenArea.bottom()));
+    placed.moveLeft(std::max(placed.left(), screenArea.left()));
+    placed.moveTop(std::max(placed.top(), screenArea.top()));
+  }
+  window->move(placed.topLeft());
 }
 
 void SetHelpNode(QWidget* widget, const std::string& node) {

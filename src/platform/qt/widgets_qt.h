@@ -41,6 +41,10 @@ void SetFixedWidthOfText(QWidget* widget, const QString& text);
 // the active window (as far as the window system allows).
 void BringWindowToFront(QWidget* window);
 
+// Moves a window that is about to be shown into the middle of the window the user works in (the
+// active window; without one, the screen), kept wholly on that screen.
+void CenterOverActiveWindow(QWidget* window);
+
 // The node of the program's help file shown for a component ("MainWindow", "UrlEdit").
 void SetHelpNode(QWidget* widget, const std::string& node);
 std::string HelpNode(const QWidget* widget);

@@ -544,6 +544,41 @@ TEST_F(HttpClientTest, TerminateEndsATransferAtOnceInTheTlsHandshake) {
   close(listener);
 }
 
+TEST_F(HttpClientTest, TimeOutEndsAnExchangeWithAServerThatSendsNothing) {
+  // A silent server, one that stops in the middle of the body, and one whose redirect leads to a
+  // silent answer: the limit covers the whole exchange.
+  TScriptedAnswer silent = TScriptedAnswer::Text("never");
+  silent.StallBeforeAnswer = true;
+  TScriptedAnswer halfBody = TScriptedAnswer::Text(std::string(10000, 'h'));
+  halfBody.StallAfterBodyBytes = 100;
+  server.Answer("GET", "/silent", silent);
+  server.Answer("GET", "/half", halfBody);
+  server.Answer("GET", "/hop", TScriptedAnswer::Redirect(302, "/silent"));
+  for (const char* path : {"/silent", "/half", "/hop"}) {
+    SCOPED_TRACE(path);
+    THttpClient limited;
+    limited.AllowRedirects = true;
+    limited.TimeoutMs = 300;
+    std::ostringstream out;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      limited.Get(Url(path), out);
+      ADD_FAILURE() << "no time-out";
+    } catch (const THttpError& error) {
+      EXPECT_NE(std::string(error.what()).find("timed out"), std::string::npos) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+    server.ReleaseStalls();
+  }
+  // A prompt answer is not affected by the limit.
+  server.Answer("GET", "/quick", TScriptedAnswer::Text("quick"));
+  THttpClient limited;
+  limited.TimeoutMs = 5000;
+  std::ostringstream out;
+  limited.Get(Url("/quick"), out);
+  EXPECT_EQ(out.str(), "quick");
+}
+
 TEST_F(HttpClientTest, ConnectionDroppedInTheMiddleOfTheBodyIsAnError) {
   for (TBodyMode mode : {TBodyMode::ContentLength, TBodyMode::Chunked}) {
     SCOPED_TRACE(static_cast<int>(mode));

@@ -44,6 +44,10 @@ TEST_F(ServicesTest, DefaultsNameEveryService) {
   EXPECT_EQ(services.MakerHost.rfind("http://", 0), 0u);
   EXPECT_EQ(services.TranslatorHost.rfind("https://", 0), 0u);
   EXPECT_EQ(services.StopRescueUrl, "http://www.google.com");
+  EXPECT_EQ(services.YouTubeHostText, "www.youtube.");
+  EXPECT_EQ(services.YouTubeShortHostText, "youtu.be/");
+  EXPECT_EQ(services.GoogleHostText, "www.google");
+  EXPECT_EQ(services.OpenStreetMapHostText, "www.openstreetmap.org");
   EXPECT_EQ(services.ExtraCaFile, "");
   EXPECT_TRUE(services.TestHosts.empty());
   EXPECT_EQ(TServices().DistributorToken, services.DistributorToken);

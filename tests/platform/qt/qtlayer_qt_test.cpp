@@ -19,12 +19,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <atomic>
@@ -453,6 +455,32 @@ TEST(Windows, BringToFrontShowsAndActivates) {
   back.showMinimized();
   BringWindowToFront(&back);
   EXPECT_FALSE(back.isMinimized());
+}
+
+TEST(Windows, CenteredOverTheActiveWindowAndKeptOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget work;
+  work.setGeometry(screen.left() + 100, screen.top() + 80, 300, 200);
+  work.show();
+  work.activateWindow();
+  ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == &work; }));
+  QWidget popup(nullptr, Qt::Window);
+  popup.resize(100, 50);
+  CenterOverActiveWindow(&popup);
+  EXPECT_EQ(popup.frameGeometry().center(), work.frameGeometry().center());
+
+  // Over a window at the screen's corner the popup stays wholly on the screen.
+  work.move(screen.topLeft());
+  QWidget wide(nullptr, Qt::Window);
+  wide.resize(work.frameGeometry().width() + 200, 60);
+  CenterOverActiveWindow(&wide);
+  EXPECT_EQ(wide.frameGeometry().left(), screen.left());
+
+  // Without an active window: the middle of the screen.
+  work.hide();
+  ASSERT_TRUE(RunLoopUntil([] { return QApplication::activeWindow() == nullptr; }));
+  CenterOverActiveWindow(&popup);
+  EXPECT_EQ(popup.frameGeometry().center(), screen.center());
 }
 
 TEST(Labels, HelpNodes) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,19 +15,34 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/qt/sleep_qt.h"
 #include "support/scratchdir.h"
 #include "support/wholefile.h"
 
 namespace orvani {
 namespace {
 
+QApplication* app = nullptr;
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "requesters_qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  if (app == nullptr)
+    app = new QApplication(argc, argv);
+  return *app;
 }
+
+// The application ends before the program's exit: Qt's input devices made for synthetic key
+// events must go while the rest of Qt is still there.
+class TAppEnvironment : public ::testing::Environment {
+public:
+  void TearDown() override {
+    delete app;
+    app = nullptr;
+  }
+};
+const auto* const kAppEnvironment = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Runs act on the first modal window once it is up, polling from the event loop of the modal
 // requester itself; gives up (and fails the test) after a generous time.
@@ -100,6 +116,20 @@ TEST_F(QtRequestersTest, MessageBoxHasOneOkButton) {
   EXPECT_EQ(requesters.Request("Message", "Loading error", {"_OK"}), 0);
   EXPECT_EQ(title, "Message");
   EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(QtRequestersTest, RequesterTakesInputWhileTheApplicationIsBusy) {
+  SetApplicationBusy(true);
+  WhenModalShows([](QWidget* modal) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(modal, &press);
+    if (modal->isVisible()) {
+      ADD_FAILURE() << "the requester took no key";
+      modal->close();
+    }
+  });
+  EXPECT_EQ(requesters.Request("Message", "No URL loaded", {"_Yes", "_No"}), 0);
+  SetApplicationBusy(false);
 }
 
 class QtFileRequesterTest : public QtRequestersTest {

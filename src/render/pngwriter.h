@@ -1,0 +1,25 @@
+// PNG writing for the page road: truecolour RGB, written for speed rather than the smallest file.
+#pragma once
+
+#include "render/pictureencoder.h"
+
+#include <cstddef>
+#include <string>
+
+namespace orvani::render {
+
+// The deflate level of the page pictures (libdeflate's scale, like zlib's). On rendered pages
+// libdeflate's level 2 is faster than its level 1 and than zlib's level 1, and a few per cent
+// smaller than either (bench/render_encode_bench.cpp).
+inline constexpr int kPngCompressionLevel = 2;
+
+// Pictures whose filtered rows take more than this are compressed row by row through zlib, at
+// the same level, instead of in one libdeflate call: that call needs the filtered rows and room
+// for the compressed stream at once, two more buffers of the picture's size, which the server's
+// largest pages (8192 x 32768) cannot afford. 64 MiB holds a 1280 x 17000 page.
+inline constexpr size_t kPngWholeBufferLimit = size_t{64} << 20;
+
+// The picture as an 8-bit RGB PNG. Throws std::runtime_error when it cannot be written.
+std::string WritePng(const TRgbPicture& picture, size_t wholeBufferLimit = kPngWholeBufferLimit);
+
+} // namespace orvani::render
