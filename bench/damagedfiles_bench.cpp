@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Lines of about the same length until the text holds `bytes`.
-std::string LinesOf(size_t bytes, const std::string& head,
-                    std::string (*line)(size_t number)) {
+std::string LinesOf(size_t bytes, const std::string& head, std::string (*line)(size_t number)) {
   std::string text = head;
   text.reserve(bytes + 64);
   for (size_t n = 0; text.size() < bytes; ++n) {
@@ -85,8 +84,8 @@ void BM_StartWithFile(benchmark::State& state) {
     if (!file.empty()) {
       const auto readStart = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(test::ReadWholeFile(file).size());
-      readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart)
-                         .count();
+      readSeconds +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     }
     const auto start = std::chrono::steady_clock::now();
     test::TChildProcess orvani(exe, {"WRPSERVER=http://127.0.0.1:9"}, environment);

@@ -1,5 +1,6 @@
 #include "bookmarks/bookmarkunit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <algorithm>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/drawers.h"

@@ -152,7 +152,8 @@ void TIniFile::Parse(const std::string& text) {
     std::string key(StripView(line.substr(0, eq)));
     // Of two entries with one name only the first is ever read; the later one is dropped.
     if (current->KeyIndex.emplace(NameKey(key), current->Entries.size()).second) {
-      current->Entries.push_back({std::move(key), std::string(StripView(line.substr(eq + 1))), false});
+      current->Entries.push_back(
+          {std::move(key), std::string(StripView(line.substr(eq + 1))), false});
     }
   });
 }

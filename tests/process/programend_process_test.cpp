@@ -42,9 +42,8 @@ protected:
   }
 
   std::unique_ptr<TChildProcess> StartOrvani() {
-    auto orvani =
-        std::make_unique<TChildProcess>(ORVANI_EXE, std::vector<std::string>{"WRPSERVER=" + server_.BaseUrl()},
-                                        environment_);
+    auto orvani = std::make_unique<TChildProcess>(
+        ORVANI_EXE, std::vector<std::string>{"WRPSERVER=" + server_.BaseUrl()}, environment_);
     EXPECT_TRUE(orvani->WaitForOutput("Main window shown\n", 60s)) << orvani->Output();
     return orvani;
   }
@@ -142,8 +141,8 @@ private:
 TEST_F(ProgramEnd, QuitWhoseSettingsCannotBeWrittenShowsTheMessageAndEnds) {
   TXDesktop desktop;
   ASSERT_FALSE(desktop.Display().empty()) << desktop.Output();
-  environment_ = scratch_.Environment({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + desktop.Display(),
-                                       "ORVANI_PRINT_STARTUP_TIME=1"});
+  environment_ = scratch_.Environment(
+      {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + desktop.Display(), "ORVANI_PRINT_STARTUP_TIME=1"});
   // A settings file larger than the limit the program runs under: rewriting it must fail.
   const std::string settings = "[Pathes]\nKinevo=" + std::string(6000, 'k') + "\n";
   WriteWholeFile(scratch_.Home("Orvani.ini"), settings);

@@ -27,11 +27,11 @@ void EndGently(std::unique_ptr<TChildProcess>& process) {
 } // namespace
 
 TXDesktop::TXDesktop() {
-  server_ = std::make_unique<TChildProcess>(
-      kXvfbExe,
-      std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                               "tcp"},
-      std::vector<std::string>{"PATH=/usr/bin:/bin"});
+  server_ =
+      std::make_unique<TChildProcess>(kXvfbExe,
+                                      std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                                                               "1280x1024x24", "-nolisten", "tcp"},
+                                      std::vector<std::string>{"PATH=/usr/bin:/bin"});
   if (!server_->WaitForOutput("\n", 60s)) {
     return;
   }
