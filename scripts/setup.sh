@@ -12,7 +12,7 @@ packages=(
   libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev libimagequant-dev libcpp-httplib-dev chromium
-  netpbm imagemagick curl xvfb xauth xdotool openbox hyperfine fonts-dejavu-core
+  netpbm imagemagick curl xvfb xauth xdotool x11-utils openbox hyperfine fonts-dejavu-core
 )
 
 missing=()

@@ -8,12 +8,13 @@
 #include "app/commandline.h"
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
-#include "platform/qt/application_qt.h"
-#include "platform/qt/clipboard_qt.h"
-#include "platform/qt/requesters_qt.h"
 #include "platform/os/drawers.h"
 #include "platform/os/endsignals.h"
 #include "platform/os/tooltypes.h"
+#include "platform/qt/application_qt.h"
+#include "platform/qt/clipboard_qt.h"
+#include "platform/qt/displaycheck_qt.h"
+#include "platform/qt/requesters_qt.h"
 #include "settings/prefsunit.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   // The application object comes first and goes last: it owns every window. Making it marks this
   // thread as the GUI thread.
+  WatchForMissingDisplay(kNoDisplayReturnCode);
   TQtApplication qtApplication(argc, argv);
+  StopWatchingForMissingDisplay();
   TApplication application;
   application.SetEndSignalPipe(endSignalPipe);
   InstallDesktopClipboard();

@@ -21,6 +21,8 @@ TSocketLibrary ProbeIPv4Sockets();
 
 // The return code with which the program ends when no usable stack is present.
 inline constexpr int kNoNetworkReturnCode = 5;
+// The program's end when no display can be opened: the same code as a missing network.
+inline constexpr int kNoDisplayReturnCode = kNoNetworkReturnCode;
 
 // Looks at the stack through probe. Returns 0 when it is usable; otherwise shows the reason in a
 // message box and returns kNoNetworkReturnCode, with which the program is to end at once.

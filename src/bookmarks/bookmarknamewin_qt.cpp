@@ -14,6 +14,13 @@ namespace orvani {
 
 TBookmarkNameWin* BookmarkNameWin = nullptr;
 
+namespace {
+
+// The first width of the window, in letters of its font: room for an ordinary page address.
+constexpr int kFirstWidthInLetters = 56;
+
+} // namespace
+
 TBookmarkNameWin::TBookmarkNameWin(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("BookmarkNameWin"));
   setWindowTitle(QStringLiteral("Bookmark settings"));
@@ -38,6 +45,13 @@ TBookmarkNameWin::TBookmarkNameWin(QWidget* parent) : QWidget(parent, Qt::Window
   column->addWidget(titleField_);
   column->addWidget(urlField_);
   column->addWidget(buttonGroup);
+
+  // The fields say what goes into them while empty, and the first size shows a whole address
+  // and the window's title.
+  titleField_->setPlaceholderText(QStringLiteral("Title"));
+  urlField_->setPlaceholderText(QStringLiteral("URL"));
+  resize(qMax(sizeHint().width(), TextWidth(this, QString(kFirstWidthInLetters, u'n'))),
+         sizeHint().height());
 
   connect(createButton_, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { ButtonClick(); }); });

@@ -40,7 +40,12 @@ constexpr uint32_t kStopDeliveryMs = 100; // longest wait for one result meanwhi
 
 bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
                            const std::string& url) {
-  return orvani::LoadPage(*this, *Prefs, name, value, url);
+  const TFitToWindowSize size = FitToWindowSize(*this, *Prefs);
+  if (!orvani::LoadPage(*this, *Prefs, name, value, url)) {
+    return false;
+  }
+  askedSize_ = size;
+  return true;
 }
 
 bool TMainWindow::ValidUrl(const std::string& url) {
@@ -58,6 +63,14 @@ void TMainWindow::UrlAck() {
   const std::optional<std::string> search =
       ResolveUrlFieldSearch(text, SearchEngines, Prefs->GetDefaultSearch());
   if (!search) {
+    // Nothing is loaded; the user learns why, in the status line, or in a message while the
+    // status bar is hidden.
+    const std::string why = UrlFieldRefusal(text, SearchEngines, Prefs->GetDefaultSearch());
+    if (StatusBar->isHidden()) {
+      ShowMessage(why);
+    } else {
+      SetStatusText(why);
+    }
     return;
   }
   LoadPage("", "", *search);

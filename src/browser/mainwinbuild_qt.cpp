@@ -109,7 +109,7 @@ void TMainWindow::BuildTopRow(QWidget* parent) {
   OnClick(BackButton, this, [this] { BackClick(); });
   OnClick(ForwardButton, this, [this] { ForwardClick(); });
   OnClick(StopButton, this, [this] { StopClick(); });
-  connect(UrlField, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { UrlAck(); }); });
+  // Return in UrlField runs UrlAck as a typed address (see BuildKeys).
   OnClick(ClearUrlButton, this, [this] { ClearUrlClick(); });
   OnClick(EditPanelButton, this, [this] { ShowEditPanelClick(); });
 }
@@ -172,9 +172,12 @@ void TMainWindow::BuildPageArea(QWidget* parent) {
   PageView->setObjectName("PageView");
   PageView->SetSizes(QSize(100, 50), QSize(10000, 10000), QSize(601, 850));
   PageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // The page is the server's picture shown one picture pixel per screen pixel: the view draws,
+  // measures and reports the pointer in device pixels.
+  PageView->SetDevicePixels(true);
   // The draw handler gets the whole view; the painter's clip holds the part to draw.
   PageView->OnDraw = [this](QPainter& painter, const QRect&) {
-    RunGuarded([&] { DrawEvent(painter, PageView->rect()); });
+    RunGuarded([&] { DrawEvent(painter, QRect(QPoint(), PageView->DeviceSize())); });
   };
   PageView->OnWheel = [this](bool up, uint16_t) {
     bool handled = false;
@@ -245,6 +248,9 @@ void TMainWindow::BuildStatusBar(QWidget* parent) {
   Gauge->setValue(0);
   Gauge->setTextVisible(false);
   Gauge->hide();
+  // The status bar is as tall with the gauge as without it, so that showing the gauge for a
+  // load does not shrink the page view the request was sized for.
+  StatusLine->setMinimumHeight(Gauge->height());
   Logo = new TDrawArea(StatusBar);
   Logo->setObjectName("Logo");
   // Nothing may be drawn there (no logo yet): then the status bar's background shows.

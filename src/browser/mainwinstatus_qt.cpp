@@ -1,5 +1,6 @@
 // The main window's status bar, its loading state and the status timer that shows the progress
 // of a running page request; the edit panel toggle and the toolkit's own windows.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +32,20 @@ void TMainWindow::AutoHideStatus(bool hide) {
 }
 
 void TMainWindow::DisableForLoad(bool disable) {
+  if (disable) {
+    KeepFocusForLoad();
+  }
   for (QWidget* component :
        {static_cast<QWidget*>(BackButton), static_cast<QWidget*>(ForwardButton),
         static_cast<QWidget*>(UrlField), EditPanel, static_cast<QWidget*>(ClearUrlButton)}) {
     component->setEnabled(!disable);
+  }
+  for (QAction* key : {ReloadKeyItem, UrlFieldKeyItem, BackKeyItem, ForwardKeyItem}) {
+    key->setEnabled(!disable);
+  }
+  StopKeyItem->setEnabled(disable);
+  if (!disable) {
+    RestoreFocusAfterLoad();
   }
 }
 

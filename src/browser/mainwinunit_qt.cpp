@@ -12,10 +12,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -76,6 +78,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
 
   BuildMenus();
   BuildContextMenus();
+  BuildKeys();
   WirePageInput();
   FixedBookmarkItems = static_cast<int>(BookmarksMenu->actions().size());
   LoadBookmarks();
@@ -83,6 +86,8 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   StatusTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { TimerEvent(); }); };
   StatusTimer.SetEnabled(false);
   MoveTimer.SetEnabled(false);
+  ResizeTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { ResizeTimerEvent(); }); };
+  ResizeTimer.SetEnabled(false);
   ThreadStartTime = 0;
   MainWindow = this;
 }
@@ -121,6 +126,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     RunGuarded([this] { CloseEvent(); });
   }
   event->accept();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  WindowResized();
 }
 
 void TMainWindow::WinShowEvent() {
@@ -166,23 +176,25 @@ void TMainWindow::QuitEvent() {
 
 // --- TFormWindow / TPageLoadWindow ---
 
+// The page's sizes are the screen's own pixels, as the picture is drawn (the server is asked for
+// that many picture pixels).
 int32_t TMainWindow::PageViewWidth() const {
-  return PageView->width();
+  return PageView->DeviceSize().width();
 }
 int32_t TMainWindow::PageViewHeight() const {
-  return PageView->height();
+  return PageView->DeviceSize().height();
 }
 bool TMainWindow::DownloadBarShown() const {
   return !DownloadBar->isHidden();
 }
 int32_t TMainWindow::DownloadBarHeight() const {
-  return DownloadBar->height();
+  return qRound(DownloadBar->height() * PageView->devicePixelRatioF());
 }
 bool TMainWindow::StatusBarShown() const {
   return !StatusBar->isHidden();
 }
 int32_t TMainWindow::StatusBarHeight() const {
-  return StatusBar->height();
+  return qRound(StatusBar->height() * PageView->devicePixelRatioF());
 }
 std::string TMainWindow::CurrentPageUrl() const {
   return CurrentPage->Url;

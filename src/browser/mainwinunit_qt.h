@@ -10,12 +10,14 @@
 // bar, loading state, status timer), pageview_qt.cpp (drawing, scrolling, zoom),
 // loadcycle_qt.cpp (URL entry, navigation, Stop, page results), pageinput_qt.cpp (the page
 // input's events and what its rules read of the window; the rules themselves are TPageInput,
-// browser/pageinput.h), mainwinhistory_qt.cpp (the history window's side),
+// browser/pageinput.h), mainwinkeys_qt.cpp (the browser keys, shortcuts over the text fields,
+// the focus across a load), mainwinhistory_qt.cpp (the history window's side),
 // mainwindownloads_qt.cpp (download bar, link download, picture saving) and
 // mainwinservices_qt.cpp (hand-off to other programs, translation, QR code, update check).
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,8 +128,21 @@ public:
   QMenu* PageMenu = nullptr; // context menu of the page view
   QMenu* UrlMenu = nullptr;  // context menu of the URL field
 
+  // Keys of the window besides the menu's: F5 and Ctrl+R reload, Ctrl+L and Alt+D go to the URL
+  // field, Alt+Left and Alt+Right go back and forward (all while no request runs), Escape stops
+  // the running request.
+  QAction* ReloadKeyItem = nullptr;
+  QAction* UrlFieldKeyItem = nullptr;
+  QAction* BackKeyItem = nullptr;
+  QAction* ForwardKeyItem = nullptr;
+  QAction* StopKeyItem = nullptr;
+
   TTimer StatusTimer{500};
   TTimer MoveTimer{100};
+  // Once the window's size has not changed for this long, a page fitted to the window is asked
+  // for again at the new size (as ReGet does), when no request runs. Bars that come and go
+  // inside the window (download bar, status bar, scrollbars) ask nothing.
+  TTimer ResizeTimer{300};
 
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
@@ -146,17 +161,24 @@ public:
   void DisableForLoad(bool disable);
   void TimerEvent();
   void ShowEditPanelClick();
+  // Ctrl+L and Alt+D: the URL field gets the keyboard, its whole text selected.
+  void FocusUrlField();
   void MUISettingsStart();
   // "Settings ...": opens the settings window with every control loaded from the settings.
   void OpenSettings();
   void AboutMUI();
 
   // --- Page view ---
-  // rect: the view's area in the painter's target; the painter's clip, when set, is the part
-  // that needs drawing.
+  // rect: the view's area in the painter's target, in device pixels (the painter's units); the
+  // painter's clip, when set, is the part that needs drawing.
   void DrawEvent(QPainter& painter, const QRect& rect);
   void UpdateScrollbar(int32_t width, int32_t height);
   void ScrollerMove();
+  // The window's size changed: the resize timer starts again.
+  void WindowResized();
+  // The resize timer: a page whose fitted size no longer matches the window is asked for again;
+  // while a request runs the timer waits on.
+  void ResizeTimerEvent();
   void MouseWheel(bool up, bool& handled);
   void ZoomChange();
   std::string GetZoom() const override;
@@ -278,6 +300,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void BuildTopRow(QWidget* parent);
@@ -287,6 +310,18 @@ private:
   void BuildStatusBar(QWidget* parent);
   void BuildMenus();
   void BuildContextMenus();
+  // The window's keys besides the menu's, and the menu's shortcuts winning over the text fields.
+  void BuildKeys();
+  // The loading state disables the component that has the keyboard focus: the page view holds
+  // the focus meanwhile, and it goes back when the load ends (to the page view itself after an
+  // address typed into the URL field, so that the arrow keys scroll the new page at once).
+  void KeepFocusForLoad();
+  void RestoreFocusAfterLoad();
+  QPointer<QWidget> focusBeforeLoad_;
+  bool focusPageAfterLoad_ = false;
+  bool typedAddress_ = false; // UrlAck runs for Return in the URL field
+  // The fitted sizes of the last page form request.
+  TFitToWindowSize askedSize_;
   // Hands the page view's events, the send-text bar and the pointer-rest timer to the page input.
   void WirePageInput();
   // Writes the settings file; a failure is shown to the user.

@@ -38,7 +38,8 @@ inline constexpr std::size_t kPastePreviewLength = 20;
 TPoint ClickReleasePos(TPoint press, TPoint release);
 
 // The "Fn" value of a cursor key (raw codes 76 to 79) with or without Shift: "^" and "v", with
-// Shift "Pu" and "Pd"; ">" and "<" either way. Nothing for every other raw code.
+// Shift "Pu" and "Pd"; ">" and "<" either way. Page Up and Page Down give "Pu" and "Pd" too.
+// Nothing for every other raw code.
 std::optional<std::string> CursorKeyAction(uint16_t rawKey, bool shift);
 
 // A picture position as the status line shows it: "120,340".

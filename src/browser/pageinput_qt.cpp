@@ -102,7 +102,8 @@ void TMainWindow::ShowTextInputWin() {
   TextInputWin->OnSendText = [this](TTextInputWin* sender) {
     RunGuarded([&] { LongTextEvent(sender->GetText()); });
   };
-  TextInputWin->show();
+  // Also when it is open already, behind the main window.
+  BringWindowToFront(TextInputWin);
 }
 
 } // namespace orvani

@@ -24,6 +24,11 @@ std::optional<std::string> CursorKeyAction(uint16_t rawKey, bool shift) {
     return ">";
   case kRawCursorLeft:
     return "<";
+  // Page Up and Page Down page as Shift with the cursor keys does.
+  case kRawPageUp:
+    return "Pu";
+  case kRawPageDown:
+    return "Pd";
   default:
     return std::nullopt;
   }
@@ -52,8 +57,13 @@ bool TPageInput::KeyDown(const TKeyInfo& key) {
             CursorKeyAction(key.RawKey, (key.Qualifiers & kQualShift) != 0)) {
       LoadPage("Fn", *action, "");
     }
+  } else if (key.RawKey == kRawBackspace) {
+    // Backspace deletes on the page itself when nothing waits in the send field.
+    if (SendTextFieldText().empty()) {
+      SendBackspace();
+    }
   } else if (key.Char >= kFirstPrintableChar) {
-    // Tab, Backspace, Escape and the other control characters fall through: ignored on the page.
+    // Tab, Escape and the other control characters fall through: ignored on the page.
     const std::string typed =
         key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
     SetSendTextFieldText(SendTextFieldText() + typed);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 #include <cstdio>
 
 #include "app/session.h"
@@ -81,6 +82,13 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
 
   painter.fillRect(rect, PenColour(PageView, kPenEmptyView));
   if (!OwnServer) {
+    // The warning is text in the view's font: laid out and drawn in the layout's units.
+    const qreal ratio = PageView->devicePixelRatioF();
+    painter.save();
+    painter.scale(ratio, ratio);
+    const TRect logicalView{qRound(rect.left() / ratio), qRound(rect.top() / ratio),
+                            qRound((rect.left() + rect.width()) / ratio),
+                            qRound((rect.top() + rect.height()) / ratio)};
     const QFontMetrics metrics(PageView->font());
     const auto textWidth = [&metrics](const std::string& text) {
       return static_cast<int32_t>(metrics.horizontalAdvance(QString::fromLatin1(text.c_str())));
@@ -88,9 +96,11 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
     painter.setPen(PenColour(PageView, kPenText));
     painter.setFont(PageView->font());
     painter.setBackgroundMode(Qt::TransparentMode);
-    for (const TTextLine& line : PlanPublicServerWarning(view, textWidth, metrics.height())) {
+    for (const TTextLine& line :
+         PlanPublicServerWarning(logicalView, textWidth, metrics.height())) {
       painter.drawText(QPoint(line.X, line.Y), QString::fromLatin1(line.Text.c_str()));
     }
+    painter.restore();
   }
 }
 
@@ -119,17 +129,32 @@ void TMainWindow::UpdateScrollbar(int32_t width, int32_t height) {
   settings.DownloadBarHeight = DownloadBarHeight();
 
   TScrollbarState vertical = ScrollbarState(*VScroller);
-  if (UpdateVerticalScrollbar(vertical, PageHeight, PageView->height(), settings)) {
+  if (UpdateVerticalScrollbar(vertical, PageHeight, PageViewHeight(), settings)) {
     ApplyScrollbarState(*VScroller, vertical);
   }
   TScrollbarState horizontal = ScrollbarState(*HScroller);
-  if (UpdateHorizontalScrollbar(horizontal, PageWidth, PageView->width(), settings)) {
+  if (UpdateHorizontalScrollbar(horizontal, PageWidth, PageViewWidth(), settings)) {
     ApplyScrollbarState(*HScroller, horizontal);
   }
 }
 
 void TMainWindow::ScrollerMove() {
   PageView->Redraw();
+}
+
+void TMainWindow::WindowResized() {
+  ResizeTimer.SetEnabled(true);
+}
+
+void TMainWindow::ResizeTimerEvent() {
+  if (RequestInProgress()) {
+    return; // the timer goes on: the answer of the running request is looked at after it
+  }
+  ResizeTimer.SetEnabled(false);
+  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == askedSize_) {
+    return;
+  }
+  ReGetClick();
 }
 
 void TMainWindow::MouseWheel(bool up, bool& handled) {

@@ -1,8 +1,10 @@
 // The URL field's web-address check.
 #include "browser/urlcheck.h"
 
+#include <arpa/inet.h>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace orvani {
@@ -78,6 +80,42 @@ bool IsValidHost(std::string_view host) {
   return labels >= 2;
 }
 
+// The machine itself by name: the one host of a single label every browser takes.
+bool IsLocalhost(std::string_view host) {
+  return AsciiLowerCase(host) == "localhost";
+}
+
+// "[" + an IPv6 address + "]", as URLs write IPv6 literals.
+bool IsBracketedIPv6(std::string_view host) {
+  if (host.size() < 4 || host.front() != '[' || host.back() != ']')
+    return false;
+  const std::string literal(host.substr(1, host.size() - 2));
+  in6_addr address{};
+  return inet_pton(AF_INET6, literal.c_str(), &address) == 1;
+}
+
+// The host of an authority ("host", "host:port", "[v6]" or "[v6]:port") without its port, or
+// nothing when the port is no whole number.
+std::optional<std::string_view> HostWithoutPort(std::string_view authority) {
+  std::size_t colon = std::string_view::npos;
+  if (!authority.empty() && authority.front() == '[') {
+    // The colons inside a bracketed literal belong to the address.
+    const std::size_t bracket = authority.find(']');
+    if (bracket == std::string_view::npos || bracket + 1 == authority.size())
+      return authority;
+    if (authority[bracket + 1] != ':')
+      return std::nullopt;
+    colon = bracket + 1;
+  } else {
+    colon = authority.rfind(':');
+    if (colon == std::string_view::npos)
+      return authority;
+  }
+  if (!IsWholeNumber(authority.substr(colon + 1)))
+    return std::nullopt;
+  return authority.substr(0, colon);
+}
+
 } // namespace
 
 bool ValidUrl(const std::string& url) {
@@ -93,7 +131,7 @@ bool IsValidWebsiteUrl(const std::string& s) {
     if (IsBlankOrControl(static_cast<unsigned char>(c)))
       return false;
   }
-  if (s.empty() || IsForbidden(s.back()))
+  if (s.empty())
     return false;
 
   std::string lower = AsciiLowerCase(s);
@@ -109,14 +147,16 @@ bool IsValidWebsiteUrl(const std::string& s) {
 
   std::string_view rest =
       std::string_view(s).substr(protocol.size(), CheckedLength - protocol.size());
-  std::string_view host = rest.substr(0, rest.find('/'));
-  std::size_t colon = host.rfind(':');
-  if (colon != std::string_view::npos) {
-    if (!IsWholeNumber(host.substr(colon + 1)))
-      return false;
-    host = host.substr(0, colon);
-  }
-  return IsValidHost(host);
+  const std::string_view authority = rest.substr(0, rest.find('/'));
+  const std::optional<std::string_view> host = HostWithoutPort(authority);
+  if (!host)
+    return false;
+  // An address may not end in a forbidden character, except for the bracket that closes an IPv6
+  // literal ("http://[::1]").
+  if (IsForbidden(s.back()) &&
+      !(authority.size() == rest.size() && IsBracketedIPv6(*host) && authority.back() == ']'))
+    return false;
+  return IsValidHost(*host) || IsLocalhost(*host) || IsBracketedIPv6(*host);
 }
 
 } // namespace orvani

@@ -15,6 +15,8 @@ bool ValidUrl(const std::string& url);
 // ":" and a decimal port (an optional sign, then digits) and then by a path from the first "/" on.
 // `s` must hold no byte from 0 to 32 and must not end in one of those characters. Only the first
 // 255 bytes of `s` are looked at.
+// Two hosts every browser takes pass as well: "localhost" (any case) and an IPv6 literal in
+// brackets ("[::1]", "[2001:db8::1]:8080"), which may also end the address.
 bool IsValidWebsiteUrl(const std::string& s);
 
 } // namespace orvani

@@ -1,9 +1,19 @@
 // Small text rules of the URL field and the window title in the page load cycle.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "search/websearchunit.h"
 
 namespace orvani {
+
+// Why URL-field text that is neither a web address nor a search (ResolveUrlFieldSearch gave
+// nothing) loads nothing, as the status line says it: an address with a scheme that the check
+// refuses, a prefix before ":" that is no engine's shortcut, or no default engine.
+std::string UrlFieldRefusal(const std::string& text, const std::vector<TSearchEngine>& engines,
+                            int32_t defaultEngine);
 
 // The URL field after "Paste URL" with clip (not empty): clip replaces the field when its first
 // four bytes, lower-cased, are "http"; otherwise clip is appended to the field.

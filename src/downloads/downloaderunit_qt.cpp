@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <iostream>
 
 #include "browser/guardedaction.h"
@@ -50,7 +52,25 @@ TDownloaderWin::TDownloaderWin(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(listView_, 1);
   layout->addLayout(buttonRow);
-  resize(300, sizeHint().height());
+  // The first size shows every column whole: a name of some length and the widest figures.
+  const std::array<QString, kDownloadColumns> widest = {QString(24, u'n'),
+                                                        QStringLiteral("100.0%"),
+                                                        QStringLiteral("1023.9Mbytes"),
+                                                        QStringLiteral("1023.9Mbytes"),
+                                                        QStringLiteral("1023.9kbytes/s"),
+                                                        QStringLiteral("00:00:00")};
+  int tableWidth = 2 * listView_->frameWidth() +
+                   listView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, listView_);
+  for (int column = 0; column < kDownloadColumns; ++column) {
+    const int cell = TextWidth(listView_, widest[static_cast<size_t>(column)]) +
+                     2 * listView_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int width = qMax(listView_->horizontalHeader()->sectionSizeHint(column), cell);
+    listView_->setColumnWidth(column, width);
+    tableWidth += width;
+  }
+  listView_->horizontalHeader()->setStretchLastSection(true);
+  const QMargins margins = layout->contentsMargins();
+  resize(tableWidth + margins.left() + margins.right(), sizeHint().height());
 
   connect(stop_, &QPushButton::clicked, this, [this] { RunGuarded([this] { StopClick(); }); });
   connect(stopAll_, &QPushButton::clicked, this,

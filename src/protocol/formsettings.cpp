@@ -17,6 +17,25 @@ std::string PictureFormatName(int32_t format) {
   }
 }
 
+TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
+  TFitToWindowSize size;
+  if (prefs.GetWidthMode() == 0) {
+    size.FitsWidth = true;
+    size.Width = window.PageViewWidth();
+  }
+  if (prefs.GetHeightMode() == 0) {
+    size.FitsHeight = true;
+    size.Height = window.PageViewHeight();
+    if (window.DownloadBarShown()) {
+      size.Height += window.DownloadBarHeight();
+    }
+    if (window.StatusBarShown() && prefs.GetHideStatus()) {
+      size.Height += window.StatusBarHeight();
+    }
+  }
+  return size;
+}
+
 void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
                      const TGeneralPrefs& prefs) {
   // The page URL is kept as the server reported it, which is UTF-8 already.
@@ -34,17 +53,9 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
   }
 
   switch (prefs.GetHeightMode()) {
-  case 0: {
-    int64_t height = window.PageViewHeight();
-    if (window.DownloadBarShown()) {
-      height += window.DownloadBarHeight();
-    }
-    if (window.StatusBarShown() && prefs.GetHideStatus()) {
-      height += window.StatusBarHeight();
-    }
-    list.push_back({"h", std::to_string(height)});
+  case 0:
+    list.push_back({"h", std::to_string(FitToWindowSize(window, prefs).Height)});
     break;
-  }
   case 1:
     list.push_back({"h", std::to_string(prefs.GetHeightValue())});
     break;

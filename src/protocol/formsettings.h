@@ -29,6 +29,18 @@ public:
 // The wire name of a picture format setting: 0 "png", 1 "gif", 2 "jpg", 3 "iff", else "gif".
 std::string PictureFormatName(int32_t format);
 
+// The sizes a page request asks for in the "Fit to window" modes: the width when "WidthMode" is
+// 0, the height when "HeightMode" is 0 (the view's height plus the bars counted with it).
+// Comparing two of them tells whether the picture shown still fits the window.
+struct TFitToWindowSize {
+  bool FitsWidth = false;
+  int64_t Width = 0;
+  bool FitsHeight = false;
+  int64_t Height = 0;
+  bool operator==(const TFitToWindowSize&) const = default;
+};
+TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs);
+
 // Appends "url", "w", "h", "mh", "z", "t", "c" and "lang" to list, in that order ("w" and "h"
 // only for the width and height modes that send them). An empty url stands for the page shown.
 void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,

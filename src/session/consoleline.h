@@ -10,4 +10,7 @@ namespace orvani {
 // an error message that happens to quote a credential must not show it.
 void WriteConsoleLine(const std::string& text, const std::string& secret = "");
 
+// text with every occurrence of secret (when not empty) replaced by "***".
+std::string RedactSecret(const std::string& text, const std::string& secret);
+
 } // namespace orvani

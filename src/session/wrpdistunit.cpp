@@ -100,10 +100,12 @@ bool TWRPDistributor::StartWRP() {
       errorText_ = StartRefusedText(client->ResponseStatusCode(), body);
     }
   } catch (const std::exception& error) {
-    WriteConsoleLine(std::string("PUT exception ") + error.what(), accessToken_);
+    // The reason goes to the error log as well, so that the user who reads it learns why.
+    const std::string reason = std::string("PUT exception ") + error.what();
+    WriteConsoleLine(reason, accessToken_);
     started_ = false;
     startUnanswered_ = client->TimedOut();
-    errorText_.clear();
+    errorText_ = RedactSecret(reason, accessToken_);
   }
   if (!started_) {
     return false;

@@ -65,7 +65,7 @@ public:
   // Asks the distributor for a session (PUT DistURL with "ssl=1" or "ssl=0"). True when it was
   // accepted and the answer named a server; then the keep-alive runs. False at once, sending
   // nothing, when already started. A transport error writes "PUT exception " and its message to
-  // standard output and leaves ErrorText empty; any other failure sets ErrorText.
+  // standard output and into ErrorText (the token masked); any other failure sets ErrorText.
   bool StartWRP();
   // Ends a started session: stops the keep-alive and sends DELETE. A start whose answer did not
   // come in time may still have been accepted late, so it is ended the same way. False, sending

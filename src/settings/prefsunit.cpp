@@ -164,7 +164,9 @@ void TGeneralPrefs::SetHeightValue(int32_t value) {
   WriteInteger(kPage, "HeightValue", value);
 }
 int32_t TGeneralPrefs::GetFormat() const {
-  return ReadInteger(kPage, "Format", 3);
+  // PNG by default: a truecolour desktop shows the page as rendered, where the 64-colour IFF
+  // picture that suits an Amiga screen bands every gradient. A stored format is kept.
+  return ReadInteger(kPage, "Format", 0);
 }
 void TGeneralPrefs::SetFormat(int32_t value) {
   WriteInteger(kPage, "Format", value);

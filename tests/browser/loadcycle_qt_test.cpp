@@ -105,12 +105,33 @@ TEST_F(LoadCycle, TextThatIsNoAddressIsSearchedOrIgnored) {
   ASSERT_EQ(FormPosts().size(), 2u);
   EXPECT_NE(Field(FormPosts()[1], "url").find("/wiki/Amiga%20500"), std::string::npos);
 
-  for (const char* nothing : {"foo:bar", "W:Amiga", "https://", "http://"}) {
+  // Nothing is loaded, and the status line says why.
+  const std::pair<const char*, const char*> refused[] = {
+      {"foo:bar", "No search engine has the shortcut \"foo\""},
+      {"W:Amiga", "No search engine has the shortcut \"W\""},
+      {"https://", "Not a valid web address: https://"},
+      {"http://", "Not a valid web address: http://"},
+      {"http://intranet:8080/", "Not a valid web address: http://intranet:8080/"}};
+  for (const auto& [nothing, why] : refused) {
     window->UrlField->setText(nothing);
     window->UrlAck();
     EXPECT_FALSE(window->RequestInProgress()) << nothing;
+    EXPECT_EQ(window->StatusLine->text().toStdString(), why);
   }
   EXPECT_EQ(FormPosts().size(), 2u);
+  EXPECT_TRUE(requesters.Asked().empty());
+
+  // While the status bar is hidden the reason comes as a message.
+  window->StatusBar->hide();
+  window->UrlField->setText("foo:bar");
+  window->UrlAck();
+  EXPECT_EQ(requesters.Texts(),
+            std::vector<std::string>{"No search engine has the shortcut \"foo\""});
+
+  // The machine itself and IPv6 literals are addresses.
+  LoadTyped("http://localhost:8080/");
+  ASSERT_EQ(FormPosts().size(), 3u);
+  EXPECT_EQ(Field(FormPosts()[2], "url"), "http://localhost:8080/");
 }
 
 TEST_F(LoadCycle, FailedRequestShowsLoadingErrorAndItsMessageAndKeepsThePage) {

@@ -342,6 +342,28 @@ TEST_F(StatusBar, TextOf81BytesIsShownWholeOneOf82IsShortened) {
   EXPECT_EQ(window->StatusText, text82);
 }
 
+TEST_F(StatusBar, KeepsItsHeightWithAndWithoutTheGauge) {
+  OpenWindow();
+  QCoreApplication::processEvents();
+  const int bar = window->StatusBar->height();
+  const int view = window->PageView->height();
+  // A page request is sized for the view it will be shown in, gauge or not.
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  window->UrlField->setText("http://example.com/sized");
+  window->UrlAck();
+  ASSERT_TRUE(window->Gauge->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->StatusBar->height(), bar);
+  EXPECT_EQ(window->PageView->height(), view);
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  EXPECT_EQ(Field(FormPosts()[0], "h"), std::to_string(view));
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->Gauge->isVisible());
+  EXPECT_EQ(window->StatusBar->height(), bar);
+}
+
 TEST_F(StatusBar, AutoHideOnlyWithTheHideStatusSetting) {
   OpenWindow();
   window->AutoHideStatus(true);

@@ -179,6 +179,14 @@ TEST_F(PageInputWindow, TheLongTextWindowSendsItsText) {
   window->MoreTextButton->click();
   EXPECT_EQ(TextInputWin, first);
   EXPECT_EQ(TextInputWin->GetText(), "line one\nline two");
+
+  // Open behind the main window: "..." brings it forward.
+  ASSERT_TRUE(PumpUntil([] { return QApplication::activeWindow() == TextInputWin; }));
+  window->activateWindow();
+  ASSERT_TRUE(PumpUntil([this] { return QApplication::activeWindow() == window.get(); }));
+  window->MoreTextButton->click();
+  EXPECT_TRUE(PumpUntil([] { return QApplication::activeWindow() == TextInputWin; },
+                        std::chrono::seconds(2)));
 }
 
 TEST_F(PageInputWindow, EditMenuTextItemsReachTheDesktopClipboard) {

@@ -417,11 +417,24 @@ TEST_F(PageInput, CursorKeysSendKeyRequests) {
                                            {kRawCursorRight, kQualShift, ">"},
                                            {kRawCursorLeft, 0, "<"},
                                            {kRawCursorLeft, kQualShift | kQualControl, "<"},
-                                           {kRawCursorDown, kQualControl, "v"}}) {
+                                           {kRawCursorDown, kQualControl, "v"},
+                                           // Page Up and Page Down page as Shift does.
+                                           {kRawPageUp, 0, "Pu"},
+                                           {kRawPageDown, 0, "Pd"},
+                                           {kRawPageDown, kQualShift, "Pd"}}) {
     window.loads.clear();
     EXPECT_TRUE(window.KeyDown(Key(0, c.raw, c.qualifiers)));
     EXPECT_EQ(window.loads, (std::vector<TLoad>{{"Fn", c.action, ""}})) << c.raw;
   }
+}
+
+TEST_F(PageInput, BackspaceSendsTheKeyOnlyWhileTheSendFieldIsEmpty) {
+  EXPECT_TRUE(window.KeyDown(Key(8, kRawBackspace)));
+  EXPECT_EQ(window.loads, (std::vector<TLoad>{{"Fn", "Bs", ""}}));
+  window.sendField = "ab";
+  EXPECT_TRUE(window.KeyDown(Key(8, kRawBackspace)));
+  EXPECT_EQ(window.loads.size(), 1u);
+  EXPECT_EQ(window.sendField, "ab");
 }
 
 TEST_F(PageInput, KeysWithoutACharacterOrWithAControlCharacterDoNothing) {

@@ -271,6 +271,67 @@ TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
   EXPECT_EQ(window->GetZoom(), "1.2");
 }
 
+TEST_F(PageView, AResizedWindowAsksForThePageAgainOnceItHasSettled) {
+  OpenWindow();
+  EXPECT_EQ(window->ResizeTimer.Interval(), 300u);
+  window->UrlField->setText("http://example.com/fitted");
+  window->UrlAck();
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_EQ(FormPosts().size(), 1u);
+  ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); }));
+  ASSERT_EQ(FormPosts().size(), 1u); // the window as it opened asks nothing
+
+  // Several steps of one resize: one request, at the size it ends with.
+  const QSize start = window->size();
+  for (int step = 1; step <= 3; ++step) {
+    window->resize(start - QSize(20 * step, 10 * step));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FormPosts().size(), 1u) << "asked before the resize settled";
+  }
+  ASSERT_TRUE(PumpUntil([this] { return FormPosts().size() == 2; }));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Field(FormPosts()[1], "Fn"), "St");
+  EXPECT_EQ(Field(FormPosts()[1], "w"), std::to_string(window->PageViewWidth()));
+  EXPECT_EQ(Field(FormPosts()[1], "h"), std::to_string(window->PageViewHeight()));
+  ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); }));
+  EXPECT_EQ(FormPosts().size(), 2u);
+
+  // Not while a request runs: the new size is asked for after it.
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  window->ReloadClick();
+  ASSERT_TRUE(server.WaitForRequests(3, "/"));
+  window->resize(start);
+  QCoreApplication::processEvents();
+  // Two of the timer's intervals pass while the request is held.
+  PumpUntil([] { return false; }, std::chrono::milliseconds(600));
+  EXPECT_EQ(FormPosts().size(), 3u);
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
+  server.ReleaseStalls();
+  ASSERT_TRUE(PumpUntil([this] { return FormPosts().size() == 4; }));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Field(FormPosts()[3], "Fn"), "St");
+  EXPECT_EQ(Field(FormPosts()[3], "w"), std::to_string(window->PageViewWidth()));
+}
+
+class FixedSizes : public PageView {
+  void ChangeSettings() override {
+    Prefs->SetWidthMode(1);
+    Prefs->SetHeightMode(2);
+  }
+};
+
+TEST_F(FixedSizes, AResizedWindowAsksNothing) {
+  OpenWindow();
+  window->UrlField->setText("http://example.com/fixed");
+  window->UrlAck();
+  ASSERT_TRUE(WaitIdle());
+  window->resize(window->size() - QSize(30, 30));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FormPosts().size(), 1u);
+}
+
 TEST_F(PageView, DestroyDTObjReleasesThePictureAndDeletesItsFile) {
   OpenWindow();
   ShowPicture(50, 40);

@@ -45,9 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
                  true, true},
         // Surrounding blanks and control characters are trimmed by ValidUrl only.
         TUrlCase{"  https://example.com \t", true, false},
-        // One label, with or without port: a bare machine name is no web address.
-        TUrlCase{"http://localhost", false, false}, TUrlCase{"http://localhost:8080", false, false},
-        TUrlCase{"https://[::1]:80/", false, false},
+        // One label, with or without port: a bare machine name is no web address...
+        TUrlCase{"http://intranet", false, false},
+        TUrlCase{"http://fileserver:8080/", false, false},
+        // ... except the machine itself, and IPv6 literals in brackets, as every browser takes.
+        TUrlCase{"http://localhost", true, true}, TUrlCase{"http://localhost:8080/", true, true},
+        TUrlCase{"HTTP://LocalHost:8080/x", true, true},
+        TUrlCase{"http://localhost:port/", false, false},
+        TUrlCase{"http://localhost.", false, false}, TUrlCase{"https://[::1]:80/", true, true},
+        TUrlCase{"http://[::1]", true, true}, TUrlCase{"http://[2001:db8::1]:8080/a", true, true},
+        TUrlCase{"http://[::1]:", false, false}, TUrlCase{"http://[::1]x/", false, false},
+        TUrlCase{"http://[::1]:80:90/", false, false}, TUrlCase{"http://[nothing]/", false, false},
+        TUrlCase{"http://[::1/", false, false}, TUrlCase{"http://::1/", false, false},
+        TUrlCase{"http://[::1]/a]", false, false},
         // Forbidden last character.
         TUrlCase{"https://example.com.", false, false},
         TUrlCase{"https://en.wikipedia.org/wiki/Amiga_(computer)", false, false},

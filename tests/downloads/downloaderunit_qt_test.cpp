@@ -48,7 +48,8 @@ protected:
 TEST_F(TDownloaderWinTest, Layout) {
   EXPECT_EQ(win_->windowTitle(), QStringLiteral("Downloads"));
   EXPECT_EQ(WindowId(win_.get()), "Dwnl");
-  EXPECT_EQ(win_->width(), 300);
+  // At least the width of 300; wider, so that every column shows whole.
+  EXPECT_GE(win_->width(), 300);
   EXPECT_FALSE(win_->isVisible());
   EXPECT_TRUE(win_->Timer().Enabled());
   EXPECT_EQ(win_->Timer().Interval(), 1000u);

@@ -112,7 +112,7 @@ TEST_F(PageRoad, UrlFromTheScriptingPortIsLoadedRecordedAndQuitWritesTheSettings
   EXPECT_GE(std::stoi(width), 100);
   EXPECT_GE(std::stoi(viewHeight), 50);
   EXPECT_EQ(post.Body, "url=http%3A%2F%2Fexample.com%2Froad%3Fx%3D1%26y%3D2&w=" + width +
-                           "&h=" + viewHeight + "&mh=" + viewHeight + "&z=0.8&t=iff&c=64&lang=en");
+                           "&h=" + viewHeight + "&mh=" + viewHeight + "&z=0.8&t=png&c=64&lang=en");
   // The picture was fetched with the same headers.
   const auto pictures = server_.RequestsTo("/img/");
   ASSERT_EQ(pictures.size(), 1u);

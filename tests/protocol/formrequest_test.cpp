@@ -84,7 +84,7 @@ TEST(GetFormSettings, DefaultsFitTheWindow) {
   TFormFields list{{"keep", "me"}};
   GetFormSettings(list, "http://x.y/", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
-            "keep=me;url=http://x.y/;w=800;h=600;mh=600;z=0.8;t=iff;c=64;lang=en;");
+            "keep=me;url=http://x.y/;w=800;h=600;mh=600;z=0.8;t=png;c=64;lang=en;");
 }
 
 TEST(GetFormSettings, ModesAndBars) {
@@ -96,19 +96,19 @@ TEST(GetFormSettings, ModesAndBars) {
   };
   const Case cases[] = {
       {"fixed sizes", 1, 1, true, true, true,
-       "url=u;w=600;h=500;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;w=600;h=500;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"width 2, height 3: neither sent", 2, 3, false, true, true,
-       "url=u;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"full height", 0, 2, true, true, true,
-       "url=u;w=800;h=0;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;w=800;h=0;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"fit: download bar counts", 0, 0, true, false, true,
-       "url=u;w=800;h=630;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;w=800;h=630;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"fit: shown status bar counts with auto-hide", 0, 0, true, true, true,
-       "url=u;w=800;h=650;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;w=800;h=650;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"fit: status bar without auto-hide does not count", 0, 0, false, true, false,
-       "url=u;w=800;h=600;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;w=800;h=600;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
       {"negative mode sends nothing", -1, -1, false, false, false,
-       "url=u;mh=600;z=0.8;t=iff;c=64;lang=de,en;"},
+       "url=u;mh=600;z=0.8;t=png;c=64;lang=de,en;"},
   };
   for (const Case& c : cases) {
     FakeWindow window;
@@ -150,7 +150,7 @@ TEST(GetFormSettings, EmptyUrlIsThePageShownAndNumbersAreSigned) {
   TFormFields list;
   GetFormSettings(list, "", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
-            "url=https://shown.example/page;w=0;h=600;mh=600;z=1.0;t=iff;c=256;lang=en;");
+            "url=https://shown.example/page;w=0;h=600;mh=600;z=1.0;t=png;c=256;lang=en;");
 }
 
 TEST(RequestUrls, EveryForm) {

@@ -438,7 +438,7 @@ TEST_F(PageRoad, LoadPageStartsAFormRequest) {
   auto posts = server.RequestsTo("/");
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts[0].Body,
-            "url=https%3A%2F%2Ftyped.example%2F&w=640&h=400&mh=400&z=1.0&t=iff&c=64&lang=en"
+            "url=https%3A%2F%2Ftyped.example%2F&w=640&h=400&mh=400&z=1.0&t=png&c=64&lang=en"
             "&k=a%20b%26c%5Fd");
 }
 
@@ -485,7 +485,7 @@ TEST_F(PageRoad, StopRescuePostsThePlaceholderPage) {
   EXPECT_EQ(requests[0].Target, "/");
   EXPECT_EQ(requests[0].Header("Bearer"), "tok");
   EXPECT_EQ(requests[0].Body,
-            "url=http%3A%2F%2Fwww.example.com%2F&w=640&h=400&mh=400&z=1.0&t=iff&c=64&lang=en");
+            "url=http%3A%2F%2Fwww.example.com%2F&w=640&h=400&mh=400&z=1.0&t=png&c=64&lang=en");
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(WRPDistributorTest, UnusableStartsSetTheErrorText) {
   }
 }
 
-TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineOnly) {
+TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineAndTheErrorText) {
   dist.SetStart(202, TDistributorDouble::AnswerXml("h:1", "t"),
                 TDistributorDouble::TAnswerMode::Drop);
   auto wrp = NewDistributor();
@@ -119,7 +119,8 @@ TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineOnly) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("PUT exception ", 0), 0u) << out;
   EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
-  EXPECT_EQ(wrp->ErrorText(), "");
+  // The error log learns the same reason.
+  EXPECT_EQ(wrp->ErrorText() + "\n", out);
   EXPECT_FALSE(wrp->Started());
   EXPECT_FALSE(wrp->EndWRP());
   EXPECT_EQ(dist.Count("DELETE"), 0);

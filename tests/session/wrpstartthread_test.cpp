@@ -172,6 +172,26 @@ TEST_F(WRPStartThreadTest, RefusedStartWritesTheLogAndEndsTheProgramAfterTheMess
   EXPECT_EQ(dist.Count("DELETE"), 0); // never started, nothing to end
 }
 
+TEST_F(WRPStartThreadTest, BrokenStartConnectionNamesTheReasonInTheLog) {
+  dist.SetStart(202, TDistributorDouble::AnswerXml("h:1", "t"),
+                TDistributorDouble::TAnswerMode::Drop);
+  testing::internal::CaptureStdout();
+  StartWRPThread(dist.BaseUrl(), kClientId);
+  const bool handled = PumpUntilHandled();
+  const std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(handled);
+  std::set<std::string> logs = ErrorLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  // The console line's reason, below the heading, and the access token in neither.
+  const std::string reason = console.substr(0, console.find('\n'));
+  EXPECT_EQ(reason.rfind("PUT exception ", 0), 0u) << console;
+  EXPECT_GT(reason.size(), std::string("PUT exception ").size());
+  const std::string log = ReadFile(*logs.begin());
+  EXPECT_EQ(log, "Error StartWRP\n" + reason + "\n");
+  EXPECT_EQ(log.find(kAccessToken), std::string::npos);
+  EndProgram();
+}
+
 TEST_F(WRPStartThreadTest, AcceptedButUnreadableStartFailsAndIsStillEnded) {
   dist.SetStart(204, "");
   StartWRPThread(dist.BaseUrl(), kClientId);

@@ -50,7 +50,7 @@ TEST_F(PrefsTest, MissingFileGivesEveryDefault) {
   EXPECT_EQ(prefs.GetWidthValue(), 600);
   EXPECT_EQ(prefs.GetHeightMode(), 0);
   EXPECT_EQ(prefs.GetHeightValue(), 500);
-  EXPECT_EQ(prefs.GetFormat(), 3);
+  EXPECT_EQ(prefs.GetFormat(), 0); // PNG on a truecolour desktop
   EXPECT_EQ(prefs.GetNumColors(), 64);
   EXPECT_TRUE(prefs.GetMovePosUrl());
   EXPECT_EQ(prefs.GetZoom(), "1");

@@ -84,8 +84,8 @@ TEST_F(PrefsWinTest, DefaultSettingsShowTheDefaults) {
   EXPECT_EQ(Shown(PrefsWin->HeightChoice()), "Fit to window");
   EXPECT_FALSE(PrefsWin->HeightField()->isEnabled());
   EXPECT_EQ(PrefsWin->HeightField()->text(), "500");
-  EXPECT_EQ(Shown(PrefsWin->FormatChoice()), "IFF");
-  EXPECT_TRUE(PrefsWin->ColorsChoice()->isEnabled());
+  EXPECT_EQ(Shown(PrefsWin->FormatChoice()), "PNG");
+  EXPECT_FALSE(PrefsWin->ColorsChoice()->isEnabled());
   EXPECT_EQ(Shown(PrefsWin->ColorsChoice()), "64");
   EXPECT_EQ(Shown(PrefsWin->RecordHistoryChoice()), "No");
   EXPECT_EQ(Shown(PrefsWin->MovePosUrlChoice()), "Yes");

@@ -34,6 +34,8 @@ enum TRawKey : uint16_t {
   kRawCursorLeft = 0x4F,
   kRawF1 = 0x50, // F1 to F10 follow in order
   kRawHelp = 0x5F,
+  kRawPageUp = 0x48, // the keys of PC keyboards, as the platform's keymap numbers them
+  kRawPageDown = 0x49,
   kRawUnknown = 0xFFFF,
 };
 

@@ -6,6 +6,7 @@
 #include "platform/qt/sleep_qt.h"
 #include "platform/qt/toolkitsettings_qt.h"
 #include "platform/qt/windowid_qt.h"
+#include "platform/qt/windowplacement_qt.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -96,6 +97,7 @@ TApplication::TApplication() : d_(new TPrivate), port_(ApplicationARexxHost()) {
   SetGuiThread();
   InstallGuiWakeUp();
   ApplyToolkitSettings(LoadToolkitSettings(ToolkitSettingsPath()));
+  InstallWindowPlacement();
 }
 
 TApplication::~TApplication() {

@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QWheelEvent>
+#include <QtMath>
 
 namespace orvani {
 
@@ -85,6 +87,10 @@ uint16_t RawKeyOf(int qtKey, bool numericPad) {
     return kRawCursorLeft;
   case Qt::Key_Help:
     return kRawHelp;
+  case Qt::Key_PageUp:
+    return kRawPageUp;
+  case Qt::Key_PageDown:
+    return kRawPageDown;
   default:
     break;
   }
@@ -128,19 +134,59 @@ void TDrawArea::SetSizes(QSize minimum, QSize maximum, QSize defaultSize) {
   updateGeometry();
 }
 
+bool TDrawArea::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && OnKeyDown) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      key->accept();
+      keyPressEvent(key);
+      if (key->isAccepted())
+        return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+QSize TDrawArea::DeviceSize() const {
+  if (!devicePixels_)
+    return size();
+  const qreal ratio = devicePixelRatioF();
+  return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+QPoint TDrawArea::Reported(const QPointF& position) const {
+  if (!devicePixels_)
+    return position.toPoint();
+  // The device pixel under the pointer; a hair of slack keeps a position that is a whole device
+  // pixel (as the window system reports it) from rounding down to the pixel before.
+  const qreal ratio = devicePixelRatioF();
+  return QPoint(qFloor(position.x() * ratio + 1e-3), qFloor(position.y() * ratio + 1e-3));
+}
+
 void TDrawArea::paintEvent(QPaintEvent* event) {
   if (!OnDraw)
     return;
   QPainter painter(this);
-  painter.setClipRect(event->rect());
-  OnDraw(painter, event->rect());
+  if (!devicePixels_) {
+    painter.setClipRect(event->rect());
+    OnDraw(painter, event->rect());
+    return;
+  }
+  // Painter units become device pixels: drawing a picture at its size then puts each of its
+  // pixels on one pixel of the screen, without scaling.
+  const qreal ratio = devicePixelRatioF();
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  const QRectF dirty(event->rect().topLeft() * ratio, event->rect().size() * ratio);
+  const QRect deviceDirty = dirty.toAlignedRect().intersected(QRect(QPoint(), DeviceSize()));
+  painter.setClipRect(deviceDirty);
+  OnDraw(painter, deviceDirty);
 }
 
 void TDrawArea::mousePressEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
+  const QPoint pos = Reported(event->position());
   ReportLostReleases(event->buttons() & ~event->button(), pos);
   TMouseButton button;
-  if (!ButtonOf(event->button(), button) || !rect().contains(pos)) {
+  if (!ButtonOf(event->button(), button) || !rect().contains(event->position().toPoint())) {
     event->ignore();
     return;
   }
@@ -156,20 +202,21 @@ void TDrawArea::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   held_ &= ~event->button();
-  if (!Release(button, event->position().toPoint()))
+  if (!Release(button, Reported(event->position())))
     event->ignore();
 }
 
 void TDrawArea::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
+  const QPoint pos = Reported(event->position());
   ReportLostReleases(event->buttons(), pos);
   // While a button is held the area gets moves from everywhere; only moves over it count.
-  if (!rect().contains(pos) || !(OnMouseMove && OnMouseMove(pos.x(), pos.y())))
+  if (!rect().contains(event->position().toPoint()) ||
+      !(OnMouseMove && OnMouseMove(pos.x(), pos.y())))
     event->ignore();
 }
 
 void TDrawArea::enterEvent(QEnterEvent* event) {
-  ReportLostReleases(event->buttons(), event->position().toPoint());
+  ReportLostReleases(event->buttons(), Reported(event->position()));
   QWidget::enterEvent(event);
 }
 

@@ -26,13 +26,22 @@ class TDrawArea : public QWidget {
 public:
   explicit TDrawArea(QWidget* parent = nullptr);
 
-  // Minimum and maximum as the layout's limits; the default size is the size hint.
+  // Minimum and maximum as the layout's limits; the default size is the size hint (all in the
+  // layout's units).
   void SetSizes(QSize minimum, QSize maximum, QSize defaultSize);
+
+  // Device pixels: the draw handler draws in the screen's own pixels (one pixel of a picture
+  // drawn unscaled covers one pixel of the screen, whatever the desktop's scale factor), and
+  // button and pointer positions are reported in them. Off by default: the layout's units.
+  void SetDevicePixels(bool on) { devicePixels_ = on; }
+  // The area's size in device pixels (its size times the device pixel ratio, rounded).
+  QSize DeviceSize() const;
   // Asks for a new drawing of the whole area (the draw handler runs soon, in the GUI thread).
   void Redraw() { update(); }
 
   // Handlers return true when they consumed the event; an event not consumed goes on to the
-  // parent components. x and y count from the area's top-left corner.
+  // parent components. x and y count from the area's top-left corner. With device pixels the draw
+  // handler's painter and rectangle are in device pixels too.
   std::function<void(QPainter& painter, const QRect& rect)> OnDraw;
   std::function<bool(TMouseButton button, int x, int y)> OnMouseDown;
   // Reported wherever the pointer is, also when a release was lost to a popup menu (then it is
@@ -47,6 +56,9 @@ public:
   QSize sizeHint() const override { return defaultSize_; }
 
 protected:
+  // Tab and Shift+Tab go to the key handler like every other key instead of moving the focus
+  // away; only a key the handler leaves unconsumed moves it.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -60,7 +72,11 @@ private:
   void ReportLostReleases(Qt::MouseButtons down, const QPoint& pos);
   bool Release(TMouseButton button, const QPoint& pos);
 
+  // A pointer position as reported to the handlers.
+  QPoint Reported(const QPointF& position) const;
+
   QSize defaultSize_{100, 100};
+  bool devicePixels_ = false;
   Qt::MouseButtons held_;
   int wheelRest_ = 0; // wheel movement not yet reported as a whole step
 };

@@ -4,6 +4,8 @@
 #include "platform/qt/widgets_qt.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +17,47 @@ namespace {
 
 constexpr const char* kTagProperty = "orvaniMenuTag";
 
+// A text field's watcher: a shortcut override for a key that an enabled action of the window
+// takes is kept from the field, so that the shortcut runs.
+class TShortcutPriority : public QObject {
+public:
+  explicit TShortcutPriority(QWidget* field) : QObject(field), field_(field) {
+    field->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride)
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Plain typing is never a shortcut of the window; only other keys look at its actions.
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods == Qt::NoModifier && key->key() < Qt::Key_Escape)
+      return false;
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    if (!WindowTakes(pressed))
+      return false;
+    key->ignore();
+    return true;
+  }
+
+private:
+  bool WindowTakes(const QKeySequence& pressed) const {
+    for (const QAction* action : field_->window()->findChildren<QAction*>()) {
+      if (action->isEnabled() && action->shortcuts().contains(pressed))
+        return true;
+    }
+    return false;
+  }
+
+  QWidget* field_;
+};
+
 } // namespace
+
+void LetWindowShortcutsWin(QWidget* field) {
+  new TShortcutPriority(field);
+}
 
 QString MenuShortcutText(const std::string& shortcut) {
   if (shortcut.size() != 1)

@@ -46,6 +46,11 @@ QAction* AddMenuItem(QMenu* menu, const TMenuItemDef& item);
 // The tag of an item made by these functions.
 int MenuItemTag(const QAction* item);
 
+// Lets the shortcuts of the field's window (its menu items and its own actions) win over the
+// field's own key bindings: with the field focused, Ctrl+V runs the menu's item instead of
+// pasting at the cursor. Keys that no enabled shortcut of the window takes stay the field's.
+void LetWindowShortcutsWin(QWidget* field);
+
 // Shows menu as the context menu of widget (right button or the context-menu key).
 void SetContextMenu(QWidget* widget, QMenu* menu);
 

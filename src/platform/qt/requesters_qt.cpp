@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <filesystem>
 
 #include "platform/os/drawers.h"
 #include "platform/qt/sleep_qt.h"
@@ -15,6 +16,22 @@
 namespace orvani {
 
 namespace {
+
+// A starting drawer that is not there yet (a fresh account has no download directory) would make
+// the requester start in the working directory; its nearest existing parent is the better start.
+std::string NearestExistingDrawer(const std::string& drawer) {
+  std::error_code error;
+  std::filesystem::path path(drawer);
+  while (!path.empty() && !std::filesystem::is_directory(path, error)) {
+    const std::filesystem::path parent = path.parent_path();
+    if (parent == path) {
+      break;
+    }
+    path = parent;
+  }
+  return path.empty() ? drawer : path.string();
+}
+
 
 // Paths are in the system's own file name encoding, which is the locale's, as Qt's is.
 QString PathToQt(const std::string& path) {
@@ -64,7 +81,7 @@ std::optional<std::string> TQtRequesters::RequestFile(const TFileRequest& reques
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const std::string drawer = request.Drawer.empty() ? std::string() : ResolvePath(request.Drawer);
   if (!drawer.empty()) {
-    dialog.setDirectory(PathToQt(drawer));
+    dialog.setDirectory(PathToQt(NearestExistingDrawer(drawer)));
   }
   if (request.DrawersOnly) {
     dialog.setFileMode(QFileDialog::Directory);

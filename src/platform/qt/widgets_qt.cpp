@@ -7,12 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
@@ -74,6 +75,23 @@ std::size_t ValidUtf8Length(const std::string& text, std::size_t at) {
 
 constexpr char16_t kRawByteBase = 0xDC00; // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
 
+// Passes wheel events on while the watched widget lacks the focus.
+class TWheelWithFocusOnly : public QObject {
+public:
+  explicit TWheelWithFocusOnly(QWidget* widget) : QObject(widget), widget_(widget) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || widget_->hasFocus())
+      return false;
+    event->ignore(); // the parent components get it
+    return true;
+  }
+
+private:
+  QWidget* widget_;
+};
+
 } // namespace
 
 QString SystemToFieldText(const std::string& text) {
@@ -111,6 +129,13 @@ std::string FieldTextToSystem(const QString& text) {
   }
   flushPiece(text.size());
   return result;
+}
+
+void TakeWheelOnlyWithFocus(QWidget* widget) {
+  // A wheel step no longer gives it the focus either.
+  if (widget->focusPolicy() == Qt::WheelFocus)
+    widget->setFocusPolicy(Qt::StrongFocus);
+  new TWheelWithFocusOnly(widget);
 }
 
 QString SystemToQString(const std::string& text) {

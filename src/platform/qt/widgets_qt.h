@@ -41,6 +41,10 @@ void SetFixedWidthOfText(QWidget* widget, const QString& text);
 // the active window (as far as the window system allows).
 void BringWindowToFront(QWidget* window);
 
+// The widget (a choice gadget) takes wheel steps only while it has the keyboard focus; otherwise
+// they pass on, so that a wheel turned over it does not change its choice by accident.
+void TakeWheelOnlyWithFocus(QWidget* widget);
+
 // Moves a window that is about to be shown into the middle of the window the user works in (the
 // active window; without one, the screen), kept wholly on that screen.
 void CenterOverActiveWindow(QWidget* window);

@@ -2,6 +2,7 @@
 #include "platform/qt/windowid_qt.h"
 
 #include "platform/os/windowgeometry.h"
+#include "platform/qt/windowplacement_qt.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,24 +47,13 @@ void WriteStore() {
 }
 
 void Remember(QWidget* window, const std::string& id) {
-  const bool whole = window->isMaximized() || window->isFullScreen();
-  const QRect normal = window->normalGeometry();
-  TWindowGeometry g;
-  if (whole && normal.isValid())
-    g = {normal.x(), normal.y(), normal.width(), normal.height()};
-  else
-    g = {window->x(), window->y(), window->width(), window->height()};
-  Store().Set(id, g);
+  // The window's own area and its frame, in the reference PlaceWindow restores.
+  Store().Set(id, GeometryOf(window));
 }
 
+// Opens the window where it was left, else at its first place; wholly on a screen either way.
 void Restore(QWidget* window, const std::string& id) {
-  const std::optional<TWindowGeometry> g = Store().Get(id);
-  if (!g)
-    return;
-  window->resize(g->Width, g->Height);
-  const QPoint centre(g->Left + g->Width / 2, g->Top + g->Height / 2);
-  if (QGuiApplication::screenAt(centre) != nullptr)
-    window->move(g->Left, g->Top);
+  PlaceWindow(window, Store().Get(id));
 }
 
 // Watches one window: restores on show, stores on hide.

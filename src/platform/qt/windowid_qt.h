@@ -9,9 +9,9 @@ class QWidget;
 namespace orvani {
 
 // Gives a top-level window its identifier. Each time it is shown it takes the stored geometry of
-// that identifier (a stored position that lies on no screen is left out, the size is kept); each
-// time it is hidden or closed its geometry is stored and the file written. An invalid identifier
-// is ignored.
+// that identifier (moved back onto the nearest screen when it would lie off the screens, see
+// windowplacement_qt.h), or without one its first place; each time it is hidden or closed its
+// geometry is stored and the file written. An invalid identifier is ignored.
 void SetWindowId(QWidget* window, const std::string& id);
 std::string WindowId(const QWidget* window);
 

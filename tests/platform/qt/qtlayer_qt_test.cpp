@@ -293,7 +293,23 @@ protected:
   std::string path_;
 };
 
+// " 1 2" for a point; the stored frame widths (" l t r b"), "" when there is no frame.
+std::string Numbers(const QPoint& p) {
+  return std::to_string(p.x()) + " " + std::to_string(p.y());
+}
+std::string Frame(const QWidget& w) {
+  const QRect o = w.frameGeometry();
+  const QRect i = w.geometry();
+  if (o == i) {
+    return "";
+  }
+  return " " + std::to_string(i.left() - o.left()) + " " + std::to_string(i.top() - o.top()) + " " +
+         std::to_string(o.right() - i.right()) + " " + std::to_string(o.bottom() - i.bottom());
+}
+
 TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
+  std::string frame;
+  QPoint own;
   {
     QWidget window;
     SetWindowId(&window, "TEST");
@@ -301,8 +317,11 @@ TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
     window.show();
     window.move(40, 50);
     window.resize(320, 210);
+    // The window's own area and the frame around it (the platform's frame is its own).
+    frame = Frame(window);
+    own = window.geometry().topLeft();
     window.close();
-    EXPECT_EQ(ReadFile(), "TEST 40 50 320 210\n");
+    EXPECT_EQ(ReadFile(), "TEST " + Numbers(own) + " 320 210" + frame + "\n");
   }
   // A later run: the file is read afresh.
   SetWindowGeometryFile(path_);
@@ -319,8 +338,8 @@ TEST_F(WindowIdTest, GeometryIsSavedOnCloseAndRestoredByIdentifier) {
   EXPECT_EQ(other.size(), QSize(150, 100)); // nothing stored for it
   again.close();
   other.close();
-  EXPECT_EQ(ReadFile(), "OTHR " + std::to_string(other.x()) + " " + std::to_string(other.y()) +
-                            " 150 100\nTEST 40 50 320 210\n");
+  EXPECT_EQ(ReadFile(), "OTHR " + Numbers(other.geometry().topLeft()) + " 150 100" + Frame(other) +
+                            "\nTEST " + Numbers(own) + " 320 210" + frame + "\n");
 }
 
 TEST_F(WindowIdTest, PositionOffEveryScreenKeepsOnlyTheSize) {

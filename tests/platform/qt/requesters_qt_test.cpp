@@ -183,6 +183,20 @@ TEST_F(QtFileRequesterTest, SaveTakesANameThatDoesNotExistYet) {
   EXPECT_EQ(requesters.RequestFile(request), drawer / "new.png");
 }
 
+TEST_F(QtFileRequesterTest, ADrawerNotMadeYetStartsInItsNearestParent) {
+  QString directory;
+  WhenModalShows([&](QWidget* modal) {
+    directory = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    static_cast<QDialog*>(modal)->reject();
+  });
+  TFileRequest request;
+  request.Title = "Save";
+  request.Drawer = drawer / "Downloads/later";
+  request.SaveMode = true;
+  EXPECT_EQ(requesters.RequestFile(request), std::nullopt);
+  EXPECT_EQ(directory, QDir(QString::fromStdString(drawer.Path())).absolutePath());
+}
+
 TEST_F(QtFileRequesterTest, DrawersOnlyGivesTheDrawerAndCancelGivesNothing) {
   WhenModalShows([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);

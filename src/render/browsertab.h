@@ -1,0 +1,127 @@
+// One client's tab: its own browser context (cookies, history) and page target in Chromium, and
+// the operations the requests need: navigate, history, input events as real pointer and key
+// events, paging, the link under a point, the selected text and the screenshot.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "render/devtoolsconnection.h"
+#include "render/downloadlist.h"
+
+namespace orvani::render {
+
+class TChromiumProcess;
+
+// What the page view shows: the picture size in device pixels and the zoom.
+struct TViewport {
+  int Width = 1024;
+  int Height = 768;  // 0: the whole page, as tall as it is (up to MaxHeight)
+  int ViewHeight = 768; // the client's page view, the step of paging
+  double Zoom = 1.0;
+  bool operator==(const TViewport&) const = default;
+};
+
+struct TLinkAt {
+  std::string Link; // absolute URL
+  int Left = 0, Top = 0, Right = 0, Bottom = 0; // picture pixels
+};
+
+struct TPageState {
+  std::string Url;
+  std::string Title;
+};
+
+class TBrowserTab {
+public:
+  // Opens a new context and page in the browser. Raises TDevToolsError.
+  TBrowserTab(std::shared_ptr<TChromiumProcess> browser, std::shared_ptr<TDownloadList> downloads,
+              std::chrono::milliseconds loadTimeout);
+  ~TBrowserTab();
+  TBrowserTab(const TBrowserTab&) = delete;
+  TBrowserTab& operator=(const TBrowserTab&) = delete;
+
+  const std::string& TargetId() const { return targetId_; }
+  bool HasPage() const { return hasPage_; }
+  // The page's renderer has crashed; the tab is of no further use.
+  bool Crashed() const;
+  const TChromiumProcess* Browser() const { return browser_.get(); }
+
+  void SetViewport(const TViewport& viewport);
+  void SetLanguages(const std::string& lang);
+
+  // Loads url (http or https; the caller checks). Raises TDevToolsError with a clear text when
+  // the server does not answer in time; a page that answers but never finishes loading is left
+  // as far as it got.
+  void Navigate(const std::string& url);
+  void Back();
+  void Forward();
+  void Reload();
+
+  void Click(int x, int y);
+  void Drag(int x1, int y1, int x2, int y2);
+  void ScrollBy(int pixels); // picture pixels, negative: up
+  // A key by its DOM name ("Enter", "Backspace", "ArrowUp", ...).
+  void PressKey(const std::string& key);
+  void TypeText(const std::string& utf8);
+
+  std::optional<TLinkAt> LinkAt(int x, int y);
+  std::string SelectedText();
+  std::string ClipboardText();
+
+  TPageState State();
+  // A download the page started since the last one taken; each is handed out once.
+  std::optional<TDownload> TakeNewDownload();
+  // The screenshot as PNG bytes: the viewport, or the whole page up to maxHeight pixels when the
+  // viewport's height is 0.
+  std::string Capture(int maxHeight);
+
+  // The type the tab saw for a response of url ("" when unknown).
+  std::string MimeOf(const std::string& url) const;
+
+private:
+  TJson Call(const std::string& method, const TJson& params = TJson::object(),
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  TJson Evaluate(const std::string& expression, bool awaitPromise = false);
+  void Event(const std::string& method, const TJson& params);
+  void BeginAction();
+  std::optional<TDownload> NewDownload() const;
+  // After an input event: gives a navigation it caused the chance to start, and waits for it.
+  void SettleAfterInput();
+  void WaitForLoad(std::chrono::steady_clock::time_point deadline);
+  void WaitForPaint();
+  void Mouse(const std::string& type, double x, double y, int buttons, int clickCount);
+
+  std::shared_ptr<TChromiumProcess> browser_;
+  std::shared_ptr<TDownloadList> downloads_;
+  std::chrono::milliseconds loadTimeout_;
+  std::string contextId_;
+  std::string targetId_;
+  std::string sessionId_;
+  bool hasPage_ = false;
+  TViewport viewport_;
+  bool viewportSet_ = false;
+  int appliedHeight_ = 0; // CSS height last set on the browser
+  std::string languages_;
+  uint64_t downloadMark_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t startedLoading_ = 0;
+  uint64_t stoppedLoading_ = 0;
+  uint64_t loadEvents_ = 0;
+  bool crashed_ = false;
+  uint64_t actionStarted_ = 0; // the two counts when the last action began
+  uint64_t actionStopped_ = 0;
+  std::map<std::string, std::string> mimeByUrl_;
+  std::deque<std::string> mimeOrder_;
+};
+
+} // namespace orvani::render

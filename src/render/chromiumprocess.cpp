@@ -1,0 +1,141 @@
+#include "render/chromiumprocess.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace orvani::render {
+
+namespace {
+
+std::string MakePrivateDrawer() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
+                        "/orvani-render-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (::mkdtemp(name.data()) == nullptr) {
+    throw std::runtime_error("Cannot make a profile drawer for Chromium: " +
+                             std::string(std::strerror(errno)));
+  }
+  return name.data();
+}
+
+// Moves fd to a number above 4 so that the dup2 calls of the child cannot overwrite it.
+int AboveFour(int fd) {
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 5);
+  ::close(fd);
+  return moved;
+}
+
+} // namespace
+
+TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
+  // Writing to a browser that has just died must raise an error here, not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  profileDrawer_ = MakePrivateDrawer();
+  downloadDrawer_ = profileDrawer_ + "/downloads";
+  ::mkdir(downloadDrawer_.c_str(), 0700);
+
+  int toBrowser[2];
+  int fromBrowser[2];
+  if (::pipe2(toBrowser, O_CLOEXEC) != 0 || ::pipe2(fromBrowser, O_CLOEXEC) != 0) {
+    throw std::runtime_error("Cannot make pipes for Chromium");
+  }
+  toBrowser[0] = AboveFour(toBrowser[0]);
+  fromBrowser[1] = AboveFour(fromBrowser[1]);
+
+  std::vector<std::string> args = {chromiumPath,
+                                    "--headless",
+                                    "--disable-gpu",
+                                    "--disable-quic",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--disable-default-apps",
+                                    "--disable-extensions",
+                                    "--mute-audio",
+                                    "--hide-scrollbars",
+                                    "--disable-smooth-scrolling", // keys scroll at once
+                                    "--remote-debugging-pipe",
+                                    "--user-data-dir=" + profileDrawer_};
+  if (::geteuid() == 0) {
+    args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
+  }
+  args.emplace_back("about:blank");
+  std::vector<char*> argv;
+  for (auto& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    throw std::runtime_error("Cannot start Chromium: " + std::string(std::strerror(errno)));
+  }
+  if (pid_ == 0) {
+    // The browser reads commands on fd 3 and writes answers on fd 4.
+    ::dup2(toBrowser[0], 3);
+    ::dup2(fromBrowser[1], 4);
+    int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, 0);
+    if (std::getenv("ORVANI_RENDER_CHROMIUM_LOG") == nullptr) {
+      ::dup2(devNull, 1);
+      ::dup2(devNull, 2);
+    }
+    // Nothing else of the server is inherited: a client connection held open by the browser
+    // would not end when the server closes it.
+    ::close_range(5, ~0U, 0);
+    ::setpgid(0, 0); // its helper processes end with it
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(toBrowser[0]);
+  ::close(fromBrowser[1]);
+  devTools_ = std::make_unique<TDevToolsConnection>(toBrowser[1], fromBrowser[0]);
+  try {
+    devTools_->Call("Browser.getVersion", TJson::object(), "", std::chrono::seconds(30));
+  } catch (const TDevToolsError& e) {
+    End(); // a constructor that fails runs no destructor
+    throw std::runtime_error("Chromium (" + chromiumPath + ") did not start: " + e.what());
+  }
+}
+
+TChromiumProcess::~TChromiumProcess() {
+  End();
+}
+
+void TChromiumProcess::End() {
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    if (!ended) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  pid_ = -1;
+  devTools_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(profileDrawer_, ignored);
+}
+
+} // namespace orvani::render

@@ -1,0 +1,37 @@
+#include "render/renderbrowser.h"
+
+#include <iostream>
+
+namespace orvani::render {
+
+std::shared_ptr<TChromiumProcess> TRenderBrowser::Process() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (process_ && process_->Alive()) {
+    return process_;
+  }
+  if (process_) {
+    std::cout << "orvani-render: Chromium has ended; starting it again" << std::endl;
+  }
+  process_.reset();
+  auto process = std::make_shared<TChromiumProcess>(chromiumPath_);
+  auto downloads = std::make_shared<TDownloadList>(process->DownloadDrawer());
+  process->DevTools().Listen("", [downloads](const std::string& method, const TJson& params) {
+    downloads->BrowserEvent(method, params);
+  });
+  process_ = process;
+  downloads_ = downloads;
+  ++starts_;
+  return process_;
+}
+
+std::shared_ptr<TDownloadList> TRenderBrowser::Downloads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return downloads_;
+}
+
+int TRenderBrowser::Starts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return starts_;
+}
+
+} // namespace orvani::render

@@ -1,0 +1,120 @@
+#include "render/renderoptions.h"
+
+#include <cstdlib>
+
+#include "protocol/textutil.h"
+
+namespace orvani::render {
+
+namespace {
+
+bool ReadNumber(const std::string& text, int min, int max, int& out) {
+  const int32_t value = WholeIntOr(text, min - 1);
+  if (value < min || value > max) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+} // namespace
+
+bool IsLoopbackAddress(const std::string& address) {
+  return address == "localhost" || address == "::1" || address.starts_with("127.");
+}
+
+TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
+  TRenderOptions options;
+  if (const char* token = std::getenv("ORVANI_RENDER_TOKEN"); token != nullptr && *token != 0) {
+    options.Tokens.emplace_back(token);
+  }
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    if (arg == "--help" || arg == "-h") {
+      options.ShowHelp = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.ShowVersion = true;
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    std::string name = arg.substr(0, eq);
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return {std::nullopt, "Missing value for " + name};
+    }
+    bool ok = true;
+    if (name == "--listen") {
+      options.Address = value;
+      ok = !value.empty();
+    } else if (name == "--port") {
+      ok = ReadNumber(value, 0, 65535, options.Port);
+    } else if (name == "--token") {
+      ok = !value.empty();
+      options.Tokens.push_back(value);
+    } else if (name == "--chromium") {
+      options.ChromiumPath = value;
+      ok = !value.empty();
+    } else if (name == "--start-page") {
+      options.StartPage = value;
+      ok = !value.empty();
+    } else if (name == "--load-timeout") {
+      ok = ReadNumber(value, 100, 600000, options.LoadTimeoutMs);
+    } else if (name == "--idle-tab") {
+      ok = ReadNumber(value, 1, 86400 * 7, options.IdleTabSeconds);
+    } else if (name == "--max-tabs") {
+      ok = ReadNumber(value, 1, 1000, options.MaxTabs);
+    } else {
+      return {std::nullopt, "Unknown option " + name + " (see --help)"};
+    }
+    if (!ok) {
+      return {std::nullopt, "Bad value for " + name + ": " + value};
+    }
+  }
+  if (!IsLoopbackAddress(options.Address) && options.Tokens.empty()) {
+    return {std::nullopt, "Listening on " + options.Address +
+                              " needs a token (--token or ORVANI_RENDER_TOKEN): anyone who "
+                              "reaches the port could browse through this machine"};
+  }
+  return {options, ""};
+}
+
+std::string RenderVersionText() {
+  return "orvani-render 0.7";
+}
+
+std::string RenderHelpText() {
+  return R"(orvani-render: the rendering server of Orvani. It loads web pages in headless Chromium,
+paints them into pictures (PNG, GIF, JPEG or IFF ILBM) and answers Orvani's requests.
+
+Usage: orvani-render [options]
+
+  --listen ADDRESS     address to listen on (default 127.0.0.1); any address that is not a
+                       loopback address needs a token
+  --port N             port to listen on (default 8080; 0 picks a free port)
+  --token TEXT         a client token, sent by Orvani in its "Bearer" header (WRPTOKEN);
+                       may be given several times, each token gets its own tab. The token may
+                       also come from the environment variable ORVANI_RENDER_TOKEN
+  --chromium PATH      the Chromium program (default /usr/bin/chromium)
+  --start-page FILE    an HTML file served at http://ADDRESS:PORT/start/ (scripts/run.sh
+                       gives share/startpage/index.html, the page Orvani opens with)
+  --load-timeout MS    how long a page may load before what has rendered is shown (15000)
+  --idle-tab SECONDS   a client's tab unused this long is closed (900)
+  --max-tabs N         at most this many clients at once (16)
+  --help, --version
+
+When it is ready it prints one line "orvani-render listening on http://ADDRESS:PORT".
+Run Orvani against it:
+
+  build/src/orvani WRPSERVER=http://127.0.0.1:8080 https://www.aminet.net
+
+Only http and https pages are loaded. Pictures are at most 8192 x 32768 pixels.
+)";
+}
+
+} // namespace orvani::render

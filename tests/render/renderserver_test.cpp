@@ -1,0 +1,449 @@
+// End-to-end tests of orvani-render with real Chromium against the local test site. One server
+// (and one Chromium) serves the whole program; each test is its own client (its own token, so
+// its own tab). The answers are read with the client's own readers and decoders.
+#include "render/renderserver.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <set>
+#include <sstream>
+
+#include "platform/net/httpclient.h"
+#include "platform/pictures/picturecodecs.h"
+#include "protocol/formbody.h"
+#include "protocol/posanswer.h"
+#include "protocol/wrphtml.h"
+#include "render/base64.h"
+#include "render/chromiumprocess.h"
+#include "render/pageanswerwriter.h"
+#include "support/testsite.h"
+
+namespace orvani::render {
+namespace {
+
+struct TReply {
+  int Status = 0;
+  std::string Body;
+};
+
+class TClient {
+public:
+  TClient(std::string base, std::string token) : base_(std::move(base)), token_(std::move(token)) {}
+
+  TReply Post(const TFormFields& fields) {
+    THttpClient http;
+    Headers(http);
+    std::ostringstream body;
+    http.Post(base_ + "/", kFormContentType, BuildFormBody(fields), body);
+    return {http.ResponseStatusCode(), body.str()};
+  }
+  TReply Get(const std::string& pathOrUrl, bool withToken = true) {
+    THttpClient http;
+    if (withToken) {
+      Headers(http);
+    }
+    std::ostringstream body;
+    http.Get(pathOrUrl.starts_with("http") ? pathOrUrl : base_ + pathOrUrl, body);
+    return {http.ResponseStatusCode(), body.str()};
+  }
+
+  // A page form request with the usual fields, plus one action field when given.
+  TReply Page(const std::string& url, const std::string& name = "", const std::string& value = "",
+              const std::string& format = "png", int w = 640, int h = 480, int mh = 480,
+              const std::string& zoom = "1.0") {
+    TFormFields fields = {{"url", url},           {"w", std::to_string(w)},
+                          {"h", std::to_string(h)}, {"mh", std::to_string(mh)},
+                          {"z", zoom},            {"t", format},
+                          {"c", "16"},            {"lang", "en"}};
+    if (!name.empty()) {
+      fields.push_back({name, value});
+    }
+    return Remember(Post(fields));
+  }
+  TReply Click(int x1, int y1, int x2, int y2) {
+    return Remember(Get(last_.MapPath + "?" + std::to_string(x1) + "," + std::to_string(y1) +
+                        "," + std::to_string(x2) + "," + std::to_string(y2)));
+  }
+  const TWrpAnswer& Last() const { return last_; }
+
+  TDecodedPicture Picture() {
+    TReply reply = Get(last_.PicturePath);
+    EXPECT_EQ(reply.Status, 200);
+    TDecodedPicture picture;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(reply.Body.data());
+    int error = -1;
+    switch (DetectPictureFormat(bytes, reply.Body.size())) {
+    case TPictureFormat::Png:
+      error = DecodePng(bytes, reply.Body.size(), picture);
+      break;
+    case TPictureFormat::Gif:
+      error = DecodeGif(bytes, reply.Body.size(), picture);
+      break;
+    case TPictureFormat::Jpeg:
+      error = DecodeJpeg(bytes, reply.Body.size(), picture);
+      break;
+    default:
+      break;
+    }
+    EXPECT_EQ(error, 0) << last_.PicturePath;
+    return picture;
+  }
+
+private:
+  void Headers(THttpClient& http) {
+    http.SetRequestHeader("User-Agent", " Orvani 0.7 arm-AROS");
+    if (!token_.empty()) {
+      http.SetRequestHeader("Bearer", token_);
+    }
+  }
+  TReply Remember(TReply reply) {
+    if (reply.Status == 200 && reply.Body.starts_with("<HTML>")) {
+      last_ = ReadWrpAnswer(reply.Body);
+    }
+    return reply;
+  }
+  std::string base_;
+  std::string token_;
+  TWrpAnswer last_;
+};
+
+class RenderServerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    site_ = new test::TTestSite();
+    TRenderOptions options;
+    options.Port = 0;
+    options.Tokens = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota"};
+    options.LoadTimeoutMs = 3000;
+    server_ = new TRenderServer(options);
+    server_->Start();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete site_;
+  }
+  static TClient Client(const std::string& token) { return TClient(server_->BaseUrl(), token); }
+  static std::string Url(const std::string& page) { return site_->Url(page); }
+  static bool IsPage(const TReply& reply) {
+    return reply.Status == 200 && reply.Body.starts_with("<HTML>");
+  }
+
+  static test::TTestSite* site_;
+  static TRenderServer* server_;
+};
+
+test::TTestSite* RenderServerTest::site_ = nullptr;
+TRenderServer* RenderServerTest::server_ = nullptr;
+
+// Chromium's own screenshot of a page, taken in a browser of its own.
+std::string ChromiumScreenshot(const std::string& url, int width, int height) {
+  TChromiumProcess chromium("/usr/bin/chromium");
+  TDevToolsConnection& dt = chromium.DevTools();
+  const std::string target =
+      dt.Call("Target.createTarget", {{"url", "about:blank"}}).value("targetId", "");
+  const std::string session =
+      dt.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
+          .value("sessionId", "");
+  dt.Call("Emulation.setDeviceMetricsOverride",
+          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}},
+          session);
+  dt.Call("Page.navigate", {{"url", url}}, session);
+  for (int i = 0; i < 200; ++i) {
+    TJson state = dt.Call("Runtime.evaluate",
+                          {{"expression", "document.readyState"}, {"returnByValue", true}},
+                          session);
+    if (state["result"].value("value", "") == "complete") {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  dt.Call("Runtime.evaluate",
+          {{"expression",
+            "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))"},
+           {"awaitPromise", true}},
+          session);
+  TJson shot = dt.Call("Page.captureScreenshot", {{"format", "png"}}, session);
+  return shot.value("data", "");
+}
+
+TEST_F(RenderServerTest, PageLoadsAndItsPictureIsChromiumsOwnScreenshot) {
+  TClient client = Client("alpha");
+  TReply reply = client.Page(Url("index.html"));
+  ASSERT_TRUE(IsPage(reply)) << reply.Body;
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
+  EXPECT_EQ(client.Last().Url, Url("index.html"));
+  EXPECT_EQ(client.Last().ServerVersionText, kServerVersionText);
+  EXPECT_TRUE(client.Last().MapPath.starts_with("/map/"));
+  EXPECT_EQ(client.Last().DownloadLink, "");
+  // The client's languages reach the site.
+  bool asked = false;
+  for (const auto& request : site_->Server().Requests()) {
+    if (request.Path == "/index.html") {
+      asked = true;
+      EXPECT_EQ(request.Header("Accept-Language"), "en");
+    }
+  }
+  EXPECT_TRUE(asked);
+  TDecodedPicture ours = client.Picture();
+  ASSERT_EQ(ours.Pixels.Width, 640);
+  ASSERT_EQ(ours.Pixels.Height, 480);
+
+  // The same page in a browser of its own, captured by Chromium itself.
+  std::string base64 = ChromiumScreenshot(Url("index.html"), 640, 480);
+  const std::string png = DecodeBase64(base64);
+  TDecodedPicture theirs;
+  ASSERT_EQ(DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), theirs), 0);
+  ASSERT_EQ(theirs.Pixels.Width, 640);
+  ASSERT_EQ(theirs.Pixels.Height, 480);
+  size_t differing = 0;
+  for (size_t i = 0; i < ours.Pixels.Pixels.size(); ++i) {
+    differing += ours.Pixels.Pixels.data()[i] != theirs.Pixels.Pixels.data()[i];
+  }
+  EXPECT_EQ(differing, 0u);
+
+  // The other formats: same size; GIF keeps to the colour count asked (16).
+  client.Page(Url("index.html"), "Fn", "St", "gif");
+  TDecodedPicture gif = client.Picture();
+  EXPECT_EQ(gif.Pixels.Width, 640);
+  std::set<uint32_t> colours(gif.Pixels.Pixels.data(),
+                             gif.Pixels.Pixels.data() + gif.Pixels.Pixels.size());
+  EXPECT_LE(colours.size(), 16u);
+  EXPECT_GE(colours.size(), 4u);
+  client.Page(Url("index.html"), "Fn", "St", "jpg");
+  EXPECT_EQ(client.Picture().Pixels.Height, 480);
+}
+
+TEST_F(RenderServerTest, ClickOnALinkShowsTheLinkedPageAndHistoryGoesBackAndForward) {
+  TClient client = Client("beta");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  EXPECT_EQ(client.Last().Url, Url("next.html"));
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Bk")));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Fw")));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  const size_t asked = site_->Server().RequestCount();
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Re")));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  EXPECT_GT(site_->Server().RequestCount(), asked); // fetched again
+}
+
+TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
+  TClient client = Client("gamma");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  std::string pos = client.Last().MapPath;
+  pos.replace(0, 5, "/pos/");
+  auto link = ParsePosAnswer(client.Get(pos + "?50,30").Body);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->Link, Url("next.html"));
+  EXPECT_EQ(link->LinkRect.Left, 10);
+  EXPECT_EQ(link->LinkRect.Top, 10);
+  EXPECT_EQ(link->LinkRect.Right, 210);
+  EXPECT_EQ(link->LinkRect.Bottom, 50);
+  EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?600,400").Body)); // nothing there
+  EXPECT_FALSE(ParsePosAnswer(client.Get("/pos/0000.map?50,30").Body)); // not our map
+
+  // At zoom 2 the page is painted twice as large: picture points are twice the page's.
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"), "", "", "png", 640, 480, 480, "2.0")));
+  EXPECT_EQ(client.Picture().Pixels.Width, 640);
+  auto zoomed = ParsePosAnswer(client.Get(pos + "?100,60").Body);
+  ASSERT_TRUE(zoomed);
+  EXPECT_EQ(zoomed->Link, Url("next.html"));
+  EXPECT_EQ(zoomed->LinkRect.Left, 20);
+  EXPECT_EQ(zoomed->LinkRect.Top, 20);
+  EXPECT_EQ(zoomed->LinkRect.Right, 420);
+  EXPECT_EQ(zoomed->LinkRect.Bottom, 100);
+  EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?300,110").Body)); // beside it now
+  ASSERT_TRUE(IsPage(client.Click(400, 90, 400, 90)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+TEST_F(RenderServerTest, DragSelectsTextThatCopyTextReturns) {
+  TClient client = Client("delta");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  ASSERT_TRUE(IsPage(client.Click(11, 112, 130, 112)));
+  TReply copied = client.Get("/clip/?copy");
+  ASSERT_GE(copied.Body.size(), 3u);
+  EXPECT_EQ(copied.Body.front(), '"');
+  EXPECT_TRUE(copied.Body.substr(1).starts_with("Some words")) << copied.Body;
+  EXPECT_EQ(client.Get("/clip/").Body, copied.Body);
+}
+
+TEST_F(RenderServerTest, NewWindowsDialogsAndThePagesClipboardStayInTheOneTab) {
+  TClient client = Client("beta");
+  ASSERT_TRUE(IsPage(client.Page(Url("popup.html"))));
+  // A button that writes to the clipboard: "Get Server Clipboard" gives its text.
+  ASSERT_TRUE(IsPage(client.Click(100, 100, 100, 100)));
+  EXPECT_EQ(client.Get("/clip/").Body, "\"copied by the page\"");
+  // A confirmation nobody can answer is accepted instead of holding the page.
+  ASSERT_TRUE(IsPage(client.Click(100, 160, 100, 160)));
+  EXPECT_EQ(client.Last().Title, "Confirmed");
+  // A link into a new window opens its page in the client's tab.
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+TEST_F(RenderServerTest, TypedTextAndReturnSubmitTheForm) {
+  TClient client = Client("epsilon");
+  ASSERT_TRUE(IsPage(client.Page(Url("form.html"))));
+  ASSERT_TRUE(IsPage(client.Click(100, 25, 100, 25))); // into the text field
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "k", "amiga 500")));
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Rt")));
+  EXPECT_EQ(client.Last().Title, "Found: amiga 500");
+  EXPECT_EQ(client.Last().Url, Url("search?q=amiga+500"));
+}
+
+TEST_F(RenderServerTest, PageDownAndUpByTheViewHeightAndTheWholePage) {
+  TClient client = Client("zeta");
+  ASSERT_TRUE(IsPage(client.Page(Url("tall.html"), "", "", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 0");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pd", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 250");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pd", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 500");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Pu", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 250");
+  // Cursor down and up scroll as the page's own keys do (by Chromium's step of 40 pixels).
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "v", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 290");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "^", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Title, "Tall at 250");
+  // A "#" address within the same page: nothing loads, the tab shows the address.
+  ASSERT_TRUE(IsPage(client.Page(Url("tall.html#end"), "", "", "png", 640, 300, 250)));
+  EXPECT_EQ(client.Last().Url, Url("tall.html#end"));
+  EXPECT_EQ(client.Picture().Pixels.Height, 300);
+  // h = 0: the whole page in one picture.
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St", "png", 640, 0, 250)));
+  TDecodedPicture whole = client.Picture();
+  EXPECT_EQ(whole.Pixels.Width, 640);
+  EXPECT_EQ(whole.Pixels.Height, 5000);
+}
+
+TEST_F(RenderServerTest, DownloadOfferAndItsFile) {
+  TClient client = Client("eta");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  ASSERT_TRUE(IsPage(client.Click(50, 240, 50, 240)));
+  EXPECT_EQ(client.Last().Title, "Test Site Home"); // the page stays
+  ASSERT_TRUE(client.Last().DownloadLink.starts_with(server_->BaseUrl() + "/dl/"))
+      << client.Last().DownloadLink;
+  EXPECT_TRUE(client.Last().DownloadLink.ends_with("/file.zip"));
+  EXPECT_EQ(client.Last().DownloadMime, "application/zip");
+  // The client's download manager fetches it without the token.
+  TReply file = client.Get(client.Last().DownloadLink, false);
+  EXPECT_EQ(file.Status, 200);
+  EXPECT_EQ(file.Body, test::TTestSite::DownloadBytes());
+  // The offer is made once, not again with the next picture.
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St")));
+  EXPECT_EQ(client.Last().DownloadLink, "");
+  EXPECT_EQ(client.Get("/dl/00000000000000000000000000000000/file.zip", false).Status, 404);
+}
+
+TEST_F(RenderServerTest, AFileThatFailedOnceIsOfferedWithItsOwnType) {
+  TClient client = Client("iota");
+  ASSERT_TRUE(IsPage(client.Page(Url("late.zip")))); // the error page is shown
+  EXPECT_EQ(client.Last().DownloadLink, "");
+  ASSERT_TRUE(IsPage(client.Page(Url("late.zip"))));
+  EXPECT_TRUE(client.Last().DownloadLink.ends_with("/late.zip")) << client.Last().DownloadLink;
+  EXPECT_EQ(client.Last().DownloadMime, "application/zip");
+}
+
+TEST_F(RenderServerTest, WrongTokensAndOtherClientsPicturesAreRefused) {
+  TClient alpha = Client("alpha");
+  ASSERT_TRUE(IsPage(alpha.Page(Url("next.html"))));
+  for (const char* token : {"wrong", "", "alph", "alphaa"}) {
+    TClient stranger = Client(token);
+    EXPECT_EQ(stranger.Page(Url("index.html")).Status, 401) << token;
+    EXPECT_EQ(stranger.Get(alpha.Last().PicturePath).Status, 401) << token;
+  }
+  // Another client with a good token does not see alpha's picture.
+  EXPECT_EQ(Client("theta").Get(alpha.Last().PicturePath).Status, 404);
+  EXPECT_EQ(alpha.Get(alpha.Last().PicturePath).Status, 200);
+}
+
+TEST_F(RenderServerTest, BadInputIsAnsweredWithClearErrorsAndTheServerKeepsServing) {
+  TClient client = Client("theta");
+  const std::pair<TFormFields, const char*> forms[] = {
+      {{{"w", "100"}}, "no url"},
+      {{{"url", Url("index.html")}, {"w", "100000"}}, "w must be"},
+      {{{"url", Url("index.html")}, {"h", "99999999"}}, "h must be"},
+      {{{"url", "file:///etc/passwd"}}, "not file:"},
+      {{{"url", "chrome://settings"}}, "not chrome:"},
+      {{{"url", "view-source:" + Url("index.html")}}, "not view-source:"},
+      {{{"url", "data:text/html,<b>x</b>"}}, "not data:"},
+  };
+  for (const auto& [fields, error] : forms) {
+    TReply reply = client.Post(fields);
+    EXPECT_EQ(reply.Status, 200);
+    EXPECT_FALSE(reply.Body.starts_with("<HTML>"));
+    EXPECT_NE(reply.Body.find(error), std::string::npos) << reply.Body;
+  }
+  EXPECT_EQ(client.Get("/no/such/path").Status, 404);
+  // A click before this client has any page.
+  EXPECT_NE(client.Get("/map/1234.map?1,1,1,1").Body.find("no longer open"), std::string::npos);
+
+  // A page whose server never answers: a clear error after the load time-out.
+  TReply never = client.Page(Url("never"));
+  EXPECT_NE(never.Body.find("did not answer"), std::string::npos) << never.Body;
+  // A page that never finishes loading is shown as far as it rendered.
+  TReply slow = client.Page(Url("slow.html"));
+  ASSERT_TRUE(IsPage(slow)) << slow.Body;
+  EXPECT_EQ(client.Last().Title, "Test Site Slow");
+  ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+TEST_F(RenderServerTest, ClientsDoNotWaitForEachOther) {
+  // One client's page hangs until the load time-out; another's loads meanwhile.
+  const size_t before = site_->Server().RequestCount();
+  auto hanging = std::async(std::launch::async, [] { return Client("alpha").Page(Url("never")); });
+  ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, std::chrono::seconds(10)));
+  TClient other = Client("beta");
+  ASSERT_TRUE(IsPage(other.Page(Url("next.html"))));
+  EXPECT_EQ(hanging.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_NE(hanging.get().Body.find("did not answer"), std::string::npos);
+}
+
+TEST_F(RenderServerTest, AnIdleTabIsClosed) {
+  // A server of its own, whose tabs are closed after a second unused.
+  TRenderOptions options;
+  options.Port = 0;
+  options.IdleTabSeconds = 1;
+  TRenderServer quick(options);
+  quick.Start();
+  TClient client(quick.BaseUrl(), "");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  EXPECT_EQ(quick.TabCount(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (quick.TabCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(quick.TabCount(), 0u);
+  // Its page is gone with it; a new request opens a new tab.
+  EXPECT_NE(client.Click(50, 30, 50, 30).Body.find("no longer open"), std::string::npos);
+  EXPECT_TRUE(IsPage(client.Page(Url("next.html"))));
+}
+
+// Last: it ends the browser that all tests share.
+TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
+  const int startsBefore = server_->BrowserStarts();
+  const size_t before = site_->Server().RequestCount();
+  auto hanging = std::async(std::launch::async, [] { return Client("gamma").Page(Url("never")); });
+  ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, std::chrono::seconds(10)));
+  ::kill(server_->BrowserPid(), SIGKILL);
+  TReply reply = hanging.get();
+  EXPECT_FALSE(reply.Body.starts_with("<HTML>"));
+  EXPECT_NE(reply.Body.find("browser ended unexpectedly"), std::string::npos) << reply.Body;
+  EXPECT_GT(server_->BrowserStarts(), startsBefore);
+  // The same client and another one are served again.
+  TClient gamma = Client("gamma");
+  ASSERT_TRUE(IsPage(gamma.Page(Url("index.html"))));
+  ASSERT_TRUE(IsPage(gamma.Click(50, 30, 50, 30)));
+  EXPECT_EQ(gamma.Last().Title, "Test Site Next");
+  EXPECT_TRUE(IsPage(Client("alpha").Page(Url("index.html"))));
+}
+
+} // namespace
+} // namespace orvani::render
