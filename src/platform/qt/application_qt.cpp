@@ -42,10 +42,18 @@ public:
     window->installEventFilter(this);
   }
 
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
     case QEvent::Close:
       closing_ = true;
+      // A window closed while hidden sends no hide: the loop ends once its handler has run.
+      if (!static_cast<QWidget*>(watched)->isVisible()) {
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [window] {
+          if (window && !window->isVisible())
+            QCoreApplication::quit();
+        });
+      }
       break;
     case QEvent::Show:
       closing_ = false;

@@ -157,6 +157,30 @@ TEST(Application, CloseHandlerWithItsOwnLoopStillEndsTheLoop) {
   app.SetMainWindow(nullptr);
 }
 
+TEST(Application, HidingTheMainWindowKeepsTheLoopAndClosingItHiddenEndsIt) {
+  TApplication& app = *TApplication::Instance();
+  QWidget mainWindow;
+  app.SetMainWindow(&mainWindow);
+  bool boundReached = false;
+  bool runningAfterHide = false;
+  QTimer::singleShot(0, &mainWindow, [&] {
+    mainWindow.hide();
+    QTimer::singleShot(20, &mainWindow, [&] {
+      runningAfterHide = true;
+      mainWindow.close();
+    });
+  });
+  QTimer::singleShot(20000, [&boundReached] {
+    boundReached = true;
+    QCoreApplication::quit();
+  });
+  app.Run();
+  EXPECT_TRUE(runningAfterHide);
+  EXPECT_FALSE(boundReached);
+  ReopenGuiQueue();
+  app.SetMainWindow(nullptr);
+}
+
 TEST(Application, AByteOnTheEndSignalPipeEndsTheLoop) {
   TApplication& app = *TApplication::Instance();
   int fds[2];
