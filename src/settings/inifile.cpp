@@ -20,30 +20,19 @@ bool IsBlankOrControl(char c) {
   return byte <= 32 || byte == 127;
 }
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Names compare without regard to ASCII case: the lookup tables hold them lower-cased.
-std::string NameKey(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) {
-    c = LowerAscii(c);
-  }
-  return key;
-}
-
 // Calls take(line) for every line of text. Lines end with LF, CR LF or CR alone, so that a file
 // written on any system reads the same.
 template <typename Take> void ForEachLine(std::string_view text, Take take) {
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      take(text.substr(start));
-      return;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+      ++end;
     }
     take(text.substr(start, end - start));
+    if (end == text.size()) {
+      return;
+    }
     start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
 }
@@ -151,16 +140,20 @@ void TIniFile::Parse(const std::string& text) {
     }
     std::string key(StripView(line.substr(0, eq)));
     // Of two entries with one name only the first is ever read; the later one is dropped.
-    if (current->KeyIndex.emplace(NameKey(key), current->Entries.size()).second) {
+    if (FindEntry(*current, key) == nullptr) {
       current->Entries.push_back(
           {std::move(key), std::string(StripView(line.substr(eq + 1))), false});
+      TSection& section = *current;
+      section.KeyIndex.Add(section.Entries.back().Key, section.Entries.size() - 1,
+                           [&section](std::size_t entry) { return section.KeyOf(entry); });
     }
   });
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& name) const {
-  const auto found = sectionIndex_.find(NameKey(name));
-  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+  const long found = sectionIndex_.Find(
+      name, [this](std::size_t section) { return std::string_view(sections_[section].Name); });
+  return found < 0 ? nullptr : &sections_[static_cast<std::size_t>(found)];
 }
 
 TIniFile::TSection* TIniFile::FindSection(const std::string& name) {
@@ -168,14 +161,17 @@ TIniFile::TSection* TIniFile::FindSection(const std::string& name) {
 }
 
 TIniFile::TSection& TIniFile::AddSection(const std::string& name) {
-  sectionIndex_.emplace(NameKey(name), sections_.size());
   sections_.push_back({name, {}, {}});
+  sectionIndex_.Add(name, sections_.size() - 1, [this](std::size_t section) {
+    return std::string_view(sections_[section].Name);
+  });
   return sections_.back();
 }
 
 const TIniFile::TEntry* TIniFile::FindEntry(const TSection& section, const std::string& key) {
-  const auto found = section.KeyIndex.find(NameKey(key));
-  return found == section.KeyIndex.end() ? nullptr : &section.Entries[found->second];
+  const long found =
+      section.KeyIndex.Find(key, [&section](std::size_t entry) { return section.KeyOf(entry); });
+  return found < 0 ? nullptr : &section.Entries[static_cast<std::size_t>(found)];
 }
 
 std::optional<std::string> TIniFile::ReadValue(const std::string& section,
@@ -205,8 +201,9 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     stored.Value = value;
     return;
   }
-  found->KeyIndex.emplace(NameKey(key), found->Entries.size());
   found->Entries.push_back({key, value, false});
+  found->KeyIndex.Add(key, found->Entries.size() - 1,
+                      [found](std::size_t entry) { return found->KeyOf(entry); });
   changed_ = true;
 }
 

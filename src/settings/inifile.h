@@ -6,8 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "settings/nameindex.h"
 
 namespace orvani {
 
@@ -64,7 +66,8 @@ private:
   struct TSection {
     std::string Name;
     std::vector<TEntry> Entries;
-    std::unordered_map<std::string, std::size_t> KeyIndex; // lower-cased key -> entry
+    TNameIndex KeyIndex; // key -> entry
+    std::string_view KeyOf(std::size_t entry) const { return Entries[entry].Key; }
   };
 
   TIniFile() = default;
@@ -77,7 +80,7 @@ private:
   std::string fileName_;
   std::vector<std::string> leadingLines_; // lines before the first section, kept as they were
   std::vector<TSection> sections_;
-  std::unordered_map<std::string, std::size_t> sectionIndex_; // lower-cased name -> section
+  TNameIndex sectionIndex_; // name -> section
   bool changed_ = false;
 };
 
