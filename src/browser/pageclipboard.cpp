@@ -22,6 +22,8 @@ namespace {
 constexpr int kClipboardUnit = 0;
 // A clipboard answer is the text in quotation marks: shorter than this holds no text.
 constexpr std::size_t kShortestClipAnswer = 3;
+// The server's selected text or clipboard: past this it is refused rather than held.
+constexpr int64_t kMaxClipboardAnswerBytes = 16 << 20;
 
 bool StartsWithAddress(const std::string& text) {
   std::string head = text.substr(0, 8);
@@ -44,7 +46,11 @@ std::string PasteQuestion(const std::string& clip) {
 std::string FetchServerText(const std::string& url) {
   std::ostringstream body;
   try {
-    GetFile(url, OrvaniServerToken, body);
+    GetFile(url, OrvaniServerToken, body, kMaxClipboardAnswerBytes);
+  } catch (const THttpBodyTooLarge& e) {
+    std::cout << "Clipboard text not fetched: the server's answer is larger than "
+              << e.Limit() / (1 << 20) << " MiB" << std::endl;
+    return {};
   } catch (const THttpError& e) {
     std::cout << "Clipboard text not fetched: " << e.what() << std::endl;
   }

@@ -94,7 +94,9 @@ void WriteIndexLines(const std::string& path, const std::vector<std::string>& li
 // Appends one record to a day file, creating the file. When the record cannot be written whole,
 // the file is cut back to its old length, so that later records stay readable.
 void AppendToDayFile(const std::string& path, const std::string& record) {
-  TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  // A day file that is a symbolic link is refused rather than followed: visits go nowhere else.
+  TFileDescriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (file.Get() < 0)
     RaiseFileError("Cannot open", path, errno);
   struct stat before {};

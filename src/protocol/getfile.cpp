@@ -18,16 +18,19 @@ void SetWrpHeaders(THttpClient& client, const std::string& token) {
 }
 
 bool GetFile(const std::string& url, const std::string& token, const TFormFields& fields,
-             std::ostream& target) {
+             std::ostream& target, int64_t maxBodyBytes) {
   THttpClient client;
+  client.MaxBodyBytes = maxBodyBytes;
   SetWrpHeaders(client, token);
   client.AllowRedirects = false;
   client.Post(url, kFormContentType, BuildFormBody(fields), target);
   return true;
 }
 
-bool GetFile(const std::string& url, const std::string& token, std::ostream& target) {
+bool GetFile(const std::string& url, const std::string& token, std::ostream& target,
+             int64_t maxBodyBytes) {
   THttpClient client;
+  client.MaxBodyBytes = maxBodyBytes;
   return GetFileWith(client, url, token, target);
 }
 

@@ -18,12 +18,15 @@ std::string WrpUserAgent();
 void SetWrpHeaders(THttpClient& client, const std::string& token);
 
 // POSTs fields as a form body to url without following redirects; the answer body goes to target
-// whatever its status. A transport failure raises THttpError; otherwise the result is true.
+// whatever its status. A transport failure raises THttpError; otherwise the result is true. With
+// maxBodyBytes > 0 a longer body raises THttpBodyTooLarge.
 bool GetFile(const std::string& url, const std::string& token, const TFormFields& fields,
-             std::ostream& target);
+             std::ostream& target, int64_t maxBodyBytes = 0);
 
-// GETs url into target, following redirects. Failures as above.
-bool GetFile(const std::string& url, const std::string& token, std::ostream& target);
+// GETs url into target, following redirects. Failures as above; with maxBodyBytes > 0 a longer
+// body raises THttpBodyTooLarge.
+bool GetFile(const std::string& url, const std::string& token, std::ostream& target,
+             int64_t maxBodyBytes = 0);
 
 // The GET form on a client of the caller's, so that another thread can Terminate it.
 bool GetFileWith(THttpClient& client, const std::string& url, const std::string& token,

@@ -1,5 +1,6 @@
 // TNetworkThread::ImageFromMem: the decoding step of the fetch thread. It reads the HTML answer,
 // downloads the page picture into a temporary file and loads it.
+#include <cstdio>
 #include <fstream>
 
 #include "platform/os/drawers.h"
@@ -27,9 +28,29 @@ std::string LoaderErrorText(int number) {
 
 } // namespace
 
+void ReleaseFailedRequest(TPageData& rec) {
+  rec.DrawHandle.reset();
+  rec.PictureObject.reset();
+  if (!rec.ImageFile.empty()) {
+    // A file that was never made, or is gone already, changes nothing.
+    std::remove(ResolvePath(rec.ImageFile).c_str());
+    rec.ImageFile.clear();
+  }
+  for (std::string* text : {&rec.MapPath, &rec.Url, &rec.Title}) {
+    text->clear();
+    text->shrink_to_fit();
+  }
+  rec.Width = 0;
+  rec.Height = 0;
+}
+
 bool TNetworkThread::ImageFromMem(const std::string& answer) {
   TPageData& rec = *PageData;
   TWrpAnswer doc = ReadWrpAnswer(answer);
+  if (!doc.Error.empty()) {
+    ErrorText = doc.Error;
+    return false;
+  }
   rec.MapPath.clear();
   rec.Title = doc.Title;
   std::string picturePath = doc.PicturePath;
@@ -46,6 +67,13 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
     ErrorText = "No Image found";
     return false;
   }
+  std::string pictureUrl;
+  try {
+    pictureUrl = PictureUrl(baseUrl_, picturePath);
+  } catch (const TForeignPathError& e) {
+    ErrorText = e.what();
+    return false;
+  }
 
   rec.ImageFile = FreeTempName("Img", 5, ".tmp");
   SetStatus(50, "Download Image");
@@ -59,7 +87,15 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
       ErrorText = "Error downloading Image";
       return false;
     }
-    client.Get(PictureUrl(baseUrl_, picturePath), file);
+    // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
+    client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
+    try {
+      client.Get(pictureUrl, file);
+    } catch (const THttpBodyTooLarge& e) {
+      ErrorText = "The page picture is larger than " + std::to_string(e.Limit() >> 20) +
+                  " MiB, the largest picture that can be shown: not loaded";
+      return false;
+    }
     file.close();
     if (client.ResponseStatusCode() != 200) {
       ErrorText = "Error get Image " + client.ResponseStatusText() + "(" +

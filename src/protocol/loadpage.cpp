@@ -32,7 +32,11 @@ void SendStopRescue(const TFormWindow& window, const TGeneralPrefs& prefs) {
   TFormFields fields;
   GetFormSettings(fields, Services().StopRescueUrl, window, prefs);
   std::ostringstream discarded;
-  GetFile(OrvaniBaseURL, OrvaniServerToken, fields, discarded);
+  try {
+    GetFile(OrvaniBaseURL, OrvaniServerToken, fields, discarded, kMaxAnswerBytes);
+  } catch (const THttpBodyTooLarge&) {
+    // The answer is not read anyway; one without end is simply cut off.
+  }
 }
 
 } // namespace orvani

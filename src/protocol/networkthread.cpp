@@ -59,6 +59,10 @@ void TNetworkThread::Execute() {
   RunRequest(answer);
   answer.clear();
   answer.shrink_to_fit();
+  // A failed request gives the window nothing to show; what it took is not kept for it.
+  if (!Success) {
+    ReleaseFailedRequest(*PageData);
+  }
   Deliver();
   {
     std::lock_guard<std::mutex> lock(clientMutex_);
@@ -77,6 +81,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
   THttpClient& client = Client();
   client.AllowRedirects = true;
   SetWrpHeaders(client, token_);
+  client.MaxBodyBytes = kMaxAnswerBytes;
   try {
     SetStatus(10, "Loading Page");
     std::ostringstream body;
@@ -93,6 +98,10 @@ void TNetworkThread::RunRequest(std::string& answer) {
       return;
     }
     answer = std::move(body).str();
+  } catch (const THttpBodyTooLarge& e) {
+    ErrorText = "The server's answer is larger than " + std::to_string(e.Limit() >> 20) +
+                " MiB: the page was not read";
+    return;
   } catch (const std::exception& e) {
     ErrorText = e.what();
     return;

@@ -15,6 +15,14 @@
 
 namespace orvani {
 
+// The largest page answer read. A rendering server's page description is a few kilobytes; past
+// this the request fails with a clear error instead of holding whatever the server sends.
+inline constexpr int64_t kMaxAnswerBytes = 4 << 20;
+
+// What a failed request leaves: its picture object, drawing handle and picture file are released
+// at once, and the answer's texts with them. The record itself stays with its owner.
+void ReleaseFailedRequest(TPageData& rec);
+
 class TNetworkThread : public TThread {
 public:
   // rec stays owned by the caller (the main window's RunningRequests). The server's base URL and

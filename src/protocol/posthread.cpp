@@ -73,6 +73,8 @@ void TPosThread::LookUp(TPoint point, const std::string& mapPath) {
     {
       std::lock_guard<std::mutex> lock(clientMutex_);
       client_ = std::make_unique<THttpClient>();
+      // A link and its rectangle: a lookup answer past this size is no answer.
+      client_->MaxBodyBytes = kMaxPosAnswerBytes;
       if (Terminated()) {
         client_->Terminate();
       }

@@ -14,6 +14,9 @@
 
 namespace orvani {
 
+// The largest position lookup answer read (two short lines); a larger one reports no link.
+inline constexpr int64_t kMaxPosAnswerBytes = 256 * 1024;
+
 class TPosThread : public TThread {
 public:
   // Keeps baseUrl and token for its whole life.

@@ -1,70 +1,31 @@
 #include "protocol/wrphtml.h"
 
-#include <gumbo.h>
-
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "protocol/textutil.h"
+#include "protocol/htmlentities.h"
+#include "protocol/htmltokens.h"
 
 namespace orvani {
 
 namespace {
 
-struct TGumboDeleter {
-  void operator()(GumboOutput* output) const {
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-  }
-};
-using TGumboDocument = std::unique_ptr<GumboOutput, TGumboDeleter>;
+// Elements that have no content and no end tag: they never hold children.
+constexpr std::string_view kVoidElements[] = {
+    "area", "base", "br",    "col",   "embed",  "hr",    "img",   "image",
+    "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
 
-const GumboAttribute* FindAttribute(const GumboNode* node, const char* name) {
-  return gumbo_get_attribute(&node->v.element.attributes, name);
-}
+// End tags of a form's descendants are matched this far down the open elements, so that a
+// stray end tag costs a bounded look.
+constexpr size_t kEndTagSearchDepth = 64;
 
-// A missing attribute reads as empty.
-std::string AttributeText(const GumboNode* node, const char* name) {
-  const GumboAttribute* attr = FindAttribute(node, name);
-  return attr ? std::string(attr->value) : std::string();
-}
-
-const GumboVector* ChildrenOf(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-    return &node->v.element.children;
-  }
-  if (node->type == GUMBO_NODE_DOCUMENT) {
-    return &node->v.document.children;
-  }
-  return nullptr;
-}
-
-// Every node below root in document order, root first. Iterative: answers may nest deeply.
-std::vector<const GumboNode*> NodesInOrder(const GumboNode* root) {
-  std::vector<const GumboNode*> order;
-  std::vector<const GumboNode*> pending{root};
-  while (!pending.empty()) {
-    const GumboNode* node = pending.back();
-    pending.pop_back();
-    order.push_back(node);
-    if (const GumboVector* children = ChildrenOf(node)) {
-      for (unsigned i = children->length; i > 0; --i) {
-        pending.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
-      }
+bool IsVoid(std::string_view name) {
+  for (std::string_view v : kVoidElements) {
+    if (SameHtmlName(name, v)) {
+      return true;
     }
   }
-  return order;
-}
-
-// All text inside node.
-std::string TextOf(const GumboNode* node) {
-  std::string text;
-  for (const GumboNode* n : NodesInOrder(node)) {
-    if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
-        n->type == GUMBO_NODE_CDATA) {
-      text += n->v.text.text;
-    }
-  }
-  return text;
+  return false;
 }
 
 std::string WithoutFirst(std::string text, std::string_view what) {
@@ -75,88 +36,231 @@ std::string WithoutFirst(std::string text, std::string_view what) {
   return text;
 }
 
-void ApplyLinkRules(const GumboNode* link, TWrpAnswer& answer) {
-  std::string href = AttributeText(link, "href");
-  std::string text = TextOf(link);
-  if (href.starts_with("/map/")) {
-    answer.MapPath = href;
+class TAnswerReader {
+public:
+  TWrpAnswer Read(std::string_view html) {
+    THtmlTokenizer tokenizer(html);
+    THtmlToken token;
+    while (answer_.Error.empty() && tokenizer.Next(token)) {
+      switch (token.Kind) {
+      case THtmlTokenKind::Text:
+        OnText(token);
+        break;
+      case THtmlTokenKind::StartTag:
+        OnStartTag(token);
+        break;
+      case THtmlTokenKind::EndTag:
+        OnEndTag(token);
+        break;
+      }
+    }
+    CloseLink();
+    if (haveTitle_ || inTitle_) {
+      answer_.Title = WithoutFirst(std::move(title_), "WRP ");
+    }
+    if (!answer_.Error.empty()) {
+      TWrpAnswer failed;
+      failed.Error = std::move(answer_.Error);
+      return failed;
+    }
+    return std::move(answer_);
   }
-  if (text.find("Web Rendering Proxy") != std::string::npos) {
-    answer.WRPVersionText = text;
-  }
-  if (text.find("Orvani-Server") != std::string::npos) {
-    answer.ServerVersionText = text;
-  }
-  if (text == "Download" && !href.empty()) {
-    answer.DownloadLink = href;
-    answer.DownloadMime = AttributeText(link, "name");
-  }
-}
 
-// The value of the first direct child element of form that carries a "name" attribute; empty when
-// no child carries one. The HTML reader has already turned every "&amp;" of the raw text into "&"
-// (and decoded the other character references) in one pass; a second pass would change a URL that
-// really holds "&amp;".
-std::string FormUrl(const GumboNode* form) {
-  const GumboVector& children = form->v.element.children;
-  for (unsigned i = 0; i < children.length; ++i) {
-    const auto* child = static_cast<const GumboNode*>(children.data[i]);
-    if (child->type == GUMBO_NODE_ELEMENT && FindAttribute(child, "name") != nullptr) {
-      return AttributeText(child, "value");
+private:
+  // A link being read: an "a" with "href" until its end tag (or the next "a").
+  struct TOpenLink {
+    bool Open = false;
+    std::string Href;
+    std::string Name;
+    std::string Text;
+    uint64_t Order = 0;
+  };
+
+  // Later links win; an "area" inside an open "a" comes after it, though the "a" is applied when
+  // it closes. Each rule therefore keeps the document position of the link that set it.
+  struct TOrdered {
+    uint64_t MapPath = 0, WrpVersion = 0, ServerVersion = 0, Download = 0;
+  };
+
+  void Fail(const char* what) {
+    if (answer_.Error.empty()) {
+      answer_.Error = std::string("The server's answer holds a ") + what + " longer than " +
+                      std::to_string(kMaxAnswerFieldBytes / 1024) + " KiB: the page was not read";
     }
   }
-  return {};
-}
 
-// The answer up to its kMaxAnswerTags-th tag. The HTML reader needs time that grows with the
-// square of the nesting depth and stack in proportion to it; a rendering server's answer holds a
-// few dozen tags, so this bound only ever cuts a broken or hostile answer.
-std::string_view BoundedAnswer(std::string_view html) {
-  size_t tags = 0;
-  for (size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1)) {
-    if (++tags > kMaxAnswerTags) {
-      return html.substr(0, pos);
+  // A field's value, decoded; empty (and the answer failed) when it is too long.
+  std::string Field(std::string_view raw, const char* what) {
+    if (raw.size() > kMaxAnswerFieldBytes) {
+      Fail(what);
+      return {};
+    }
+    std::string value = DecodeCharacterReferences(raw, true);
+    if (value.size() > kMaxAnswerFieldBytes) {
+      Fail(what);
+      return {};
+    }
+    return value;
+  }
+
+  static std::string_view RawAttribute(const THtmlToken& token, std::string_view name) {
+    const THtmlAttribute* attribute = token.Find(name);
+    return attribute ? attribute->RawValue : std::string_view();
+  }
+
+  void AppendText(std::string& to, const THtmlToken& token, const char* what) {
+    const std::string piece = token.TextHasReferences
+                                  ? DecodeCharacterReferences(token.Text, false)
+                                  : std::string(token.Text);
+    if (to.size() + piece.size() > kMaxAnswerFieldBytes) {
+      Fail(what);
+      return;
+    }
+    to += piece;
+  }
+
+  void OnText(const THtmlToken& token) {
+    if (inTitle_) {
+      AppendText(title_, token, "page title");
+    }
+    if (link_.Open) {
+      AppendText(link_.Text, token, "link text");
     }
   }
-  return html;
-}
+
+  void OnStartTag(const THtmlToken& token) {
+    inTitle_ = false;
+    const std::string_view name = token.Name;
+    if (SameHtmlName(name, "title") && !haveTitle_) {
+      haveTitle_ = true;
+      inTitle_ = true;
+    } else if ((SameHtmlName(name, "img") || SameHtmlName(name, "image")) && !haveImage_) {
+      haveImage_ = true;
+      answer_.PicturePath = Field(RawAttribute(token, "src"), "picture path");
+    } else if (SameHtmlName(name, "a")) {
+      // An "a" inside an "a" closes the outer one, as browsers read it.
+      CloseLink();
+      if (const THtmlAttribute* href = token.Find("href")) {
+        link_.Open = true;
+        link_.Href = Field(href->RawValue, "link address");
+        link_.Name = Field(RawAttribute(token, "name"), "download type");
+        link_.Text.clear();
+        link_.Order = ++order_;
+      }
+    } else if (SameHtmlName(name, "area")) {
+      ApplyLinkRules(Field(RawAttribute(token, "href"), "link address"),
+                     Field(RawAttribute(token, "name"), "download type"), {}, ++order_);
+    }
+
+    if (SameHtmlName(name, "form")) {
+      if (!inForm_) { // a form inside a form is no element of its own
+        inForm_ = true;
+        formDecided_ = false;
+        formOpen_.clear();
+      }
+      return;
+    }
+    if (!inForm_) {
+      return;
+    }
+    if (formOpen_.empty() && !formDecided_ && answer_.Url.empty()) {
+      if (token.Find("name") != nullptr) {
+        formDecided_ = true;
+        // The value's character references are read once, "&amp;" among them: a URL that
+        // really holds "&amp;" keeps it.
+        answer_.Url = Field(RawAttribute(token, "value"), "page URL");
+      }
+    }
+    if (!IsVoid(name)) {
+      formOpen_.push_back(name);
+    }
+  }
+
+  void OnEndTag(const THtmlToken& token) {
+    if (inTitle_) {
+      inTitle_ = false;
+    }
+    const std::string_view name = token.Name;
+    if (SameHtmlName(name, "a")) {
+      CloseLink();
+    }
+    if (!inForm_) {
+      return;
+    }
+    if (SameHtmlName(name, "form")) {
+      inForm_ = false;
+      formOpen_.clear();
+      return;
+    }
+    for (size_t i = 0; i < formOpen_.size() && i < kEndTagSearchDepth; ++i) {
+      const size_t at = formOpen_.size() - 1 - i;
+      if (formOpen_[at].size() == name.size() && SameHtmlName(formOpen_[at], LowerName(name))) {
+        formOpen_.resize(at);
+        return;
+      }
+    }
+  }
+
+  std::string_view LowerName(std::string_view name) {
+    lowerName_.assign(name.begin(), name.end());
+    for (char& c : lowerName_) {
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    return lowerName_;
+  }
+
+  void CloseLink() {
+    if (!link_.Open) {
+      return;
+    }
+    link_.Open = false;
+    ApplyLinkRules(std::move(link_.Href), std::move(link_.Name), std::move(link_.Text),
+                   link_.Order);
+  }
+
+  void ApplyLinkRules(std::string href, std::string name, std::string text, uint64_t order) {
+    if (!answer_.Error.empty()) {
+      return;
+    }
+    if (href.starts_with("/map/") && order > ordered_.MapPath) {
+      ordered_.MapPath = order;
+      answer_.MapPath = href;
+    }
+    if (text.find("Web Rendering Proxy") != std::string::npos && order > ordered_.WrpVersion) {
+      ordered_.WrpVersion = order;
+      answer_.WRPVersionText = text;
+    }
+    if (text.find("Orvani-Server") != std::string::npos && order > ordered_.ServerVersion) {
+      ordered_.ServerVersion = order;
+      answer_.ServerVersionText = text;
+    }
+    if (text == "Download" && !href.empty() && order > ordered_.Download) {
+      ordered_.Download = order;
+      answer_.DownloadLink = std::move(href);
+      answer_.DownloadMime = std::move(name);
+    }
+  }
+
+  TWrpAnswer answer_;
+  std::string title_;
+  bool haveTitle_ = false;
+  bool inTitle_ = false;
+  bool haveImage_ = false;
+  TOpenLink link_;
+  TOrdered ordered_;
+  uint64_t order_ = 0;
+  bool inForm_ = false;
+  bool formDecided_ = false;
+  std::vector<std::string_view> formOpen_; // elements open inside the current form
+  std::string lowerName_;
+};
 
 } // namespace
 
 TWrpAnswer ReadWrpAnswer(std::string_view html) {
-  TWrpAnswer answer;
-  html = BoundedAnswer(html);
-  TGumboDocument doc(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
-  if (!doc) {
-    return answer;
-  }
-  bool haveTitle = false;
-  bool haveImage = false;
-  std::vector<const GumboNode*> forms;
-  for (const GumboNode* node : NodesInOrder(doc->document)) {
-    if (node->type != GUMBO_NODE_ELEMENT) {
-      continue;
-    }
-    GumboTag tag = node->v.element.tag;
-    if (tag == GUMBO_TAG_TITLE && !haveTitle) {
-      haveTitle = true;
-      answer.Title = WithoutFirst(TextOf(node), "WRP ");
-    } else if (tag == GUMBO_TAG_IMG && !haveImage) {
-      haveImage = true;
-      answer.PicturePath = AttributeText(node, "src");
-    } else if (tag == GUMBO_TAG_AREA || (tag == GUMBO_TAG_A && FindAttribute(node, "href"))) {
-      ApplyLinkRules(node, answer);
-    } else if (tag == GUMBO_TAG_FORM) {
-      forms.push_back(node);
-    }
-  }
-  for (const GumboNode* form : forms) {
-    answer.Url = FormUrl(form);
-    if (!answer.Url.empty()) {
-      break;
-    }
-  }
-  return answer;
+  return TAnswerReader().Read(html);
 }
 
 } // namespace orvani

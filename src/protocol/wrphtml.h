@@ -17,13 +17,19 @@ struct TWrpAnswer {
   std::string DownloadLink;      // "href" of the last link whose text is "Download" ...
   std::string DownloadMime;      // ... and its "name" attribute
   std::string Url;               // the page URL from the first form that gives one
+  // Not empty when a field the client reads is longer than kMaxAnswerFieldBytes: the reason, for
+  // the user. The other fields are then not to be used.
+  std::string Error;
 };
 
-// Tags read of one answer; later ones are ignored (see BoundedAnswer).
-inline constexpr size_t kMaxAnswerTags = 8000;
+// The longest text kept of any one field read from an answer (title, a link's address, text or
+// type, the picture path, the page URL). A rendering server's fields are far shorter.
+inline constexpr size_t kMaxAnswerFieldBytes = 64 * 1024;
 
-// Reads an answer leniently (any bytes; an empty answer gives empty fields). Texts keep the
-// answer's UTF-8; character references are decoded as an HTML reader does.
+// Reads an answer leniently (any bytes; an empty answer gives empty fields), in one pass and in
+// time and memory linear in its size, however it nests. Texts keep the answer's bytes; character
+// references are decoded once, as an HTML reader does (so the page URL's "&amp;" becomes "&" in
+// that one pass, and "&amp;amp;" becomes "&amp;").
 TWrpAnswer ReadWrpAnswer(std::string_view html);
 
 } // namespace orvani

@@ -17,6 +17,8 @@ std::unique_ptr<THttpClient> NewDistributorClient(const std::string& accessToken
                                                   const std::string& clientId) {
   auto client = std::make_unique<THttpClient>();
   client->AllowRedirects = true;
+  client->MaxBodyBytes = kMaxDistributorAnswerBytes;
+  client->KeepBodyStartPastLimit = true;
   client->SetRequestHeader("Bearer", accessToken);
   client->SetRequestHeader("User-Agent", clientId);
   return client;
@@ -93,7 +95,14 @@ bool TWRPDistributor::StartWRP() {
   client->TimeoutMs = pingTimes_.RequestTimeoutMs;
   try {
     std::ostringstream answer;
-    client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
+    try {
+      client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
+    } catch (const THttpBodyTooLarge&) {
+      // What came before the limit is kept for the error log, which says that it was cut.
+      WriteConsoleLine("The distributor's answer is larger than " +
+                           std::to_string(kMaxDistributorAnswerBytes) + " bytes: it was cut",
+                       accessToken_);
+    }
     body = answer.str();
     started_ = StartAccepted(client->ResponseStatusCode());
     if (!started_) {

@@ -17,6 +17,10 @@
 
 namespace orvani {
 
+// The largest distributor answer read; a session's answer is a few hundred bytes. What lies past
+// it is not read (the error log shows how it began).
+inline constexpr int64_t kMaxDistributorAnswerBytes = 1 << 20;
+
 class THttpClient;
 
 // Waits of the keep-alive thread: the first ping goes out after FirstPingMs, the next ones

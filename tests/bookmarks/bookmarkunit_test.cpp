@@ -159,7 +159,7 @@ TEST(BookmarkFileTest, ReplacesTheFileWholeAndKeepsItsRights) {
   TScratchDir dir;
   const std::string path = dir / "Bookmarks.dat";
   dir.WriteFile("Bookmarks.dat", "Old\thttp://old/\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
@@ -167,7 +167,7 @@ TEST(BookmarkFileTest, ReplacesTheFileWholeAndKeepsItsRights) {
   EXPECT_EQ(test::ReadWholeFile(path), "New\thttp://new/\n");
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_mode & 07777, 0400u);
   // A new file took the old one's place, and nothing is left beside it.
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the reader of the rendering server's HTML answer and checks that what
-// it reports keeps the shapes the fetch thread relies on.
+// it reports keeps the shapes the fetch thread relies on: no field past its cap, nothing but the
+// reason from a failed answer. CI runs it with inputs of up to 1 MiB and a memory limit, so that
+// an answer that the reader handles in more than linear time or memory shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!answer.DownloadMime.empty() && answer.DownloadLink.empty()) {
     abort();
+  }
+  for (const std::string* field :
+       {&answer.Title, &answer.PicturePath, &answer.MapPath, &answer.WRPVersionText,
+        &answer.ServerVersionText, &answer.DownloadLink, &answer.DownloadMime, &answer.Url}) {
+    if (field->size() > orvani::kMaxAnswerFieldBytes) {
+      abort();
+    }
+    if (!answer.Error.empty() && !field->empty()) {
+      abort();
+    }
   }
   (void)orvani::ServerErrorText(html);
   (void)orvani::ClipboardAnswerText(html);

@@ -87,6 +87,16 @@ TEST_F(HistoryStoreTest, FirstVisitCreatesDrawerIndexAndDayFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(history_), fs::directory_iterator()), 2);
 }
 
+// Today's day file as a link to another file is not followed: the visit is not written anywhere.
+TEST_F(HistoryStoreTest, DayFileThatIsALinkIsNotFollowed) {
+  MakeHistory("20261202\n");
+  const std::string target = scratch_ + "/elsewhere.txt";
+  WriteBytes(target, "someone else's file\n");
+  fs::create_symlink(target, File("20261202.dat"));
+  EXPECT_THROW(AddHistory("https://www.example.com/"), std::exception);
+  EXPECT_EQ(ReadBytes(target), "someone else's file\n");
+}
+
 TEST_F(HistoryStoreTest, DrawerIsHistoryInTheProgramDrawer) {
   test::TScopedEnv home("ORVANI_HOME", scratch_ + "/home");
   SetHistoryBaseDir("");

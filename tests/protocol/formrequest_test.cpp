@@ -166,6 +166,28 @@ TEST(RequestUrls, EveryForm) {
   EXPECT_EQ(ServerClipboardUrl(base), "http://wrp.test:8080/clip/");
 }
 
+// Paths from an answer can only ever be paths on the rendering server.
+TEST(RequestUrls, PathsThatLeaveTheServerAreRefused) {
+  const std::string base = "http://wrp.test:8080";
+  for (const char* path : {"@127.0.0.1:47312/img/x.png", ":9999/img/x.png", "x.png",
+                           ".evil.example/x", "\\evil/x", "/img/\r\nHost: x", "/a b"}) {
+    EXPECT_THROW(PictureUrl(base, path), TForeignPathError) << path;
+    EXPECT_THROW(ClickRequestUrl(base, path, 1, 2, 3, 4), TForeignPathError) << path;
+    EXPECT_THROW(PosLookupUrl(base, path, 1, 2), TForeignPathError) << path;
+  }
+  try {
+    PictureUrl(base, "@other.example/\x1b[2J");
+    ADD_FAILURE();
+  } catch (const TForeignPathError& e) {
+    EXPECT_EQ(std::string(e.what()), "The server's picture path \"@other.example/\\x1B[2J\" does "
+                                     "not lead to the rendering server: not requested");
+  }
+  // Odd but harmless: these stay on the server.
+  EXPECT_EQ(PictureUrl(base, "//evil.example/x"), "http://wrp.test:8080//evil.example/x");
+  EXPECT_EQ(PictureUrl(base, "/img/@x:1/y"), "http://wrp.test:8080/img/@x:1/y");
+  EXPECT_EQ(PictureUrl("https://[::1]:9443", "/i.png"), "https://[::1]:9443/i.png");
+}
+
 TEST(PageAnswer, HtmlCheckOnTheFirstSixBytes) {
   EXPECT_TRUE(IsHtmlAnswer("<HTML><BODY>"));
   EXPECT_TRUE(IsHtmlAnswer("<html>"));

@@ -56,6 +56,24 @@ TEST_F(PosLookup, AsksThePosPathAndDeliversInTheGuiThread) {
   EXPECT_EQ(lookups[0].Header("Bearer"), "tok");
 }
 
+// An oversized answer reports nothing; the next lookup works again.
+TEST_F(PosLookup, OversizedAnswerReportsNothing) {
+  server.Configure([](auto& c) {
+    c.PosAnswerFor["1,1"] = "https://" + std::string(kMaxPosAnswerBytes, 'l') + "\n1,1,5,5";
+  });
+  testing::internal::CaptureStdout();
+  NewPosThread({1, 1}, "/map/1.map");
+  ASSERT_TRUE(server.WaitForRequests(1, "/pos/"));
+  NewPosThread({3, 3}, "/map/1.map");
+  const bool third = WaitReported(1);
+  const std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(third);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].Link, "https://link.example/3/3");
+  EXPECT_NE(console.find("Exception The answer is larger than 262144 bytes"), std::string::npos)
+      << console;
+}
+
 TEST_F(PosLookup, WithoutAMapPathTheBaseUrlIsAsked) {
   NewPosThread({3, 4}, "");
   ASSERT_TRUE(WaitReported(1));

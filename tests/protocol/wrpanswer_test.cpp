@@ -36,7 +36,7 @@ TEST(WrpAnswer, EmptyAndBrokenAnswers) {
   }
 }
 
-TEST(WrpAnswer, DeeplyNestedAnswerIsReadUpToTheTagBound) {
+TEST(WrpAnswer, DeeplyNestedAnswerIsReadWhole) {
   std::string html = "<html><head><title>WRP Deep</title></head><body><img src=\"/img/1.gif\">";
   for (int i = 0; i < 200000; ++i) {
     html += "<div>";
@@ -45,14 +45,88 @@ TEST(WrpAnswer, DeeplyNestedAnswerIsReadUpToTheTagBound) {
   TWrpAnswer a = ReadWrpAnswer(html);
   EXPECT_EQ(a.Title, "Deep");
   EXPECT_EQ(a.PicturePath, "/img/1.gif");
-  EXPECT_EQ(a.MapPath, "");
+  EXPECT_EQ(a.MapPath, "/map/late.map");
+}
 
-  std::string flat = "<html>";
-  for (size_t i = 0; i + 3 < kMaxAnswerTags; ++i) {
-    flat += "<b>";
+// Thousands of nested formatting elements made the former tree builder take seconds and
+// gigabytes; one pass reads them at the speed of any other bytes.
+TEST(WrpAnswer, FormattingBombIsReadInOnePass) {
+  std::string html = "<html><title>WRP Bomb</title><body>";
+  for (int i = 0; i < 100000; ++i) {
+    html += "<b class=c" + std::to_string(i) + "><p>x";
   }
-  EXPECT_EQ(ReadWrpAnswer(flat + "<img src=\"/img/in.gif\">").PicturePath, "/img/in.gif");
-  EXPECT_EQ(ReadWrpAnswer(flat + "<b><b><img src=\"/img/out.gif\">").PicturePath, "");
+  html += "<img src=\"/img/after.png\"><a href=\"/map/after.map\">m</a>";
+  TWrpAnswer a = ReadWrpAnswer(html);
+  EXPECT_EQ(a.Error, "");
+  EXPECT_EQ(a.Title, "Bomb");
+  EXPECT_EQ(a.PicturePath, "/img/after.png");
+  EXPECT_EQ(a.MapPath, "/map/after.map");
+}
+
+TEST(WrpAnswer, OverlongFieldsFailWithTheirName) {
+  const std::string big(kMaxAnswerFieldBytes + 1, 'x');
+  const std::string fits(kMaxAnswerFieldBytes, 'x');
+  struct Case {
+    std::string html;
+    const char* field; // empty: no error
+  };
+  const Case cases[] = {
+      {"<title>" + big + "</title><img src=/i.png>", "page title"},
+      {"<title>" + fits + "</title><img src=/i.png>", ""},
+      {"<img src=\"/" + big + "\">", "picture path"},
+      {"<img src=/i.png><a href=\"/map/" + big + "\">m</a>", "link address"},
+      {"<img src=/i.png><area href=\"/map/" + big + "\">", "link address"},
+      {"<img src=/i.png><a href=/x>" + big + "</a>", "link text"},
+      {"<img src=/i.png><a href=/x name=\"" + big + "\">Download</a>", "download type"},
+      {"<img src=/i.png><form><input name=url value=\"" + big + "\"></form>", "page URL"},
+      // Values the client does not read may be of any length.
+      {"<img src=/i.png style=\"" + big + "\"><a>" + big + "</a><p>" + big, ""},
+  };
+  for (const Case& c : cases) {
+    TWrpAnswer a = ReadWrpAnswer("<html>" + c.html + "</html>");
+    if (*c.field == '\0') {
+      EXPECT_EQ(a.Error, "") << c.html.substr(0, 40);
+      EXPECT_EQ(a.PicturePath, "/i.png") << c.html.substr(0, 40);
+    } else {
+      EXPECT_EQ(a.Error, std::string("The server's answer holds a ") + c.field +
+                             " longer than 64 KiB: the page was not read");
+      EXPECT_EQ(a.PicturePath, "") << "no field of a failed answer is used";
+    }
+  }
+}
+
+TEST(WrpAnswer, CharacterReferencesAndTokenizerRules) {
+  struct Case {
+    const char* html;
+    const char* title;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"<title>&lt;a&gt; &eacute;&#233;&#xE9; &copy &notit; &#0; &#x80;</title><img src=/a>",
+       "<a> \xC3\xA9\xC3\xA9\xC3\xA9 \xC2\xA9 \xC2\xACit; \xEF\xBF\xBD \xE2\x82\xAC", "/a"},
+      // In an attribute a legacy name before "=" or a letter stays as written.
+      {"<img src=\"/p?a=1&copy=2&amp;b&copyx\">", "", "/p?a=1&copy=2&b&copyx"},
+      {"<img src='/single' src=/second>", "", "/single"},
+      {"<!-- <img src=/commented> --><img src=/real>", "", "/real"},
+      {"<script>document.write('<img src=/scripted>')</script><img src=/real>", "", "/real"},
+      {"<TITLE>WRP <b>not a tag</b></TITLE><IMG SRC=/upper>", "<b>not a tag</b>", "/upper"},
+      {"<title>a < b</title>< img src=/no><image src=/image>", "a < b", "/image"},
+      {"<img src=\"/cut", "", ""},
+  };
+  for (const Case& c : cases) {
+    TWrpAnswer a = ReadWrpAnswer(c.html);
+    EXPECT_EQ(a.Title, c.title) << c.html;
+    EXPECT_EQ(a.PicturePath, c.picture) << c.html;
+  }
+}
+
+TEST(WrpAnswer, AreaInsideAnOpenLinkComesAfterIt) {
+  TWrpAnswer a = ReadWrpAnswer(
+      "<html><a href=\"/map/outer.map\">x<area href=\"/map/inner.map\"></a></html>");
+  EXPECT_EQ(a.MapPath, "/map/inner.map");
+  // A new "a" closes the one before it.
+  a = ReadWrpAnswer("<html><a href=/one>Down<a href=/two>load</a></html>");
+  EXPECT_EQ(a.DownloadLink, "");
 }
 
 TEST(WrpAnswer, TitleLosesOnlyTheFirstWrp) {

@@ -60,3 +60,32 @@ TEST(WriteErrorLog, OverwritesAndReportsAnUnwritablePath) {
   }
   fs::remove_all(dir);
 }
+
+TEST(ErrorLogText, HugeDistributorAnswerIsCutWithANote) {
+  const std::string prefix = "Error parse XML response \n";
+  const std::string body(400 * 1024, 'x');
+  const std::string text = ErrorLogText(prefix + body);
+  const std::string note = "[The text was cut here: only its first 65536 of " +
+                           std::to_string(prefix.size() + body.size()) + " bytes are logged]\n";
+  ASSERT_GT(text.size(), note.size());
+  EXPECT_EQ(text.substr(text.size() - note.size()), note);
+  EXPECT_EQ(text.size(), std::string("Error StartWRP\n").size() + kMaxLoggedErrorBytes + 1 +
+                             note.size());
+  // A text of exactly the limit is logged whole.
+  const std::string whole(kMaxLoggedErrorBytes, 'y');
+  EXPECT_EQ(ErrorLogText(whole), "Error StartWRP\n" + whole + "\n");
+}
+
+TEST(WriteErrorLog, IsReadableByItsOwnerOnly) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("errorlog_mode_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "ErrorLog_20260101-000000").string();
+  { std::ofstream(path) << "old"; }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  WriteErrorLog(path, "token-bearing text");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove_all(dir);
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 
+#include "session/errorlog.h"
 #include "support/distributordouble.h"
 
 using namespace orvani;
@@ -108,6 +109,23 @@ TEST_F(WRPDistributorTest, UnusableStartsSetTheErrorText) {
     EXPECT_EQ(local.Count("HEAD"), 0);
     EXPECT_EQ(local.Count("PUT"), 1);
   }
+}
+
+// A distributor that answers hundreds of megabytes is read only up to the limit; the error log
+// then shows how the answer began and says that it was cut.
+TEST_F(WRPDistributorTest, HugeErrorAnswerIsReadOnlyUpToTheLimit) {
+  dist.SetStart(403, std::string(3 << 20, 'E'));
+  auto wrp = NewDistributor();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(wrp->StartWRP());
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console, "The distributor's answer is larger than 1048576 bytes: it was cut\n");
+  const std::string prefix = "Start WRP, PUT returned: 403 Message: \n";
+  EXPECT_TRUE(wrp->ErrorText().starts_with(prefix));
+  EXPECT_EQ(wrp->ErrorText().size(), prefix.size() + kMaxDistributorAnswerBytes);
+  EXPECT_NE(ErrorLogText(wrp->ErrorText()).find("[The text was cut here: only its first 65536 of"),
+            std::string::npos);
+  EXPECT_FALSE(wrp->Started());
 }
 
 TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineAndTheErrorText) {

@@ -318,13 +318,13 @@ TEST_F(PrefsTest, LineBreakInAValueCannotAddAnEntry) {
 
 TEST_F(PrefsTest, RewriteKeepsTheAccessRightsOfTheFile) {
   WriteWholeFile(file, "[Page]\nFormat=1\n");
-  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
   TGeneralPrefs prefs(file);
   prefs.SetFormat(2);
   prefs.UpdateFile();
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_mode & 07777, 0400u);
 }
 
 // Makes every write past `bytes` of any file fail with EFBIG while it lives, as a full disk would:

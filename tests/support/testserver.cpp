@@ -449,7 +449,7 @@ struct TTestServer::Impl {
     }
     if (answer.Mode == TBodyMode::ContentLength && !HasHeader(answer.Headers, "Content-Length") &&
         answer.Status != 204 && answer.Status != 304) {
-      head += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\n";
+      head += "Content-Length: " + std::to_string(answer.Body.size() * answer.RepeatBody) + "\r\n";
     }
     if (answer.Mode == TBodyMode::Chunked && !noBody) {
       head += "Transfer-Encoding: chunked\r\n";
@@ -467,16 +467,20 @@ struct TTestServer::Impl {
 
     const std::string& body = answer.Body;
     size_t offset = 0;
+    size_t round = 0;
     bool first = true;
     for (;;) {
-      if (offset == answer.DropAfterBodyBytes) {
+      if (round == 0 && offset == answer.DropAfterBodyBytes) {
         return false;
       }
-      if (offset == answer.StallAfterBodyBytes && !Hold(generation)) {
+      if (round == 0 && offset == answer.StallAfterBodyBytes && !Hold(generation)) {
         return false;
       }
       if (offset >= body.size()) {
-        break;
+        if (body.empty() || ++round >= answer.RepeatBody) {
+          break;
+        }
+        offset = 0; // a client that went away, or Stop, ends the writes
       }
       if (!first && answer.PieceDelay.count() > 0 && !Pause(answer.PieceDelay)) {
         return false;

@@ -82,6 +82,11 @@ struct TScriptedAnswer {
   size_t StallAfterBodyBytes = kNever;
   // Send the headers and this many body bytes, then close the connection.
   size_t DropAfterBodyBytes = kNever;
+  // The body is sent this many times over (kNever: without end, until the client goes away or
+  // Stop), so that huge or endless answers need no memory here. The stall and drop marks count
+  // in the first round only. With ContentLength the announced length is the sum, unless Headers
+  // name one of their own (which may promise more than is ever sent).
+  size_t RepeatBody = 1;
 
   static TScriptedAnswer Text(std::string body, std::string contentType = "text/plain");
   static TScriptedAnswer WithStatus(int status, std::string reason, std::string body = {});

@@ -26,6 +26,20 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The answer's body is larger than THttpClient::MaxBodyBytes (announced or received). Raised as
+// soon as that is known: on the announced length before any body byte is stored, or on the first
+// piece past the limit.
+class THttpBodyTooLarge : public THttpError {
+public:
+  explicit THttpBodyTooLarge(int64_t limit)
+      : THttpError("The answer is larger than " + std::to_string(limit) + " bytes"),
+        limit_(limit) {}
+  int64_t Limit() const { return limit_; }
+
+private:
+  int64_t limit_;
+};
+
 class THttpClient {
 public:
   static constexpr int kMaxRedirects = 16;
@@ -36,20 +50,28 @@ public:
   THttpClient& operator=(const THttpClient&) = delete;
 
   // Request headers by name. Setting a name again replaces its value (names compare without
-  // regard to case). A header named "Bearer" is sent only to the host (and port) of the URL first
-  // asked; a redirect to another host drops it. A "Host" header set here is replaced on every hop
+  // regard to case). A header named "Bearer" is sent only to the scheme, host and port of the URL
+  // first asked; a redirect elsewhere drops it. A "Host" header set here is replaced on every hop
   // by the host actually asked. A name or value with a line break makes the exchange fail.
   void SetRequestHeader(const std::string& name, const std::string& value);
   void RemoveRequestHeader(const std::string& name);
   void ClearRequestHeaders();
 
-  // Redirects are followed only when enabled, at most kMaxRedirects; one more is an error.
+  // Redirects are followed only when enabled, at most kMaxRedirects; one more is an error. Once a
+  // hop went over https, a redirect to http is refused with an error before anything is sent.
   // Relative targets are resolved against the URL that redirected. Each hop carries exactly one
   // Host header, naming the host actually asked.
   bool AllowRedirects = false;
   // Empty: every status is accepted. Otherwise a status not in the list raises THttpError after
   // the answer has been read.
   std::vector<int> AllowedStatusCodes;
+  // Largest body stored into the target; 0 = no limit. Past it the exchange fails with
+  // THttpBodyTooLarge (redirect bodies, which are thrown away, do not count).
+  int64_t MaxBodyBytes = 0;
+  // True: a body over MaxBodyBytes is first stored up to the limit (its length announced or not),
+  // so that the caller can show how it began; false: an announced length over the limit fails
+  // before any body byte.
+  bool KeepBodyStartPastLimit = false;
   // Time allowed for the connection to be made; 0 = libcurl's default.
   uint32_t ConnectTimeoutMs = 0;
   // Time allowed for a whole exchange, from the first connection to the last byte of the final

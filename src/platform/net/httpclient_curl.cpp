@@ -4,6 +4,7 @@
 #include "platform/net/httpclient.h"
 
 #include "platform/amisslsockets.h"
+#include "platform/net/httpstatusline.h"
 #include "platform/net/services.h"
 
 #include <curl/curl.h>
@@ -173,17 +174,9 @@ struct THttpClient::Impl {
     Lines.clear();
     Location.clear();
     HeadersDone = false;
-    size_t space = line.find(' ');
-    Status = 0;
-    Reason.clear();
-    if (space == std::string::npos) {
-      return;
-    }
-    size_t codeEnd = line.find(' ', space + 1);
-    Status = std::atoi(line.substr(space + 1, codeEnd - space - 1).c_str());
-    if (codeEnd != std::string::npos) {
-      Reason = line.substr(codeEnd + 1);
-    }
+    THttpStatusLine status = ParseHttpStatusLine(line);
+    Status = status.Code;
+    Reason = std::move(status.Reason);
   }
 
   void EndOfHeaders() {
@@ -198,6 +191,21 @@ struct THttpClient::Impl {
     Owner->statusCode_ = Status;
     Owner->statusText_ = Reason;
     Owner->responseHeaders_ = Lines;
+    // The status and headers stay readable when the body is refused for its length.
+    if (Owner->MaxBodyBytes > 0 && !Owner->KeepBodyStartPastLimit) {
+      for (const std::string& header : Lines) {
+        size_t colon = header.find(':');
+        if (colon != std::string::npos &&
+            SameText(Trim(header.substr(0, colon)), "content-length")) {
+          const std::string value = Trim(header.substr(colon + 1));
+          // A length too long to be a number is too large all the same.
+          if (value.size() > 18 ||
+              (!value.empty() && std::strtoll(value.c_str(), nullptr, 10) > Owner->MaxBodyBytes)) {
+            throw THttpBodyTooLarge(Owner->MaxBodyBytes);
+          }
+        }
+      }
+    }
     if (Owner->OnHeader) {
       for (const std::string& header : Lines) {
         Owner->OnHeader(header);
@@ -245,6 +253,14 @@ struct THttpClient::Impl {
     curl_off_t announced = -1;
     curl_easy_getinfo(impl->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     try {
+      const int64_t limit = impl->Owner->MaxBodyBytes;
+      if (limit > 0 && static_cast<int64_t>(length) > limit - impl->Received) {
+        if (impl->Owner->KeepBodyStartPastLimit) {
+          impl->Target->write(data, static_cast<std::streamsize>(limit - impl->Received));
+          impl->Received = limit;
+        }
+        throw THttpBodyTooLarge(limit);
+      }
       for (size_t offset = 0; offset < length; offset += kPieceSize) {
         size_t piece = std::min(kPieceSize, length - offset);
         impl->Target->write(data + offset, static_cast<std::streamsize>(piece));
@@ -414,8 +430,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
   }
   const TServices services = Services();
   THopUrl hop = ParseUrl(url);
+  const std::string firstScheme = hop.Scheme;
   const std::string firstHost = Lower(hop.Host);
   const long firstPort = hop.Port;
+  bool wentOverTls = false;
 
   THopRequest request{method, contentType, body, true};
   Impl& impl = *impl_;
@@ -440,8 +458,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
       }
     }
     effectiveUrl_ = hop.Text;
-    // The token goes only to the host and port it was given for.
-    request.SendBearer = Lower(hop.Host) == firstHost && hop.Port == firstPort;
+    // The token goes only to the scheme, host and port it was given for.
+    request.SendBearer =
+        hop.Scheme == firstScheme && Lower(hop.Host) == firstHost && hop.Port == firstPort;
+    wentOverTls = wentOverTls || hop.Scheme == "https";
 
     CURL* easy = impl.Easy;
     curl_easy_reset(easy);
@@ -583,6 +603,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     }
     int status = impl.Status;
     THopUrl next = ResolveRedirect(hop, impl.Location);
+    // What came over TLS never goes on in the clear, token or not.
+    if (wentOverTls && next.Scheme != "https") {
+      throw THttpError("Redirect from https to http refused: " + next.Text);
+    }
     if ((status == 303 && request.Method != "HEAD") ||
         ((status == 301 || status == 302) && request.Method == "POST")) {
       request.Method = "GET";

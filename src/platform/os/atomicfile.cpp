@@ -72,7 +72,7 @@ int ReplaceFileContents(const std::string& linkOrPath, const std::string& bytes,
     return errno;
   // mkostemp alone would make the file private to its owner.
   struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & newFileMode & 07777)
                                                       : (newFileMode & ~CurrentUmask());
   int error = 0;
   if (::fchmod(fd, mode) != 0 || !WriteAllBytes(fd, bytes) || ::fsync(fd) != 0)

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -116,6 +117,20 @@ void MakeDrawer(const std::string& path) {
   }
 }
 
+// The program drawer holds settings, tool types (perhaps with a token), history and logs: it is
+// made 0700, and one of the user's own that others could read is closed to them.
+void MakePrivateDrawer(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    MakeDrawer(path); // parents missing: make them, then close the drawer itself
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077) != 0 && ::chmod(path.c_str(), st.st_mode & 0700) != 0) {
+    std::printf("Cannot make the drawer %s private: %s\n", path.c_str(), std::strerror(errno));
+    std::fflush(stdout);
+  }
+}
+
 bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) {
     return false;
@@ -142,7 +157,7 @@ std::string ProgramDrawer() {
     drawer = JoinPath(ConfigHome(), "orvani");
   }
   drawer = WithoutTrailingSlash(drawer);
-  MakeDrawer(drawer);
+  MakePrivateDrawer(drawer);
   return drawer;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/os/ports.h"
 
 #include "platform/os/portsocket_unix.h"
+#include "platform/os/printabletext.h"
 #include "platform/os/threads.h"
 
 #include <algorithm>
@@ -226,7 +227,12 @@ void TPortServer::Close() {
 
 namespace {
 
-void QueueReply(TConnection& conn, const TPortReply& reply) {
+// Error texts quote the caller's bytes back (an unknown command, a bad argument); the terminal that
+// shows the reply must not obey control bytes among them.
+void QueueReply(TConnection& conn, TPortReply reply) {
+  if (reply.Rc != 0) {
+    reply.Result = EscapeControlBytes(reply.Result);
+  }
   conn.output += FormatReplyLine(reply);
   conn.output += '\n';
 }

@@ -44,6 +44,9 @@ private:
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       return kPicErrFileRead;
     }
+    if (static_cast<uint64_t>(st.st_size) > TPictureObject::kMaxFileBytes) {
+      return kPicErrTooLarge;
+    }
     const size_t expected = static_cast<size_t>(st.st_size);
     block_ = AcquirePixelBlock(expected + 1);
     if (block_.Data == nullptr) {

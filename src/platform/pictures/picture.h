@@ -71,6 +71,10 @@ struct TPixelBuffer {
 class TPictureObject {
 public:
   static constexpr uint64_t kMaxPixels = 256ull * 1024 * 1024;
+  // The largest picture file read: a picture at the pixel limit stored as raw 32-bit pixels, with
+  // room for headers, palettes and chunk framing. A larger file is refused with kPicErrTooLarge
+  // before it is read, and a download is cut at this size.
+  static constexpr uint64_t kMaxFileBytes = kMaxPixels * 4 + 16ull * 1024 * 1024;
 
   // Decodes the file; the format is taken from the file's first bytes, not from its name.
   // Returns null and sets PictureLastError on failure. The file is closed on return and may be

@@ -1,23 +1,16 @@
-// The toolkit's own settings for this program: the widget style and the font of all windows, kept
-// in "toolkit.settings" in the program drawer (lines "Style=Fusion", "Font=<Qt font text>") and
-// edited in a small window with "Save", "Use" and "Cancel".
+// The toolkit's own settings for this program: the widget style (a name of QStyleFactory::keys())
+// and the font of all windows (QFont::toString()), kept in "toolkit.settings" in the program
+// drawer (platform/os/toolkitsettingsfile.h) and edited in a small window with "Save", "Use" and
+// "Cancel".
 #pragma once
 
 #include <string>
 
+#include "platform/os/toolkitsettingsfile.h"
+
 class QWidget;
 
 namespace orvani {
-
-struct TToolkitSettings {
-  std::string Style; // a name of QStyleFactory::keys(); "" = the platform's default
-  std::string Font;  // QFont::toString(); "" = the platform's default
-};
-
-TToolkitSettings LoadToolkitSettings(const std::string& path);
-// Raises std::runtime_error when the file cannot be written.
-void SaveToolkitSettings(const std::string& path, const TToolkitSettings& settings);
-std::string ToolkitSettingsPath();
 
 // Gives the application the style and font; an unknown style or font text changes nothing.
 void ApplyToolkitSettings(const TToolkitSettings& settings);

@@ -2,6 +2,7 @@
 // header lines, methods and bodies, allowed statuses, progress, Terminate and transport failures.
 #include "platform/net/httpclient.h"
 
+#include "support/testcerts.h"
 #include "support/testserver.h"
 
 #include <gtest/gtest.h>
@@ -626,5 +627,80 @@ TEST_F(HttpClientTest, UnusableUrlsAreErrors) {
   EXPECT_THROW(client.Get(Url("/"), body), THttpError);
 }
 
+// What came over TLS never goes on in the clear: the redirect is refused before anything is sent,
+// token or not. The token also stays with the scheme it was given for.
+TEST_F(HttpClientTest, RedirectFromHttpsToHttpIsRefused) {
+  TTestServer tls(test::SharedServerIdentity());
+  tls.Answer("*", "/start", TScriptedAnswer::Redirect(302, Url("/plain")));
+  tls.Answer("GET", "/upgrade", TScriptedAnswer::Redirect(302, tls.Url("/final", kTestHost)));
+  tls.Answer("GET", "/final", TScriptedAnswer::Text("secure"));
+  server.Answer("GET", "/plain", TScriptedAnswer::Text("in the clear"));
+  server.Answer("GET", "/up", TScriptedAnswer::Redirect(302, tls.Url("/final", kTestHost)));
+  client.AllowRedirects = true;
+  for (bool withToken : {true, false}) {
+    if (withToken) {
+      client.SetRequestHeader("Bearer", "secret-token");
+    } else {
+      client.RemoveRequestHeader("Bearer");
+    }
+    try {
+      client.Get(tls.Url("/start", kTestHost), body);
+      ADD_FAILURE() << "followed a redirect from https to http";
+    } catch (const THttpError& e) {
+      EXPECT_EQ(std::string(e.what()), "Redirect from https to http refused: " + Url("/plain"));
+    }
+  }
+  EXPECT_EQ(server.RequestCount(), 0u);
+  // https to https goes on.
+  client.Get(tls.Url("/upgrade", kTestHost), body);
+  EXPECT_EQ(body.str(), "secure");
+
+  // http to https on the same host is followed, but the token given for http stays behind.
+  body.str("");
+  client.SetRequestHeader("Bearer", "secret-token");
+  client.Get(Url("/up"), body);
+  EXPECT_EQ(body.str(), "secure");
+  std::vector<TRecordedRequest> requests = tls.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().HeaderCount("Bearer"), 0);
+}
+
+TEST_F(HttpClientTest, BodyLimitHoldsForEveryWayABodyIsSent) {
+  const std::string piece(64 * 1024, 'x');
+  auto endless = [&](TBodyMode mode) {
+    TScriptedAnswer answer = TScriptedAnswer::Text(piece);
+    answer.Mode = mode;
+    answer.RepeatBody = TScriptedAnswer::kNever;
+    return answer;
+  };
+  TScriptedAnswer announced = TScriptedAnswer::Text(piece);
+  announced.Headers.push_back({"Content-Length", "99999999999999999999999"});
+  announced.RepeatBody = TScriptedAnswer::kNever;
+  TScriptedAnswer fits = TScriptedAnswer::Text(piece);
+  fits.RepeatBody = 16; // exactly 1 MiB
+  server.Answer("GET", "/chunked", endless(TBodyMode::Chunked));
+  server.Answer("GET", "/close", endless(TBodyMode::CloseDelimited));
+  server.Answer("GET", "/announced", announced);
+  server.Answer("GET", "/fits", fits);
+  server.Answer("GET", "/redirect", TScriptedAnswer::Redirect(302, "/fits"));
+  client.MaxBodyBytes = 1 << 20;
+  client.AllowRedirects = true;
+  for (const char* path : {"/chunked", "/close", "/announced"}) {
+    std::ostringstream out;
+    THttpClient limited;
+    limited.MaxBodyBytes = 1 << 20;
+    try {
+      limited.Get(Url(path), out);
+      ADD_FAILURE() << path << " was read whole";
+    } catch (const THttpBodyTooLarge& e) {
+      EXPECT_EQ(std::string(e.what()), "The answer is larger than 1048576 bytes") << path;
+    }
+    EXPECT_LE(out.str().size(), size_t{1} << 20) << path;
+  }
+  client.Get(Url("/redirect"), body);
+  EXPECT_EQ(body.str().size(), size_t{1} << 20);
+}
+
 } // namespace
 } // namespace orvani
+

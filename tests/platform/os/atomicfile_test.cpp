@@ -26,16 +26,18 @@ size_t EntriesIn(const std::string& dir) {
 TEST(ReplaceFileContents, NewFileGetsTheGivenRightsLessTheUmask) {
   test::TScratchDir dir;
   const mode_t old = ::umask(022);
-  EXPECT_EQ(ReplaceFileContents(dir / "a", "one\n"), 0);
-  EXPECT_EQ(ReplaceFileContents(dir / "b", "two\n", 0600), 0);
+  EXPECT_EQ(ReplaceFileContents(dir / "a", "one\n", 0666), 0);
+  EXPECT_EQ(ReplaceFileContents(dir / "b", "two\n"), 0);
   ::umask(old);
   EXPECT_EQ(test::ReadWholeFile(dir / "a"), "one\n");
   EXPECT_EQ(ModeOf(dir / "a"), 0644u);
-  EXPECT_EQ(ModeOf(dir / "b"), 0600u);
+  EXPECT_EQ(ModeOf(dir / "b"), 0600u) << "the program's files are private by default";
   EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
 
-TEST(ReplaceFileContents, ReplacedFileKeepsItsRightsAndGetsANewInode) {
+// A file others could read (made so by an older version, or by hand) is closed to them when it is
+// rewritten; narrower rights stay.
+TEST(ReplaceFileContents, ReplacedFileKeepsNoMoreThanItsOwnersRightsAndGetsANewInode) {
   test::TScratchDir dir;
   const std::string path = dir / "settings";
   test::WriteWholeFile(path, "old contents\n");
@@ -46,9 +48,12 @@ TEST(ReplaceFileContents, ReplacedFileKeepsItsRightsAndGetsANewInode) {
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino); // renamed over, not rewritten in place
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
   EXPECT_EQ(test::ReadWholeFile(path), "new\n");
   EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+  ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+  EXPECT_EQ(ReplaceFileContents(path, "newer\n"), 0);
+  EXPECT_EQ(ModeOf(path), 0400u);
 }
 
 TEST(ReplaceFileContents, FailureGivesTheErrorAndLeavesNothingBehind) {

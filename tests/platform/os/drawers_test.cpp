@@ -63,6 +63,19 @@ TEST_F(DrawersTest, ProgramDrawerFollowsTheEnvironmentAndIsCreated) {
   EXPECT_EQ(ProgramName(), "Orvani");
 }
 
+TEST_F(DrawersTest, ProgramDrawerIsPrivate) {
+  const std::string fresh = root_ / "fresh/orvani";
+  const std::string opened = root_ / "opened";
+  fs::create_directories(opened);
+  fs::permissions(opened, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  for (const std::string& home : {fresh, opened}) {
+    TScopedEnv orvaniHome("ORVANI_HOME", home);
+    EXPECT_EQ(ProgramDrawer(), home);
+    EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, fs::perms::owner_all) << home;
+  }
+}
+
 TEST_F(DrawersTest, TempDrawerIsPrivateAndRemovedWithItsContents) {
   const std::string drawer = TempDrawer();
   EXPECT_EQ(fs::path(drawer).parent_path(), fs::path(root_ / "tmp"));
