@@ -143,10 +143,12 @@ void TDevToolsConnection::ReadLoop() {
     closed_ = true;
     onClosed = onClosed_;
   }
-  answered_.notify_all();
+  // The owner hears of the end before any waiting caller does, so that a caller who sees "browser
+  // gone" can count on the owner knowing it too.
   if (onClosed) {
     onClosed();
   }
+  answered_.notify_all();
 }
 
 void TDevToolsConnection::Dispatch(const std::string& text) {

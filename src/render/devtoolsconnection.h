@@ -49,7 +49,8 @@ public:
   void Listen(const std::string& sessionId, TListener listener);
   // After it returns the session's listener is not running and will not be called again.
   void StopListening(const std::string& sessionId);
-  // Called once, on the reading thread, when the other end has closed.
+  // Called once, on the reading thread, when the other end has closed, before the calls still
+  // waiting for an answer are failed.
   void OnClosed(std::function<void()> handler);
 
   bool Closed() const;
