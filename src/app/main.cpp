@@ -8,6 +8,8 @@
 #include "app/commandline.h"
 #include "app/programhooks_qt.h"
 #include "app/startup.h"
+#include "platform/os/drawers.h"
+#include "platform/os/endsignals.h"
 #include "platform/os/tooltypes.h"
 #include "platform/qt/application_qt.h"
 #include "platform/qt/clipboard_qt.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     std::cout << *information << std::flush;
     return 0;
   }
+  IgnoreFileSizeSignal();
+  const int endSignalPipe = InstallEndSignals();
   SetProgramArguments(argc, argv);
   // The application object comes first and goes last: it owns every window. Making it marks this
   // thread as the GUI thread.
@@ -29,6 +33,7 @@ int main(int argc, char** argv) {
   TQtApplication qtApplication(argc, argv);
   StopWatchingForMissingDisplay();
   TApplication application;
+  application.SetEndSignalPipe(endSignalPipe);
   InstallDesktopClipboard();
   TQtRequesters requesters;
   SetRequesterHandler(&requesters);
@@ -41,5 +46,8 @@ int main(int argc, char** argv) {
   }
   SetRequesterHandler(nullptr);
   RemoveDesktopClipboard();
+  // T: goes on every way out: a normal end, a failed session start, an error, an end signal.
+  RemoveTempDrawer();
+  RaiseCaughtEndSignal();
   return result;
 }

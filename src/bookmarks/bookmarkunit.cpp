@@ -1,11 +1,13 @@
 #include "bookmarks/bookmarkunit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/drawers.h"
@@ -47,26 +49,86 @@ std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
     } else {
       next = end + 1;
     }
-    const std::size_t tab = text.find('\t', start);
-    if (tab != std::string::npos && tab < end) {
-      lines.push_back({text.substr(start, tab - start), text.substr(tab + 1, end - tab - 1)});
+    // The tab is looked for inside this line only: a file of lines without one stays linear.
+    const char* tab = static_cast<const char*>(std::memchr(text.data() + start, '\t', end - start));
+    if (tab != nullptr) {
+      const std::size_t at = static_cast<std::size_t>(tab - text.data());
+      lines.push_back({text.substr(start, at - start), text.substr(at + 1, end - at - 1)});
     }
     start = next;
   }
   return lines;
 }
 
-std::string FormatBookmarkText(const TBookmarkList& list) {
-  std::string text;
+std::vector<TBookmarkLine> BookmarkLinesOf(const TBookmarkList& list) {
+  std::vector<TBookmarkLine> lines;
+  lines.reserve(list.size());
   for (const auto& bookmark : list) {
     std::string title = bookmark->Title;
     for (char& c : title) {
-      if (c == '\t')
+      if (c == '\t' || c == '\n' || c == '\r')
         c = ' ';
     }
-    text.append(title).append(1, '\t').append(bookmark->URL).append(1, '\n');
+    lines.push_back({std::move(title), bookmark->URL});
+  }
+  return lines;
+}
+
+std::string FormatBookmarkLines(const std::vector<TBookmarkLine>& lines) {
+  std::string text;
+  for (const TBookmarkLine& line : lines) {
+    text.append(line.Title).append(1, '\t').append(line.URL).append(1, '\n');
   }
   return text;
+}
+
+std::string FormatBookmarkText(const TBookmarkList& list) {
+  return FormatBookmarkLines(BookmarkLinesOf(list));
+}
+
+std::vector<TBookmarkLine> MergeBookmarkLines(const std::vector<TBookmarkLine>& base,
+                                              const std::vector<TBookmarkLine>& disk,
+                                              const std::vector<TBookmarkLine>& ours) {
+  using TCounts = std::unordered_map<std::string, long>;
+  auto keyOf = [](const TBookmarkLine& line) { return line.Title + '\t' + line.URL; };
+  auto count = [&](const std::vector<TBookmarkLine>& lines) {
+    TCounts counts;
+    for (const TBookmarkLine& line : lines)
+      ++counts[keyOf(line)];
+    return counts;
+  };
+  const TCounts baseCounts = count(base);
+  const TCounts diskCounts = count(disk);
+  const TCounts ourCounts = count(ours);
+  auto countIn = [](const TCounts& counts, const std::string& key) {
+    const auto found = counts.find(key);
+    return found == counts.end() ? 0L : found->second;
+  };
+  TCounts toDrop; // removed by the other copy
+  for (const auto& [key, n] : baseCounts)
+    toDrop[key] = std::max(0L, n - countIn(diskCounts, key));
+  TCounts toAdd; // added by the other copy and not already here
+  for (const auto& [key, n] : diskCounts)
+    toAdd[key] = std::max(0L, n - std::max(countIn(baseCounts, key), countIn(ourCounts, key)));
+
+  std::vector<TBookmarkLine> merged;
+  merged.reserve(ours.size() + disk.size());
+  for (const TBookmarkLine& line : ours) {
+    const auto drop = toDrop.find(keyOf(line));
+    if (drop != toDrop.end() && drop->second > 0) {
+      --drop->second;
+      continue;
+    }
+    merged.push_back(line);
+  }
+  for (const TBookmarkLine& line : disk) {
+    const auto add = toAdd.find(keyOf(line));
+    if (add != toAdd.end() && add->second > 0) {
+      --add->second;
+      merged.push_back(line);
+    }
+  }
+  return merged;
 }
 
 std::string BookmarkFileName() {
@@ -95,9 +157,13 @@ TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmar
   return TBookmarkFileRead::Read;
 }
 
-void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {
-  if (const int error = ReplaceFileContents(path, FormatBookmarkText(list)); error != 0)
+void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines) {
+  if (const int error = ReplaceFileContents(path, FormatBookmarkLines(lines)); error != 0)
     RaiseWriteError(path, error);
+}
+
+void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {
+  WriteBookmarkLines(path, BookmarkLinesOf(list));
 }
 
 int RowBookmarkIndex(const std::string& rowText, std::size_t workingCount) {

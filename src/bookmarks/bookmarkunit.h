@@ -49,9 +49,22 @@ struct TBookmarkLine {
 // skipped; nothing is trimmed, and the URL keeps any further tabs.
 std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text);
 
-// The file's text for a list: per bookmark its title with every tab turned into a blank, one tab,
-// the URL unchanged and a line feed (the last line too). Raw bytes, no header, no escaping.
+// The file's text for a list: per bookmark its title with every tab and line break turned into a
+// blank (so that it reads back as the same one bookmark), one tab, the URL unchanged and a line
+// feed (the last line too). Raw bytes, no header, no escaping.
 std::string FormatBookmarkText(const TBookmarkList& list);
+std::string FormatBookmarkLines(const std::vector<TBookmarkLine>& lines);
+
+// The list as the lines its file text holds (titles as FormatBookmarkText writes them).
+std::vector<TBookmarkLine> BookmarkLinesOf(const TBookmarkList& list);
+
+// Merges the bookmarks of this copy of the program with a file that another copy may have
+// changed since this copy last read or wrote it (`base`: the lines then; `disk`: the lines now).
+// Lines compare whole. Lines the other copy removed are dropped from `ours`; lines it added are
+// appended in the file's order, unless `ours` already holds them. This copy's order wins.
+std::vector<TBookmarkLine> MergeBookmarkLines(const std::vector<TBookmarkLine>& base,
+                                              const std::vector<TBookmarkLine>& disk,
+                                              const std::vector<TBookmarkLine>& ours);
 
 // "Bookmarks.dat" in the program drawer.
 std::string BookmarkFileName();
@@ -68,6 +81,7 @@ TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmar
 // Replaces the file with the list's text: written to a new file beside it and renamed over it, so
 // that a failure leaves the old file whole. Raises TBookmarkFileError.
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list);
+void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines);
 
 // --- Rows of the bookmark manager ---
 // Each row of the manager's list holds the decimal index of a working copy ("0", "1", ...).

@@ -46,7 +46,7 @@ namespace orvani {
 TMainWindow* MainWindow = nullptr;
 
 
-TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadRunning) {
+TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadFetching) {
   PosLookupAvailable = false;
   ServerMajor = -1;
   ServerMinor = -1;
@@ -212,6 +212,10 @@ TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
 
 bool TMainWindow::RequestInProgress() const {
   return !UrlField->isEnabled();
+}
+
+bool TMainWindow::ServerKnown() const {
+  return !OrvaniBaseURL.empty();
 }
 
 void TMainWindow::EnterUrl(const std::string& url) {

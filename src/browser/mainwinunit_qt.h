@@ -72,6 +72,9 @@ public:
   std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
   TBookmarkList BookmarkList; // the bookmarks of the Bookmarks menu, in menu order
   int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
+  // A list longer than this is shown in submenus of this many bookmarks each, whose items are
+  // made when the submenu is first shown.
+  static constexpr std::size_t kBookmarksPerMenu = 1000;
   std::string StatusText;     // last status text set or read by the status timer
   bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
   int32_t LastViewWidth = 0;  // page view size at its last drawing
@@ -144,8 +147,9 @@ public:
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
   std::function<uint32_t()> TickCount;
-  // Whether the page fetch still runs, as Stop asks it (IsNetworkThreadRunning; tests set their
-  // own to reach the rescue of a server that does not let go).
+  // Whether the page fetch is still at work, as Stop asks it (IsNetworkThreadFetching: a fetch
+  // delivering its result has ended; tests set their own to reach the rescue of a server that
+  // does not let go).
   std::function<bool()> FetchRunning;
 
   // --- Window, status bar and loading state ---
@@ -242,7 +246,9 @@ public:
   // Appends a bookmark (an empty title becomes the start of the URL) and its menu item; writes
   // nothing.
   void AddBook(const std::string& title, const std::string& url);
-  // Replaces "Bookmarks.dat" with the list; raises TBookmarkFileError.
+  // Replaces "Bookmarks.dat" with the list, after merging in what another copy of the program
+  // changed in the file since this one last read or wrote it (the list then takes those changes
+  // too); raises TBookmarkFileError.
   void WriteBooksMarks();
   // Rebuilds the menu items after the fixed ones from the list.
   void UpdateBookmarks();
@@ -281,6 +287,7 @@ public:
 
   // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
+  bool ServerKnown() const override;
   // Puts url into UrlField and acknowledges it as Return would.
   void EnterUrl(const std::string& url) override;
   void QueueUrl(const std::string& url) override;
@@ -334,8 +341,20 @@ private:
   void LoadBookmarks();
   void SaveBookmarkChange();
   void SaveBookmarksAtEnd();
-  QAction* AddBookmarkItem(TBookmark& bookmark);
+  // The item of the bookmark at index in the list, made in the menu or submenu that shows it
+  // (null while its submenu was never shown).
+  QAction* AddBookmarkItem(TBookmark& bookmark, std::size_t index);
+  QAction* AddBookmarkItemTo(QMenu* menu, TBookmark& bookmark);
+  void FillBookmarkSubmenu(std::size_t number);
+  struct TBookmarkSubmenu {
+    QMenu* Menu;
+    bool Filled; // its items have been made
+  };
+  std::vector<TBookmarkSubmenu> bookmarkSubmenus_; // while the list is longer than kBookmarksPerMenu
   bool keepUnreadBookmarkFile_ = false;
+  // The file's lines as this copy last read or wrote them, to see what another copy changed.
+  std::vector<TBookmarkLine> bookmarkFileLines_;
+  bool bookmarksUnsaved_ = false; // a change not yet written
 };
 
 // The program's one main window while it exists, else null.

@@ -8,7 +8,7 @@ int ARexxUrlEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& /*r
     return 0;
   // The text up to a zero byte, as a zero-terminated argument would be.
   const std::string url = args->Values[0].c_str();
-  if (!sender.RequestInProgress())
+  if (!sender.RequestInProgress() && sender.ServerKnown())
     sender.EnterUrl(url);
   else
     sender.QueueUrl(url);

@@ -16,6 +16,9 @@ public:
   virtual ~TScriptTarget() = default;
   // True while a page request is in progress, which is exactly while UrlField is disabled.
   virtual bool RequestInProgress() const = 0;
+  // True once the rendering server is known (OrvaniBaseURL set); false while the session is
+  // still being started.
+  virtual bool ServerKnown() const = 0;
   // Puts url into UrlField and confirms the field as if the user had pressed Return (UrlAck).
   virtual void EnterUrl(const std::string& url) = 0;
   // Keeps url in NextUrlToLoad, to be loaded when the running request has finished; replaces a
@@ -25,7 +28,8 @@ public:
   virtual void BringToFront() = 0;
 };
 
-// "URL URL/A": loads the URL like a typed entry when no request runs, else queues it. Without an
+// "URL URL/A": loads the URL like a typed entry when no request runs and the server is known,
+// else queues it (the session result loads it once the server is known). Without an
 // argument array it does nothing. Always returns 0.
 int ARexxUrlEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& result);
 // "GETSTATUS": result "Busy" while a page request is in progress, else "Idle". Returns 0.

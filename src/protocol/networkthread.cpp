@@ -179,6 +179,10 @@ bool IsNetworkThreadRunning() {
   return CurrentThread && !CurrentThread->Finished();
 }
 
+bool IsNetworkThreadFetching() {
+  return CurrentThread && !CurrentThread->Finished() && !CurrentThread->Delivering();
+}
+
 void FreeNetworkThread() {
   TNetworkThread* thread = CurrentThread;
   if (!thread) {

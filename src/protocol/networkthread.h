@@ -82,6 +82,9 @@ void StartNetworkThread(TPageData* rec);
 void StopNetworkThread();
 // A fetch thread exists and has not finished.
 bool IsNetworkThreadRunning();
+// A fetch thread exists that is still at work: it has neither finished nor handed its result to
+// the GUI thread (a result being delivered means the fetch itself has ended).
+bool IsNetworkThreadFetching();
 // Program end: stops the current fetch, waits for it (running the GUI queue meanwhile) and
 // releases it.
 void FreeNetworkThread();

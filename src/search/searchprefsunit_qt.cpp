@@ -92,7 +92,9 @@ TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) 
   rightLayout->addWidget(saveRow);
   layout->addWidget(right);
 
-  connect(list_, &QListWidget::currentRowChanged, this, [this] { ActiveChangeEvent(); });
+  // The entry the user picked is the selected row. Qt also makes a row current by itself (the
+  // first, when the list takes the focus with none), and that row is shown as nothing chosen.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { ActiveChangeEvent(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ActiveChangeEvent(); });
   connect(add_, &QPushButton::clicked, this, [this] { AddButtonClick(); });
   connect(remove_, &QPushButton::clicked, this, [this] { RemoveButtonClick(); });
@@ -117,7 +119,8 @@ void TSearchPrefsWin::RefillList() {
 }
 
 void TSearchPrefsWin::ActiveChangeEvent() {
-  const int row = list_->currentRow();
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  const int row = selected.isEmpty() ? -1 : list_->row(selected.front());
   const TSearchEngineEntry* entry = editor_.Select(
       row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt);
   if (entry == nullptr) {
@@ -134,6 +137,7 @@ void TSearchPrefsWin::ActiveChangeEvent() {
 }
 
 void TSearchPrefsWin::Deselect() {
+  list_->clearSelection();
   list_->setCurrentRow(-1);
   ActiveChangeEvent();
 }

@@ -20,6 +20,36 @@ std::string TextContent(const pugi::xml_node& node) {
   return text;
 }
 
+// Parses body as one well-formed XML document: exactly one root element, and outside it nothing
+// but the prolog, comments, processing instructions and white space. The reader alone would take
+// a second root element or text after the root.
+bool ParseWellFormed(const std::string& body, pugi::xml_document& document) {
+  // As a fragment, text and further elements at the top are kept as nodes, so they can be seen.
+  const unsigned options = pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype;
+  if (!document.load_buffer(body.data(), body.size(), options)) {
+    return false;
+  }
+  int elements = 0;
+  for (pugi::xml_node child : document.children()) {
+    switch (child.type()) {
+    case pugi::node_element:
+      ++elements;
+      break;
+    case pugi::node_doctype:
+      if (elements > 0) {
+        return false;
+      }
+      break;
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+      return false;
+    default:
+      break;
+    }
+  }
+  return elements == 1;
+}
+
 } // namespace
 
 std::string StartRequestBody(const std::string& distUrl) {
@@ -37,8 +67,7 @@ std::string StartRefusedText(int statusCode, const std::string& body) {
 TStartAnswer ReadStartAnswer(const std::string& body) {
   TStartAnswer answer;
   pugi::xml_document document;
-  pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size());
-  if (!parsed || !document.document_element()) {
+  if (!ParseWellFormed(body, document)) {
     answer.ErrorText = "Error parse XML response \n" + body;
     return answer;
   }

@@ -91,8 +91,9 @@ bool TWRPDistributor::StartWRP() {
     return false;
   }
   std::string body;
+  std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+  client->TimeoutMs = pingTimes_.RequestTimeoutMs;
   try {
-    std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
     std::ostringstream answer;
     try {
       client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
@@ -112,6 +113,7 @@ bool TWRPDistributor::StartWRP() {
     const std::string reason = std::string("PUT exception ") + error.what();
     WriteConsoleLine(reason, accessToken_);
     started_ = false;
+    startUnanswered_ = client->TimedOut();
     errorText_ = RedactSecret(reason, accessToken_);
   }
   if (!started_) {
@@ -130,7 +132,7 @@ bool TWRPDistributor::StartWRP() {
 }
 
 bool TWRPDistributor::EndWRP() {
-  if (!started_) {
+  if (!started_ && !startUnanswered_) {
     return false;
   }
   if (pingThread_) {
@@ -139,9 +141,11 @@ bool TWRPDistributor::EndWRP() {
   bool ended = false;
   try {
     std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
+    client->TimeoutMs = pingTimes_.RequestTimeoutMs;
     std::ostringstream ignored;
     client->Delete(distUrl_, ignored);
     started_ = false;
+    startUnanswered_ = false;
     ended = true;
   } catch (const std::exception& error) {
     WriteConsoleLine(std::string("Delete exception ") + error.what(), accessToken_);

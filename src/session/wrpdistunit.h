@@ -24,10 +24,12 @@ inline constexpr int64_t kMaxDistributorAnswerBytes = 1 << 20;
 class THttpClient;
 
 // Waits of the keep-alive thread: the first ping goes out after FirstPingMs, the next ones
-// PingIntervalMs after the previous one ended.
+// PingIntervalMs after the previous one ended. The start and end requests are given up after
+// RequestTimeoutMs each, so that a distributor that never answers cannot hold the program.
 struct TPingTimes {
   uint32_t FirstPingMs = 1000;
   uint32_t PingIntervalMs = 60000;
+  uint32_t RequestTimeoutMs = 30000;
 };
 
 // The keep-alive: HEAD on the distributor URL, allowing only the statuses 202 and 204. A failure
@@ -69,9 +71,10 @@ public:
   // nothing, when already started. A transport error writes "PUT exception " and its message to
   // standard output and into ErrorText (the token masked); any other failure sets ErrorText.
   bool StartWRP();
-  // Ends a started session: stops the keep-alive and sends DELETE. False, sending nothing, when
-  // not started; false after "Delete exception " on a transport error (the session then still
-  // counts as started).
+  // Ends a started session: stops the keep-alive and sends DELETE. A start whose answer did not
+  // come in time may still have been accepted late, so it is ended the same way. False, sending
+  // nothing, when not started; false after "Delete exception " on a transport error or a time-out
+  // (the session then still counts as started).
   bool EndWRP();
 
   const std::string& DistURL() const { return distUrl_; }
@@ -86,6 +89,7 @@ private:
   const std::string distUrl_;
   const std::string clientId_;
   bool started_ = false;
+  bool startUnanswered_ = false; // the start timed out: the distributor may have accepted it
   std::string errorText_;
   std::string sessionToken_;
   std::string serverAddr_;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,21 +20,37 @@ bool IsBlankOrControl(char c) {
   return byte <= 32 || byte == 127;
 }
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Calls take(line) for every line of text. Lines end with LF, CR LF or CR alone, so that a file
+// written on any system reads the same.
+template <typename Take> void ForEachLine(std::string_view text, Take take) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+      ++end;
+    }
+    take(text.substr(start, end - start));
+    if (end == text.size()) {
+      return;
+    }
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
+// StripBlanks without a copy.
+std::string_view StripView(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlankOrControl(text[begin])) {
+    ++begin;
   }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-      return false;
-    }
+  while (end > begin && IsBlankOrControl(text[end - 1])) {
+    --end;
   }
-  return true;
+  return text.substr(begin, end - begin);
 }
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A line break inside a stored text would split its entry into two lines of the file.
 std::string OneLine(std::string text) {
@@ -53,15 +69,7 @@ std::string ErrorText(const std::string& what, const std::string& fileName, int 
 } // namespace
 
 std::string StripBlanks(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlankOrControl(text[begin])) {
-    ++begin;
-  }
-  while (end > begin && IsBlankOrControl(text[end - 1])) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
+  return std::string(StripView(text));
 }
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -102,73 +110,78 @@ TIniFile TIniFile::FromText(std::string fileName, const std::string& text) {
 
 void TIniFile::Parse(const std::string& text) {
   TSection* current = nullptr;
-  std::istringstream lines(text);
-  std::string raw;
-  while (std::getline(lines, raw)) {
-    const std::string line = StripBlanks(raw);
+  std::string_view all = text;
+  if (all.starts_with(kUtf8ByteOrderMark)) {
+    all.remove_prefix(kUtf8ByteOrderMark.size());
+  }
+  ForEachLine(all, [&](std::string_view raw) {
+    const std::string_view line = StripView(raw);
     if (line.empty()) {
-      continue;
-    }
-    if (line.front() == ';') {
-      if (current) {
-        current->Entries.push_back({line, "", true});
-      } else {
-        leadingComments_.push_back(line);
-      }
-      continue;
+      return;
     }
     if (line.front() == '[' && line.back() == ']') {
-      const std::string name = StripBlanks(line.substr(1, line.size() - 2));
+      const std::string name(StripView(line.substr(1, line.size() - 2)));
       current = FindSection(name);
       if (!current) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
+        current = &AddSection(name);
       }
-      continue;
+      return;
     }
     const size_t eq = line.find('=');
-    // Keys outside every section and lines that are no entry cannot be read back: dropped.
-    if (!current || eq == std::string::npos) {
-      continue;
+    // Comments, text without "=" and keys outside every section are not read, but they are the
+    // user's: they come back unchanged when the file is rewritten.
+    if (line.front() == ';' || !current || eq == std::string_view::npos) {
+      if (current) {
+        current->Entries.push_back({std::string(line), "", true});
+      } else {
+        leadingLines_.emplace_back(line);
+      }
+      return;
     }
-    std::string key = StripBlanks(line.substr(0, eq));
-    std::string value = StripBlanks(line.substr(eq + 1));
-    bool known = false;
-    for (const TEntry& entry : current->Entries) {
-      known = known || (!entry.IsComment && SameName(entry.Key, key));
-    }
+    std::string key(StripView(line.substr(0, eq)));
     // Of two entries with one name only the first is ever read; the later one is dropped.
-    if (!known) {
-      current->Entries.push_back({std::move(key), std::move(value), false});
+    if (FindEntry(*current, key) == nullptr) {
+      current->Entries.push_back(
+          {std::move(key), std::string(StripView(line.substr(eq + 1))), false});
+      TSection& section = *current;
+      section.KeyIndex.Add(section.Entries.back().Key, section.Entries.size() - 1,
+                           [&section](std::size_t entry) { return section.KeyOf(entry); });
     }
-  }
+  });
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& name) const {
-  for (const TSection& section : sections_) {
-    if (SameName(section.Name, name)) {
-      return &section;
-    }
-  }
-  return nullptr;
+  const long found = sectionIndex_.Find(
+      name, [this](std::size_t section) { return std::string_view(sections_[section].Name); });
+  return found < 0 ? nullptr : &sections_[static_cast<std::size_t>(found)];
 }
 
 TIniFile::TSection* TIniFile::FindSection(const std::string& name) {
   return const_cast<TSection*>(std::as_const(*this).FindSection(name));
 }
 
+TIniFile::TSection& TIniFile::AddSection(const std::string& name) {
+  sections_.push_back({name, {}, {}});
+  sectionIndex_.Add(name, sections_.size() - 1, [this](std::size_t section) {
+    return std::string_view(sections_[section].Name);
+  });
+  return sections_.back();
+}
+
+const TIniFile::TEntry* TIniFile::FindEntry(const TSection& section, const std::string& key) {
+  const long found =
+      section.KeyIndex.Find(key, [&section](std::size_t entry) { return section.KeyOf(entry); });
+  return found < 0 ? nullptr : &section.Entries[static_cast<std::size_t>(found)];
+}
+
 std::optional<std::string> TIniFile::ReadValue(const std::string& section,
                                                const std::string& key) const {
   const TSection* found = FindSection(section);
-  if (!found) {
+  const TEntry* entry = found ? FindEntry(*found, key) : nullptr;
+  if (!entry) {
     return std::nullopt;
   }
-  for (const TEntry& entry : found->Entries) {
-    if (!entry.IsComment && SameName(entry.Key, key)) {
-      return entry.Value;
-    }
-  }
-  return std::nullopt;
+  return entry->Value;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -180,22 +193,24 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   TSection* found = FindSection(section);
   if (!found) {
-    sections_.push_back({section, {}});
-    found = &sections_.back();
+    found = &AddSection(section);
   }
-  for (TEntry& entry : found->Entries) {
-    if (!entry.IsComment && SameName(entry.Key, key)) {
-      entry.Value = value;
-      return;
-    }
+  if (const TEntry* entry = FindEntry(*found, key)) {
+    TEntry& stored = const_cast<TEntry&>(*entry);
+    changed_ = changed_ || stored.Value != value;
+    stored.Value = value;
+    return;
   }
   found->Entries.push_back({key, value, false});
+  found->KeyIndex.Add(key, found->Entries.size() - 1,
+                      [found](std::size_t entry) { return found->KeyOf(entry); });
+  changed_ = true;
 }
 
 std::string TIniFile::ToText() const {
   std::string text;
-  for (const std::string& comment : leadingComments_) {
-    text += OneLine(comment) + "\n";
+  for (const std::string& line : leadingLines_) {
+    text += OneLine(line) + "\n";
   }
   for (const TSection& section : sections_) {
     if (!text.empty()) {
@@ -203,7 +218,7 @@ std::string TIniFile::ToText() const {
     }
     text += "[" + OneLine(section.Name) + "]\n";
     for (const TEntry& entry : section.Entries) {
-      if (entry.IsComment) {
+      if (entry.IsVerbatim) {
         text += OneLine(entry.Key) + "\n";
       } else {
         text += OneLine(entry.Key) + "=" + OneLine(entry.Value) + "\n";
@@ -213,9 +228,10 @@ std::string TIniFile::ToText() const {
   return text;
 }
 
-void TIniFile::UpdateFile() const {
+void TIniFile::UpdateFile() {
   if (const int error = ReplaceFileContents(fileName_, ToText()); error != 0)
     throw TIniFileError(ErrorText("Cannot write settings file", fileName_, error));
+  changed_ = false;
 }
 
 } // namespace orvani

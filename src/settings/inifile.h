@@ -6,7 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "settings/nameindex.h"
 
 namespace orvani {
 
@@ -41,33 +44,44 @@ public:
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
 
   // The whole store as file text: "[Section]" followed by its "key=value" lines, a blank line
-  // between sections, every line ended by "\n". Comment lines (";...") come back where they were.
+  // between sections, every line ended by "\n". Lines that are no entry (comments, text without
+  // "=", keys before the first section) come back where they were, stripped of surrounding blanks.
   std::string ToText() const;
+
+  // True when a WriteString since reading or since the last successful UpdateFile changed what
+  // the file would hold.
+  bool Changed() const { return changed_; }
 
   // Replaces the file with ToText(): the text goes to a temporary file beside it, which is synced
   // and then renamed over the file, so the old file stays whole when anything fails. Raises
   // TIniFileError naming the file and the system's reason.
-  void UpdateFile() const;
+  void UpdateFile();
 
 private:
   struct TEntry {
-    std::string Key; // for a comment line: the whole line
+    std::string Key; // for a line that is no entry: the whole line
     std::string Value;
-    bool IsComment = false;
+    bool IsVerbatim = false;
   };
   struct TSection {
     std::string Name;
     std::vector<TEntry> Entries;
+    TNameIndex KeyIndex; // key -> entry
+    std::string_view KeyOf(std::size_t entry) const { return Entries[entry].Key; }
   };
 
   TIniFile() = default;
   void Parse(const std::string& text);
   const TSection* FindSection(const std::string& name) const;
   TSection* FindSection(const std::string& name);
+  TSection& AddSection(const std::string& name);
+  static const TEntry* FindEntry(const TSection& section, const std::string& key);
 
   std::string fileName_;
-  std::vector<std::string> leadingComments_; // comment lines before the first section
+  std::vector<std::string> leadingLines_; // lines before the first section, kept as they were
   std::vector<TSection> sections_;
+  TNameIndex sectionIndex_; // name -> section
+  bool changed_ = false;
 };
 
 // Removes blanks and control characters (bytes up to 32, and 127) from both ends of text.

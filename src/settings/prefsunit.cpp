@@ -52,6 +52,11 @@ void DestroyPrefs() {
 TGeneralPrefs::TGeneralPrefs(const std::string& fileName) : ini_(fileName) {}
 
 TGeneralPrefs::~TGeneralPrefs() {
+  // Unchanged settings are not written again at the end: another copy of the program sharing the
+  // drawer may have written the file since, and nothing of this copy is to be kept.
+  if (!ini_.Changed()) {
+    return;
+  }
   try {
     ini_.UpdateFile();
   } catch (const TIniFileError& error) {

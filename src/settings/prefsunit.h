@@ -15,8 +15,8 @@ public:
   // Reads the settings file fileName. A missing file is no error (every key reads as its
   // default); nothing is written here. A file that exists but cannot be read raises TIniFileError.
   explicit TGeneralPrefs(const std::string& fileName);
-  // Writes the file as UpdateFile does. A failure cannot be raised from here: its message is
-  // written as a line to standard output.
+  // Writes the file as UpdateFile does when a setting changed since it was read or last written.
+  // A failure cannot be raised from here: its message is written as a line to standard output.
   ~TGeneralPrefs();
   TGeneralPrefs(const TGeneralPrefs&) = delete;
   TGeneralPrefs& operator=(const TGeneralPrefs&) = delete;

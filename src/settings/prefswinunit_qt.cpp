@@ -20,12 +20,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace orvani {
 
@@ -67,8 +71,9 @@ QLabel* MakeLabel(const char* text, QWidget* parent) {
   return new QLabel(LiteralLabel(text), parent);
 }
 
+// Field texts go to and from the store byte for byte (see SystemToFieldText).
 std::string Text(const QLineEdit* field) {
-  return QStringToSystem(field->text());
+  return FieldTextToSystem(field->text());
 }
 
 int FlagIndex(bool flag) {
@@ -250,12 +255,20 @@ QComboBox* TPrefsWin::MakeDefaultSearchChoice(QWidget* parent) {
 
 void TPrefsWin::OpenPrefs() {
   TGeneralPrefs& prefs = Settings();
-  downloadDir_->setText(SystemToQString(prefs.GetDownloadDir()));
-  kinevo_->setText(SystemToQString(prefs.GetKinevoPath()));
-  terravue_->setText(SystemToQString(prefs.GetTerravuePath()));
+  // Loading the controls stores nothing: the handlers would store what the controls make of a
+  // value (a negative width, a colour count between entries), not the value that was read.
+  std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+  for (QObject* control : std::initializer_list<QObject*>{
+           downloadDir_, kinevo_, terravue_, widthMode_, widthValue_, heightMode_, heightValue_,
+           format_, colors_, movePosUrl_, autoHideScroll_, hideStatus_, recordHistory_, languages_,
+           translateLang_, defaultSearch_}) {
+    quiet.push_back(std::make_unique<QSignalBlocker>(control));
+  }
+  downloadDir_->setText(SystemToFieldText(prefs.GetDownloadDir()));
+  kinevo_->setText(SystemToFieldText(prefs.GetKinevoPath()));
+  terravue_->setText(SystemToFieldText(prefs.GetTerravuePath()));
 
-  // A choice whose entry changes stores it again through its handler; the enabled states are set
-  // here as well, for a stored mode that equals the entry already shown.
+  // The enabled states follow the loaded choices, as their handlers would set them.
   widthMode_->setCurrentIndex(prefs.GetWidthMode());
   widthValue_->setText(QString::number(prefs.GetWidthValue()));
   heightMode_->setCurrentIndex(prefs.GetHeightMode());
@@ -273,8 +286,8 @@ void TPrefsWin::OpenPrefs() {
   if (const std::optional<std::size_t> entry = NearestColorEntry(prefs.GetNumColors()))
     colors_->setCurrentIndex(static_cast<int>(*entry));
 
-  languages_->setText(SystemToQString(prefs.GetLanguages()));
-  translateLang_->setText(SystemToQString(prefs.GetTranslateLang()));
+  languages_->setText(SystemToFieldText(prefs.GetLanguages()));
+  translateLang_->setText(SystemToFieldText(prefs.GetTranslateLang()));
   defaultSearch_->setCurrentIndex(prefs.GetDefaultSearch());
 
   BringWindowToFront(this);
@@ -347,7 +360,7 @@ void TPrefsWin::LanguageChange() {
     break;
   case TLanguageAction::Add: {
     const std::string code = LanguageCode(LanguageEntries()[static_cast<std::size_t>(index)]);
-    languages_->setText(SystemToQString(AddLanguageCode(Text(languages_), code)));
+    languages_->setText(SystemToFieldText(AddLanguageCode(Text(languages_), code)));
     break;
   }
   }
@@ -366,7 +379,7 @@ void TPrefsWin::DrawerClick() {
       RequestFile(DownloadDrawerRequest(prefs.GetDownloadDir()));
   if (!drawer)
     return;
-  downloadDir_->setText(SystemToQString(*drawer));
+  downloadDir_->setText(SystemToFieldText(*drawer));
   prefs.SetDownloadDir(*drawer);
 }
 
@@ -379,7 +392,7 @@ void TPrefsWin::ProgramClick(bool kinevo) {
   if (!chosen)
     return;
   if (PathExists(*chosen))
-    field->setText(SystemToQString(*chosen));
+    field->setText(SystemToFieldText(*chosen));
   if (kinevo)
     prefs.SetKinevoPath(Text(field));
   else

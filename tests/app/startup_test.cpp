@@ -302,7 +302,10 @@ TEST_F(StartupTest, FinalisationRunsInReverseOrderAndWritesTheSettings) {
 TEST_F(StartupTest, AnErrorInTheGuiStillFinalisesAndGoesOn) {
   bool finalised = false;
   hooks.DisposeApplication = [&finalised] { finalised = true; };
-  hooks.CreateWindows = [] { throw std::runtime_error("window failed"); };
+  hooks.CreateWindows = [] {
+    Prefs->SetFormat(1); // a change the end must still write
+    throw std::runtime_error("window failed");
+  };
   EXPECT_THROW(RunProgram(hooks, drawer / "Orvani.ini"), std::runtime_error);
   EXPECT_TRUE(finalised);
   EXPECT_EQ(Prefs, nullptr);

@@ -73,15 +73,49 @@ TEST(BookmarkTest, AssignCopiesAllThreeFields) {
   EXPECT_EQ(target.MenuItem, &item);
 }
 
-TEST(FormatBookmarkTextTest, TabsInTitlesBecomeBlanksAndEveryLineEnds) {
-  const TBookmarkList list = ListOf({{"A\tB\t", "http://a/\tx"}, {"Plain", ""}});
+TEST(FormatBookmarkTextTest, TabsAndLineBreaksInTitlesBecomeBlanksAndEveryLineEnds) {
+  const TBookmarkList list =
+      ListOf({{"A\tB\t", "http://a/\tx"}, {"Plain", ""}, {"Two\nlines\r\nand\rmore", "http://t/"}});
   const std::string text = FormatBookmarkText(list);
-  EXPECT_EQ(text, "A B \thttp://a/\tx\nPlain\t\n");
+  EXPECT_EQ(text, "A B \thttp://a/\tx\nPlain\t\nTwo lines  and more\thttp://t/\n");
   // Such a title reads back as one title; the URL keeps its tab.
-  const std::vector<TBookmarkLine> expected = {{"A B ", "http://a/\tx"}, {"Plain", ""}};
+  const std::vector<TBookmarkLine> expected = {
+      {"A B ", "http://a/\tx"}, {"Plain", ""}, {"Two lines  and more", "http://t/"}};
   EXPECT_EQ(ParseBookmarkText(text), expected);
   EXPECT_EQ(FormatBookmarkText({}), "");
 }
+
+// Two copies of the program share one file: what the other copy changed since this one last read
+// or wrote the file is kept, and this copy's order wins.
+struct TMergeCase {
+  const char* Name;
+  std::vector<TBookmarkLine> Base, Disk, Ours, Expected;
+};
+
+class MergeBookmarkLinesTest : public ::testing::TestWithParam<TMergeCase> {};
+
+TEST_P(MergeBookmarkLinesTest, KeepsTheOtherCopysChanges) {
+  const TMergeCase& c = GetParam();
+  EXPECT_EQ(MergeBookmarkLines(c.Base, c.Disk, c.Ours), c.Expected);
+}
+
+const TBookmarkLine kA{"A", "http://a/"};
+const TBookmarkLine kB{"B", "http://b/"};
+const TBookmarkLine kC{"C", "http://c/"};
+const TBookmarkLine kD{"D", "http://d/"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeBookmarkLinesTest,
+    ::testing::Values(
+        TMergeCase{"NobodyElseChanged", {kA, kB}, {kA, kB}, {kB, kA, kC}, {kB, kA, kC}},
+        TMergeCase{"OtherAddedOneThisCopyAddedOne", {kA}, {kA, kB}, {kA, kC}, {kA, kC, kB}},
+        TMergeCase{"OtherRemovedOne", {kA, kB, kC}, {kA, kC}, {kC, kB, kA, kD}, {kC, kA, kD}},
+        TMergeCase{"BothAddedTheSameLine", {kA}, {kA, kB}, {kA, kB}, {kA, kB}},
+        TMergeCase{"DuplicatesCountOneByOne", {kA, kA}, {kA, kA, kA}, {kA}, {kA, kA}},
+        TMergeCase{"OtherRenamed", {kA, kB}, {{"A2", "http://a/"}, kB}, {kB, kA},
+                   {kB, {"A2", "http://a/"}}},
+        TMergeCase{"FileGoneRemovesWhatItHeld", {kA}, {}, {kA, kB}, {kB}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BookmarkFileTest, GoldenFileReadsAndWritesBack) {
   std::vector<TBookmarkLine> lines;

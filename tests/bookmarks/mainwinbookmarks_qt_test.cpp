@@ -102,10 +102,87 @@ TEST_F(MainWindowBookmarks, FileIsLoadedIntoTheMenuAfterTheFixedItems) {
   EXPECT_EQ(MenuItem(8)->text(), QString::fromUtf8("\u00e4 Latin-1"));
   SetSystemCodePage(TCodePage::Utf8);
 
-  // At the end the list is written back in the file's own form.
+  // Nothing changed: the end leaves the file as it was.
   window.reset();
   EXPECT_EQ(BookmarkFileText(),
-            ReadWholeFile(std::string(ORVANI_TEST_DATA_DIR) + "/bookmarks/Bookmarks.written.dat"));
+            ReadWholeFile(std::string(ORVANI_TEST_DATA_DIR) + "/bookmarks/Bookmarks.dat"));
+}
+
+TEST_F(MainWindowBookmarks, ABookmarkAnotherCopyAddedIsKeptAndShown) {
+  WriteBookmarkFile("A\thttp://a.example/\n");
+  OpenWindow();
+  // Another copy of the program adds a bookmark and writes the file.
+  WriteBookmarkFile("A\thttp://a.example/\nOther\thttp://other.example/\n");
+  LoadTyped("http://example.com/page");
+  CreateBookmarkItem()->trigger();
+  BookmarkNameWin->CreateButton()->click();
+  EXPECT_EQ(BookmarkFileText(),
+            "A\thttp://a.example/\nExample Page\thttp://example.com/page\n"
+            "Other\thttp://other.example/\n");
+  EXPECT_EQ(BookmarkItemTitles(), (std::vector<std::string>{"A", "Example Page", "Other"}));
+  ExpectItemsMatchList();
+  // It is written, so the end writes nothing: a change made afterwards by the other copy stays.
+  WriteBookmarkFile("Later\thttp://later.example/\n");
+  window.reset();
+  EXPECT_EQ(BookmarkFileText(), "Later\thttp://later.example/\n");
+}
+
+TEST_F(MainWindowBookmarks, ALongListIsShownInSubmenusOfAThousand) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i)
+    text += "B" + std::to_string(i) + "\thttp://b.example/" + std::to_string(i) + "\n";
+  WriteBookmarkFile(text);
+  OpenWindow();
+  ASSERT_EQ(window->BookmarkList.size(), 2500u);
+  const std::vector<std::string> parts = BookmarkItemTitles();
+  EXPECT_EQ(parts, (std::vector<std::string>{"Bookmarks 1 - 1000", "Bookmarks 1001 - 2000",
+                                             "Bookmarks 2001 - 3000"}));
+  QMenu* third = MenuItem(window->FixedBookmarkItems + 2)->menu();
+  ASSERT_NE(third, nullptr);
+  // A submenu makes its items when it is first shown.
+  EXPECT_TRUE(third->actions().isEmpty());
+  EXPECT_EQ(window->BookmarkList[2400]->MenuItem, nullptr);
+  for (int part = 0; part < 3; ++part) {
+    QMenu* submenu = MenuItem(window->FixedBookmarkItems + part)->menu();
+    ASSERT_NE(submenu, nullptr);
+    emit submenu->aboutToShow();
+    emit submenu->aboutToShow(); // a second showing makes nothing more
+  }
+  ASSERT_EQ(third->actions().size(), 500);
+  EXPECT_EQ(third->actions()[0]->text(), "B2000");
+  for (std::size_t i = 0; i < window->BookmarkList.size(); i += 499) {
+    const QMenu* part = MenuItem(window->FixedBookmarkItems + int(i / 1000))->menu();
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->actions().size(), i < 2000 ? 1000 : 500);
+    EXPECT_EQ(window->BookmarkList[i]->MenuItem, part->actions()[qsizetype(i % 1000)]) << i;
+  }
+  // A bookmark in a submenu opens its page; one more goes to the end of the last submenu.
+  third->actions()[400]->trigger();
+  EXPECT_EQ(window->UrlField->text(), "http://b.example/2400");
+  window->AddBook("Added", "http://added.example/");
+  ASSERT_EQ(third->actions().size(), 501);
+  EXPECT_EQ(third->actions()[500]->text(), "Added");
+  EXPECT_EQ(window->BookmarkList.back()->MenuItem, third->actions()[500]);
+  // Shortened, the list is one plain menu again.
+  window->BookmarkList.resize(3);
+  window->UpdateBookmarks();
+  EXPECT_EQ(BookmarkItemTitles(), (std::vector<std::string>{"B0", "B1", "B2"}));
+  ExpectItemsMatchList();
+}
+
+TEST_F(MainWindowBookmarks, TheThousandAndFirstBookmarkMovesTheListIntoSubmenus) {
+  OpenWindow();
+  for (int i = 0; i < 1000; ++i)
+    window->AddBook("B" + std::to_string(i), "http://b.example/");
+  ExpectItemsMatchList();
+  window->AddBook("Last", "http://last.example/");
+  EXPECT_EQ(BookmarkItemTitles(),
+            (std::vector<std::string>{"Bookmarks 1 - 1000", "Bookmarks 1001 - 2000"}));
+  QMenu* second = MenuItem(window->FixedBookmarkItems + 1)->menu();
+  ASSERT_NE(second, nullptr);
+  emit second->aboutToShow();
+  ASSERT_EQ(second->actions().size(), 1);
+  EXPECT_EQ(window->BookmarkList.back()->MenuItem, second->actions()[0]);
 }
 
 TEST_F(MainWindowBookmarks, MissingFileGivesNoBookmarksAndNoMessage) {

@@ -174,7 +174,7 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   window->UrlAck();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   window->StopClick();
-  EXPECT_FALSE(IsNetworkThreadRunning());
+  EXPECT_FALSE(IsNetworkThreadFetching());
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_TRUE(window->StopButton->isEnabled());
   EXPECT_EQ(window->StatusLine->text(), "Loading error");
@@ -187,6 +187,36 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
   LoadTyped("http://example.com/next");
   EXPECT_EQ(window->CurrentPage->Url, "http://example.com/next");
+}
+
+TEST_F(LoadCycle, StopWhoseAbortMessageStaysOpenLongDoesNotUndoItself) {
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  OpenWindow();
+  window->UrlField->setText("http://example.com/slow");
+  window->UrlAck();
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  // The user reads the abort message for six seconds before closing it.
+  uint32_t now = 1000;
+  window->TickCount = [&now] { return now; };
+  bool fetchingWhileShown = true;
+  requesters.WhileShown = [this, &now, &fetchingWhileShown] {
+    now += 6000;
+    // The fetch has ended: it is delivering its result, which is what shows the message.
+    fetchingWhileShown = window->FetchRunning();
+    // Meanwhile the server would answer again (so that a wrong rescue shows, and ends).
+    server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
+    server.ReleaseStalls();
+  };
+  window->StopClick();
+  requesters.WhileShown = nullptr;
+  EXPECT_FALSE(fetchingWhileShown);
+  EXPECT_EQ(requesters.Texts().size(), 1u);
+  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_TRUE(window->StopButton->isEnabled());
+  ASSERT_TRUE(WaitIdle());
+  // The stopped request stays stopped: no rescue page, no second load.
+  EXPECT_EQ(FormPosts().size(), 1u);
+  EXPECT_FALSE(window->RequestInProgress());
 }
 
 TEST_F(LoadCycle, StopWithNothingRunningSendsNothing) {

@@ -438,6 +438,10 @@ TEST_F(OpenAndClose, WithoutAServerTheWindowSleeps) {
   EXPECT_TRUE(waiting.isVisible());
   EXPECT_EQ(NextUrlToLoad, "http://example.com/later");
   EXPECT_TRUE(server.Requests().empty());
+  // A URL sent to the port meanwhile waits for the server, in place of the earlier one.
+  EXPECT_EQ(ApplicationARexxHost().Execute("URL http://example.com/scripted").Rc, 0);
+  EXPECT_EQ(NextUrlToLoad, "http://example.com/scripted");
+  EXPECT_TRUE(requesters.Asked().empty());
 
   // A session result without a session (none was started): the waiting window closes and the
   // window wakes, and nothing is loaded.
@@ -448,7 +452,7 @@ TEST_F(OpenAndClose, WithoutAServerTheWindowSleeps) {
   EXPECT_FALSE(WindowAsleep(window.get()));
   EXPECT_TRUE(requesters.Asked().empty());
   EXPECT_FALSE(window->RequestInProgress());
-  EXPECT_EQ(NextUrlToLoad, "http://example.com/later");
+  EXPECT_EQ(NextUrlToLoad, "http://example.com/scripted");
 }
 
 TEST_F(OpenAndClose, QuitWritesTheSettingsAndClosesTheWindow) {

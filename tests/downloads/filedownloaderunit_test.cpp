@@ -257,6 +257,22 @@ TEST_F(TDownloadFileTest, LengthAnsweredBodyIsWrittenExactlyWithProgressUpToTheL
             std::string(test::kTestHost) + ":" + std::to_string(server_.Port()));
 }
 
+TEST_F(TDownloadFileTest, LengthThatIsNoNumberCountsAsUnknownAndTheDownloadGoesOn) {
+  std::string body = Pattern(30000);
+  TScriptedAnswer answer = TScriptedAnswer::Text(body, "application/octet-stream");
+  answer.Mode = test::TBodyMode::CloseDelimited;
+  answer.Headers.push_back({"Content-Length", "abc"});
+  answer.PieceSize = 3000;
+  server_.Answer("GET", "/odd-length", answer);
+
+  EXPECT_EQ(Download(server_.Url("/odd-length"), 0, SteppingTick(600)), "");
+  EXPECT_EQ(test::ReadWholeFile(path_), body);
+  auto list = reports_.Copy();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().FullSize, 0);
+  EXPECT_EQ(list.back().Downloaded, 30000);
+}
+
 TEST_F(TDownloadFileTest, ChunkedBodyWithoutLengthReportsTheCallerSize) {
   std::string body = Pattern(30000);
   TScriptedAnswer answer = TScriptedAnswer::Text(body);

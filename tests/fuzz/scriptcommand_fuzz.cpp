@@ -14,6 +14,7 @@ namespace {
 class TCountingWindow : public orvani::TScriptTarget {
 public:
   bool RequestInProgress() const override { return busy; }
+  bool ServerKnown() const override { return true; }
   void EnterUrl(const std::string& url) override {
     entered += url.size();
     busy = true;

@@ -85,6 +85,16 @@ TEST(ScriptCommands, LinesAgainstFakeWindow) {
   }
 }
 
+TEST(ScriptCommands, UrlWhileTheSessionStartsIsQueued) {
+  TFakeWindow window;
+  window.Server = false;
+  TARexxHost host;
+  host.SetCommands(OrvaniRexx(window));
+  EXPECT_EQ(host.Execute("URL http://early.example/").Rc, 0);
+  EXPECT_TRUE(window.Entered.empty());
+  EXPECT_EQ(window.NextUrlToLoad, "http://early.example/");
+}
+
 TEST(ScriptCommands, StatusFollowsTheLoadAndSecondUrlReplacesFirst) {
   TFakeWindow window;
   TARexxHost host;

@@ -136,8 +136,8 @@ TEST_F(PageRoad, UrlFromTheScriptingPortIsLoadedRecordedAndQuitWritesTheSettings
   const std::string settings = ReadWholeFile(Home("Orvani.ini"));
   EXPECT_NE(settings.find("[General]"), std::string::npos) << settings;
   EXPECT_NE(settings.find("RecordHistory=1"), std::string::npos) << settings;
-  // The bookmarks read at the start were written back at the end, in the file's own form.
-  EXPECT_EQ(ReadWholeFile(Home("Bookmarks.dat")), "Road\thttp://road.example/\n");
+  // The bookmarks were not changed, so the end leaves their file as it was.
+  EXPECT_EQ(ReadWholeFile(Home("Bookmarks.dat")), "Road\thttp://road.example/\r\nno tab\n");
   // The port is gone with the program.
   EXPECT_FALSE(fs::exists(scratch_ / "run/orvani-ports/ORVANI.1"));
 }

@@ -12,7 +12,9 @@
 #include "support/scripted_requesters.h"
 #include "support/wholefile.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +69,21 @@ protected:
   test::TScriptedRequesters requesters_;
   TSearchPrefsWin* win_ = nullptr;
 };
+
+TEST_F(SearchPrefsWinTest, FocusOnTheListChoosesNoEntrySoRemoveRemovesNothing) {
+  Start();
+  PrefsWin->EditButton()->click();
+  // The first opening in a run: the list takes the focus with no row current, and Qt makes the
+  // first row current without showing it selected.
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(win_->EngineList(), &focusIn);
+  EXPECT_TRUE(win_->EngineList()->selectedItems().isEmpty());
+  EXPECT_FALSE(win_->Editor().Current());
+  EXPECT_FALSE(win_->EditGroup()->isEnabled());
+  win_->RemoveButton()->click();
+  EXPECT_EQ(Rows(win_->EngineList()),
+            (std::vector<std::string>{"Google", "Aminet", "DuckDuckGo", "Wikipedia"}));
+}
 
 TEST_F(SearchPrefsWinTest, EditButtonOpensTheBuiltInList) {
   Start();

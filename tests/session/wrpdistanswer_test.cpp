@@ -48,6 +48,7 @@ TEST(ReadStartAnswer, ReadsServerAndToken) {
       {"<r><wrpUrl><![CDATA[h:2]]></wrpUrl></r>", "h:2", ""},         // CDATA text
       {"<r><wrpUrl>h:3</wrpUrl><wrpUrl>h:4</wrpUrl></r>", "h:3", ""}, // the first child counts
       {"<r><wrpUrl/><token>t</token></r>", "", "t"},                  // present but empty
+      {"<!DOCTYPE r>\n<r><wrpUrl>h:5</wrpUrl></r>\n<!-- end -->\n", "h:5", ""}, // prolog, comment
   };
   for (const auto& c : cases) {
     TStartAnswer answer = ReadStartAnswer(c.Body);
@@ -68,6 +69,11 @@ TEST(ReadStartAnswer, ExplainsUnusableAnswers) {
       {"", "Error parse XML response \n"},
       {"server busy", "Error parse XML response \nserver busy"},
       {"<r><wrpUrl>h:1</r>", "Error parse XML response \n<r><wrpUrl>h:1</r>"},
+      {"<r><wrpUrl>h:1</wrpUrl></r><r/>", "Error parse XML response \n<r><wrpUrl>h:1</wrpUrl></r><r/>"},
+      {"<r><wrpUrl>h:1</wrpUrl></r>junk", "Error parse XML response \n<r><wrpUrl>h:1</wrpUrl></r>junk"},
+      {"junk<r><wrpUrl>h:1</wrpUrl></r>", "Error parse XML response \njunk<r><wrpUrl>h:1</wrpUrl></r>"},
+      {"<r><wrpUrl>h:1</wrpUrl></r><!DOCTYPE r>",
+       "Error parse XML response \n<r><wrpUrl>h:1</wrpUrl></r><!DOCTYPE r>"},
   };
   for (const auto& [body, error] : cases) {
     TStartAnswer answer = ReadStartAnswer(body);

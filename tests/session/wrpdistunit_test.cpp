@@ -144,6 +144,32 @@ TEST_F(WRPDistributorTest, BrokenConnectionOnStartIsAConsoleLineAndTheErrorText)
   EXPECT_EQ(dist.Count("DELETE"), 0);
 }
 
+TEST_F(WRPDistributorTest, ADistributorThatNeverAnswersIsGivenUpAndALateStartIsStillEnded) {
+  dist.SetStart(202, TDistributorDouble::AnswerXml("h:1", "t"),
+                TDistributorDouble::TAnswerMode::Silent);
+  dist.SetEnd(200, TDistributorDouble::TAnswerMode::Silent);
+  auto wrp = NewDistributor({10, 60000, 300});
+  testing::internal::CaptureStdout();
+  const bool started = wrp->StartWRP();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(out.rfind("PUT exception ", 0), 0u) << out;
+  EXPECT_FALSE(wrp->Started());
+  EXPECT_FALSE(wrp->HasPingThread());
+
+  // The distributor may have accepted after all: the end sends DELETE, which is bounded too.
+  testing::internal::CaptureStdout();
+  const bool ended = wrp->EndWRP();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(out.rfind("Delete exception ", 0), 0u) << out;
+  EXPECT_EQ(dist.Count("DELETE"), 1);
+  dist.SetEnd(200);
+  EXPECT_TRUE(wrp->EndWRP()); // a later end tries again, and then the session is over
+  EXPECT_FALSE(wrp->EndWRP());
+  EXPECT_EQ(dist.Count("DELETE"), 2);
+}
+
 TEST_F(WRPDistributorTest, SecondStartAndEndWithoutStartSendNothing) {
   auto never = NewDistributor();
   EXPECT_FALSE(never->EndWRP());

@@ -207,6 +207,74 @@ TEST_F(PrefsTest, UpdateFileWritesTheExpectedBytes) {
   EXPECT_EQ(ReadWholeFile(file), Golden("messy_rewritten.ini"));
 }
 
+// Files from other systems and editors: CR alone, CR LF, a UTF-8 byte-order mark. Each is read
+// as the plain LF file would be, and a rewrite keeps every key.
+struct TForeignFile {
+  const char* Name;
+  std::string Text;
+};
+
+class ForeignFiles : public PrefsTest, public ::testing::WithParamInterface<TForeignFile> {};
+
+TEST_P(ForeignFiles, ReadAsTheirLinesSayAndRewrittenWhole) {
+  WriteWholeFile(file, GetParam().Text);
+  {
+    TGeneralPrefs prefs(file);
+    EXPECT_TRUE(prefs.GetRecordHistory());
+    EXPECT_EQ(prefs.GetLanguages(), "de");
+    EXPECT_EQ(prefs.GetWidthValue(), 640);
+    prefs.SetFormat(0);
+  }
+  EXPECT_EQ(ReadWholeFile(file),
+            "[General]\nRecordHistory=1\nLanguages=de\n\n[Page]\nWidthValue=640\nFormat=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, ForeignFiles,
+    ::testing::Values(
+        TForeignFile{"CrOnly", "[General]\rRecordHistory=1\rLanguages=de\r[Page]\rWidthValue=640\r"},
+        TForeignFile{"CrLf", "[General]\r\nRecordHistory=1\r\nLanguages=de\r\n\r\n[Page]\r\n"
+                             "WidthValue=640\r\n"},
+        TForeignFile{"ByteOrderMark",
+                     "\xEF\xBB\xBF[General]\nRecordHistory=1\nLanguages=de\n[Page]\nWidthValue=640"},
+        TForeignFile{"MarkAndCrOnly",
+                     "\xEF\xBB\xBF[General]\rRecordHistory=1\rLanguages=de\r\r[Page]\rWidthValue=640"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PrefsTest, UnchangedSettingsAreNotRewrittenAtTheEnd) {
+  const std::string text = "[General]\rRecordHistory=1\r";
+  WriteWholeFile(file, text);
+  {
+    TGeneralPrefs prefs(file);
+    prefs.SetRecordHistory(true); // the value it already has
+    EXPECT_TRUE(prefs.GetRecordHistory());
+    // Another copy of the program writes the file meanwhile.
+    WriteWholeFile(file, "[General]\nRecordHistory=0\n");
+  }
+  EXPECT_EQ(ReadWholeFile(file), "[General]\nRecordHistory=0\n");
+  {
+    TGeneralPrefs prefs(file);
+    prefs.SetRecordHistory(true);
+    prefs.UpdateFile();
+    WriteWholeFile(file, "changed by another copy\n");
+  }
+  // Written at UpdateFile, nothing changed after it: the end leaves the file alone.
+  EXPECT_EQ(ReadWholeFile(file), "changed by another copy\n");
+}
+
+TEST_F(PrefsTest, ManyKeysAreReadAndWrittenBack) {
+  std::string text = "[Big]\n";
+  for (int i = 0; i < 20000; ++i) {
+    text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  }
+  text += "key7=duplicate\n";
+  WriteWholeFile(file, text);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("big", "KEY19999", ""), "19999");
+  EXPECT_EQ(ini.ReadString("Big", "Key7", ""), "7");
+  EXPECT_EQ(ini.ToText(), text.substr(0, text.size() - std::string("key7=duplicate\n").size()));
+}
+
 TEST_F(PrefsTest, NewSectionsAndKeysKeepTheOrderTheyWereSetIn) {
   {
     TGeneralPrefs prefs(file);
@@ -330,7 +398,10 @@ TEST_F(PrefsTest, WriteErrorNamesTheFileAndTheReason) {
 TEST_F(PrefsTest, DestructionReportsAWriteErrorOnStandardOutput) {
   const std::string missing = drawer / "gone/Orvani.ini";
   ::testing::internal::CaptureStdout();
-  { TGeneralPrefs prefs(missing); }
+  {
+    TGeneralPrefs prefs(missing);
+    prefs.SetFormat(0);
+  }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Cannot write settings file \"" + missing + "\": No such file or directory\n");
 }

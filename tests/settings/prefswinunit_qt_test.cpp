@@ -259,11 +259,9 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   EXPECT_FALSE(PrefsWin->isVisible());
   EXPECT_TRUE(requesters_.Asked().empty());
 
-  // Opening stored again what the choices and keystroke fields show; the path fields keep
-  // the drawer typed without Return out of the file.
-  EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=de\nAutoHideScroll=0\n\n"
-                                        "[Page]\nWidthValue=600\nHeightValue=500\n"
-                                        "MouseMoveUrl=1\nNumColors=64\n");
+  // Opening stored nothing; the path fields keep the drawer typed without Return out of the
+  // file.
+  EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=de\n");
 
   // A second run sees the stored values.
   DestroyPrefsWin();
@@ -272,6 +270,27 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   PrefsWin->OpenPrefs();
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "de");
   EXPECT_EQ(PrefsWin->DownloadDirField()->text(), "RAM:");
+}
+
+TEST_F(PrefsWinTest, OpeningAndClosingKeepsEveryStoredByte) {
+  // Values no control shows as they are: a negative width, a colour count between entries, an
+  // ISO-8859-1 byte and a lone UTF-8 lead byte under the UTF-8 code page.
+  const std::string stored = "[General]\nLanguages=fr,d\xE9\nTranslateLang=x\xC3\n\n"
+                             "[Page]\nWidthMode=1\nWidthValue=-5\nHeightValue=abc\nNumColors=96\n\n"
+                             "[Pathes]\nKinevo=Work:K\xF6nevo\nDownloadDir=Dl\xFF\n";
+  Start(stored);
+  PrefsWin->OpenPrefs();
+  PrefsWin->close();
+  EXPECT_EQ(test::ReadWholeFile(file_), stored);
+
+  // Editing a field keeps the bytes it did not touch.
+  PrefsWin->OpenPrefs();
+  PrefsWin->LanguageChoice()->setCurrentIndex(7); // "German - de"
+  EXPECT_EQ(Prefs->GetLanguages(), "fr,d\xE9,de");
+  PressReturn(PrefsWin->KinevoField());
+  EXPECT_EQ(Prefs->GetKinevoPath(), "Work:K\xF6nevo");
+  Type(PrefsWin->TranslateLangField(), "y");
+  EXPECT_EQ(Prefs->GetTranslateLang(), "x\xC3y");
 }
 
 TEST_F(PrefsWinTest, AFileThatCannotBeWrittenIsShown) {

@@ -63,7 +63,7 @@ void TDistributorDouble::ApplyStart() {
   if (startMode_ == TAnswerMode::Answer && !startBody_.empty()) {
     answer.Headers.emplace_back("Content-Type", "text/xml");
   }
-  answer.StallBeforeAnswer = holding_;
+  answer.StallBeforeAnswer = holding_ || startMode_ == TAnswerMode::Silent;
   server_->Answer("PUT", "/", answer);
 }
 
@@ -79,9 +79,11 @@ void TDistributorDouble::SetPingStatus(int status) {
 }
 
 void TDistributorDouble::SetEnd(int status, TAnswerMode mode) {
-  server_->Answer("DELETE", "/",
-                  mode == TAnswerMode::Drop ? Dropped(status)
-                                            : TScriptedAnswer::WithStatus(status, Reason(status)));
+  TScriptedAnswer answer = mode == TAnswerMode::Drop
+                               ? Dropped(status)
+                               : TScriptedAnswer::WithStatus(status, Reason(status));
+  answer.StallBeforeAnswer = mode == TAnswerMode::Silent;
+  server_->Answer("DELETE", "/", answer);
 }
 
 void TDistributorDouble::HoldStarts() {

@@ -18,6 +18,7 @@ public:
   enum class TAnswerMode {
     Answer, // with the status (and body) set
     Drop,   // the connection breaks before the announced body has come
+    Silent, // the request is taken and never answered
   };
 
   // Plain HTTP on 127.0.0.1, or HTTPS with the shared test identity under the host kTestHost

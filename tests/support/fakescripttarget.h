@@ -16,7 +16,10 @@ public:
   std::string NextUrlToLoad;
   int FrontCount = 0;
 
+  bool Server = true;
+
   bool RequestInProgress() const override { return Busy; }
+  bool ServerKnown() const override { return Server; }
   void EnterUrl(const std::string& url) override {
     Entered.push_back(url);
     Busy = true; // the window starts loading the entry

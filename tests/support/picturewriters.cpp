@@ -190,6 +190,25 @@ std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality) {
   return out;
 }
 
+std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk,
+                                    int quality) {
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int rc = tjCompress2(handle, cmyk.data(), width, 0, height, TJPF_CMYK, &jpeg, &size,
+                             TJSAMP_444, quality, 0);
+  std::vector<uint8_t> out;
+  if (rc == 0) {
+    out.assign(jpeg, jpeg + size);
+  }
+  tjFree(jpeg);
+  tjDestroy(handle);
+  if (rc != 0) {
+    throw std::runtime_error("CMYK JPEG encoding failed");
+  }
+  return out;
+}
+
 namespace {
 int GifToVector(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);

@@ -32,6 +32,9 @@ enum class TPngKind { Rgb, Rgba, Gray, Palette };
 // and a tRNS chunk for any that are not opaque; grey PNGs take the green channel.
 std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool interlaced = false);
 std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality);
+// Four samples C, M, Y, K per pixel, written as TurboJPEG writes CMYK: YCCK with Adobe's marker.
+std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk,
+                                    int quality);
 // transparent: colour index written as transparent in a graphic control extension, -1 for none.
 std::vector<uint8_t> EncodeGif(const TIndexedImage& image, int transparent = -1,
                                bool interlaced = false);

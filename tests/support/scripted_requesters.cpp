@@ -35,6 +35,9 @@ std::vector<std::string> TScriptedRequesters::Texts() const {
 int TScriptedRequesters::Request(const std::string& title, const std::string& text,
                                  const std::vector<std::string>& buttons) {
   asked_.push_back({TAskedRequester::TKind::Request, title, text, buttons, {}});
+  if (WhileShown) {
+    WhileShown();
+  }
   if (buttons.size() <= 1) {
     return 0;
   }

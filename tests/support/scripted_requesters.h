@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
   std::vector<std::string> Texts() const;
   // Answers that were scripted but never asked for.
   size_t UnusedAnswers() const { return buttons_.size() + files_.size(); }
+
+  // Runs while each message box or question is up, as the time the user takes to answer.
+  std::function<void()> WhileShown;
 
   int Request(const std::string& title, const std::string& text,
               const std::vector<std::string>& buttons) override;

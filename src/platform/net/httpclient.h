@@ -81,6 +81,8 @@ public:
   // Time allowed for a whole exchange, from the first connection to the last byte of the final
   // answer, redirects included; past it the exchange fails with THttpError. 0 = no limit.
   uint32_t TimeoutMs = 0;
+  // Whether the last exchange failed because TimeoutMs passed.
+  bool TimedOut() const { return timedOut_; }
 
   // Called once for every raw header line of the final answer (without the line break).
   std::function<void(const std::string& line)> OnHeader;
@@ -121,6 +123,7 @@ private:
   std::unique_ptr<Impl> impl_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::atomic<bool> terminated_{false};
+  bool timedOut_ = false;
   int statusCode_ = 0;
   std::string statusText_;
   std::vector<std::string> responseHeaders_;

@@ -419,6 +419,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
                           const std::string* contentType, const std::string* body,
                           std::ostream* target) {
   statusCode_ = 0;
+  timedOut_ = false;
   statusText_.clear();
   responseHeaders_.clear();
   effectiveUrl_.clear();
@@ -434,6 +435,9 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
 
   THopRequest request{method, contentType, body, true};
   Impl& impl = *impl_;
+  // libcurl refuses an answer whose Content-Length is no number; such a length counts as
+  // unknown, so a request that may be repeated is sent once more with the length ignored.
+  bool ignoreLength = false;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (int redirects = 0;; ++redirects) {
@@ -446,6 +450,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
       remainingMs = static_cast<long>(
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
       if (remainingMs <= 0) {
+        timedOut_ = true;
         throw THttpError("Operation timed out after " + std::to_string(TimeoutMs) +
                          " milliseconds");
       }
@@ -460,9 +465,23 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     curl_easy_reset(easy);
     impl.StartHop(target);
     THeaderList headerList = BuildHeaders(headers_, hop, request);
+    if (ignoreLength) {
+      // Without a length the body ends where the connection does.
+      curl_slist* grown = curl_slist_append(headerList.get(), "Connection: close");
+      if (grown == nullptr) {
+        throw THttpError("Out of memory");
+      }
+      headerList.release();
+      headerList.reset(grown);
+      curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_CURLU, hop.Handle.get());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Terminate must end a transfer at once in every phase. While a host name is being looked
+    // up, removing the handle would wait for the resolver thread (as long as a silent name server
+    // keeps it); with a quick exit libcurl leaves that thread to end on its own.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.ErrorBuffer);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferBytes));
@@ -558,6 +577,15 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     if (!impl.WriteError.empty()) {
       throw THttpError(impl.WriteError);
     }
+    if (result == CURLE_WEIRD_SERVER_REPLY && !ignoreLength && impl.Received == 0 &&
+        (request.Method == "GET" || request.Method == "HEAD") &&
+        std::strstr(impl.ErrorBuffer, "Content-Length") != nullptr) {
+      ignoreLength = true;
+      --redirects; // the same hop again
+      continue;
+    }
+    ignoreLength = false;
+    timedOut_ = result == CURLE_OPERATION_TIMEDOUT;
     if (result != CURLE_OK) {
       std::string message =
           impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer : curl_easy_strerror(result);

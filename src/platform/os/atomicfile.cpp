@@ -23,6 +23,28 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// The file a path names after following symbolic links (at most 40, as the system does), so that a
+// link the user keeps in the drawer stays a link and its target is what gets replaced. A link to a
+// file not yet there resolves to that name; a path that is no link is returned as it is.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+      return path;
+    target.resize(static_cast<std::size_t>(n));
+    if (target.front() != '/') {
+      const std::size_t slash = path.rfind('/');
+      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    path = std::move(target);
+  }
+  return path;
+}
+
 } // namespace
 
 bool WriteAllBytes(int fd, const std::string& bytes) {
@@ -41,7 +63,9 @@ bool WriteAllBytes(int fd, const std::string& bytes) {
   return true;
 }
 
-int ReplaceFileContents(const std::string& path, const std::string& bytes, mode_t newFileMode) {
+int ReplaceFileContents(const std::string& linkOrPath, const std::string& bytes,
+                        mode_t newFileMode) {
+  const std::string path = FollowLinks(linkOrPath);
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0)

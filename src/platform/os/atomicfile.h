@@ -13,8 +13,9 @@ namespace orvani {
 // Writes bytes to a temporary file beside path, flushes it to disk and renames it over path. A
 // first file gets newFileMode less the umask; a replaced file keeps its access rights, but never
 // more than newFileMode allows (the program's files are its user's alone: settings and tool types
-// may hold a token). Returns 0, or the errno of the step that failed, in which case the old file is
-// left as it was and no temporary file remains.
+// may hold a token). A symbolic link is followed: its target is replaced and the link stays.
+// Returns 0, or the errno of the step that failed, in which case the old file is left as it was
+// and no temporary file remains.
 int ReplaceFileContents(const std::string& path, const std::string& bytes,
                         mode_t newFileMode = 0600);
 

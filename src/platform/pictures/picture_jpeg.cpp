@@ -54,6 +54,51 @@ uint64_t JpegDataLimit(const uint8_t* data, size_t size) {
   return IsArithmeticCoded(data, size) ? UINT64_MAX : uint64_t{size} * 8 * 64;
 }
 
+// Whether the file carries Adobe's APP14 marker. Adobe's programs store CMYK inverted (0 is full
+// ink), and a file with that marker is read so, as every common reader does; without it the
+// samples are plain ink amounts.
+bool HasAdobeMarker(const uint8_t* data, size_t size) {
+  size_t pos = 2;
+  while (pos + 4 <= size && data[pos] == 0xFF) {
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) { // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xDA) { // start of scan: no more markers before the data
+      return false;
+    }
+    const size_t length = size_t{data[pos + 2]} << 8 | data[pos + 3];
+    if (marker == 0xEE && length >= 7 && pos + 9 <= size &&
+        std::memcmp(data + pos + 4, "Adobe", 5) == 0) {
+      return true;
+    }
+    pos += 2 + length;
+  }
+  return false;
+}
+
+// CMYK samples (as TurboJPEG gives them, YCCK already turned into CMYK) into 0xAARRGGBB words in
+// place: each pixel keeps its four bytes.
+void CmykToArgb(TPixelStore& pixels, bool inverted) {
+  for (uint32_t& pixel : pixels) {
+    uint8_t sample[4];
+    std::memcpy(sample, &pixel, 4);
+    uint32_t c = sample[0], m = sample[1], y = sample[2], k = sample[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    // What is left of white under the ink: (255 - ink) * (255 - black) / 255, rounded.
+    const uint32_t r = (c * k + 127) / 255;
+    const uint32_t g = (m * k + 127) / 255;
+    const uint32_t b = (y * k + 127) / 255;
+    pixel = 0xFF000000u | r << 16 | g << 8 | b;
+  }
+}
+
 } // namespace
 
 int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
@@ -67,9 +112,7 @@ int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
       0) {
     return kPicErrCorrupt;
   }
-  if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-    return kPicErrUnsupported;
-  }
+  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   if (width <= 0 || height <= 0) {
     return kPicErrCorrupt;
   }
@@ -83,6 +126,18 @@ int DecodeJpeg(const uint8_t* data, size_t size, TDecodedPicture& out) {
   uint32_t& lastPixel = pixels[pixels.size() - 1];
   lastPixel = 0; // every decoded pixel has alpha 0xFF
   auto* target = reinterpret_cast<unsigned char*>(pixels.data());
+  if (cmyk) {
+    // Any four bytes are a CMYK pixel, so the last one cannot tell whether it was written: only
+    // a warning may stand, and not the one of data that ended early.
+    if (tjDecompress2(jpeg.Handle, data, length, target, width, 0, height, TJPF_CMYK, 0) != 0 &&
+        (tjGetErrorCode(jpeg.Handle) != TJERR_WARNING ||
+         std::strstr(tjGetErrorStr2(jpeg.Handle), "remature end") != nullptr)) {
+      return kPicErrCorrupt;
+    }
+    // YCCK is written only with Adobe's marker, and so read inverted too.
+    CmykToArgb(pixels, colorspace == TJCS_YCCK || HasAdobeMarker(data, size));
+    return kPicErrNone;
+  }
   if (tjDecompress2(jpeg.Handle, data, length, target, width, 0, height, kArgb32Format, 0) != 0 &&
       !IsComplete(jpeg.Handle, lastPixel)) {
     return kPicErrCorrupt;

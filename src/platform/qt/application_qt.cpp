@@ -11,9 +11,12 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <iostream>
+#include <memory>
+#include <unistd.h>
 
 namespace orvani {
 
@@ -30,7 +33,9 @@ namespace {
 
 TApplication* instance = nullptr;
 
-// Ends the GUI loop once the main window has closed.
+// Ends the GUI loop once the main window has closed: a close request that the window's handler
+// accepted hides the window, and that hide ends the loop. Looking from a timer instead would run
+// inside any loop the close handler opens (a message box), while the window is still shown.
 class TMainWindowWatcher : public QObject {
 public:
   explicit TMainWindowWatcher(QWidget* window) : QObject(window) {
@@ -38,16 +43,35 @@ public:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close) {
-      // The close handler may still refuse; look once it has run.
-      QPointer<QWidget> window = static_cast<QWidget*>(watched);
-      QTimer::singleShot(0, this, [window] {
-        if (window && !window->isVisible())
-          QCoreApplication::quit();
-      });
+    switch (event->type()) {
+    case QEvent::Close:
+      closing_ = true;
+      // A window closed while hidden sends no hide: the loop ends once its handler has run.
+      if (!static_cast<QWidget*>(watched)->isVisible()) {
+        QPointer<QWidget> window = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, this, [window] {
+          if (window && !window->isVisible())
+            QCoreApplication::quit();
+        });
+      }
+      break;
+    case QEvent::Show:
+      closing_ = false;
+      break;
+    case QEvent::Hide:
+      if (closing_ && !event->spontaneous()) {
+        closing_ = false;
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+      }
+      break;
+    default:
+      break;
     }
     return false;
   }
+
+private:
+  bool closing_ = false; // a close request was seen and the window has not been shown since
 };
 
 } // namespace
@@ -181,7 +205,19 @@ int TApplication::Run() {
     if (!d_->mainWindow->isVisible())
       d_->mainWindow->show();
   }
+  // An interrupt or termination request ends the loop as Quit would, without asking anything.
+  std::unique_ptr<QSocketNotifier> endSignals;
+  if (endSignalPipe_ >= 0) {
+    endSignals = std::make_unique<QSocketNotifier>(endSignalPipe_, QSocketNotifier::Read);
+    QObject::connect(endSignals.get(), &QSocketNotifier::activated, [this] {
+      unsigned char byte = 0;
+      while (::read(endSignalPipe_, &byte, 1) == 1) {
+      }
+      QCoreApplication::exit(0);
+    });
+  }
   const int rc = QApplication::exec();
+  endSignals.reset();
   CloseGuiQueue();
   SaveAllWindowGeometry();
   port_.Close();

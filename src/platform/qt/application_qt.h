@@ -68,6 +68,9 @@ public:
   // the program runs without it), runs the GUI loop, then closes the GUI call queue, stores the
   // geometry of windows still open and closes the port. Returns the loop's exit code.
   int Run();
+  // The reading end of the end-signal pipe (InstallEndSignals): while Run's loop runs, a byte
+  // arriving there ends it.
+  void SetEndSignalPipe(int fd) { endSignalPipe_ = fd; }
   // "" while no port is open.
   std::string PortName() const { return port_.Name(); }
   // Options of the port that Run opens (tests use a directory of their own).
@@ -78,6 +81,7 @@ private:
   std::unique_ptr<TPrivate> d_;
   TARexxPort port_;
   std::string helpFile_;
+  int endSignalPipe_ = -1;
 };
 
 // The version number in a version string: "$VER: Orvani 0.7 (02.12.2026)" gives "0.7", the word

@@ -18,6 +18,7 @@
 #include <QStyleOptionButton>
 #include <QVariant>
 #include <QWidget>
+#include <cstdint>
 
 namespace orvani {
 
@@ -37,6 +38,43 @@ QString VisibleText(const QString& text) {
   return visible;
 }
 
+// Length of the valid UTF-8 sequence at text[at], or 0 when the byte there begins none (a
+// continuation byte, a sequence cut short, overlong, a surrogate or beyond U+10FFFF).
+std::size_t ValidUtf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80)
+    return 1;
+  std::size_t length = 0;
+  uint32_t codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size())
+    return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0u) != 0x80u)
+      return 0;
+    codePoint = (codePoint << 6) | (byte(at + i) & 0x3Fu);
+  }
+  constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+constexpr char16_t kRawByteBase = 0xDC00; // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
+
 // Passes wheel events on while the watched widget lacks the focus.
 class TWheelWithFocusOnly : public QObject {
 public:
@@ -55,6 +93,43 @@ private:
 };
 
 } // namespace
+
+QString SystemToFieldText(const std::string& text) {
+  if (SystemCodePage() == TCodePage::Latin1)
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  QString result;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = ValidUtf8Length(text, at);
+    if (length == 0) {
+      result += QChar(static_cast<char16_t>(kRawByteBase + static_cast<unsigned char>(text[at])));
+      ++at;
+    } else {
+      result += QString::fromUtf8(text.data() + at, static_cast<qsizetype>(length));
+      at += length;
+    }
+  }
+  return result;
+}
+
+std::string FieldTextToSystem(const QString& text) {
+  std::string result;
+  qsizetype pieceStart = 0;
+  auto flushPiece = [&](qsizetype end) {
+    result += QStringToSystem(text.mid(pieceStart, end - pieceStart));
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    const bool afterHighSurrogate = i > 0 && text[i - 1].isHighSurrogate();
+    if (unit >= kRawByteBase + 0x80 && unit <= kRawByteBase + 0xFF && !afterHighSurrogate) {
+      flushPiece(i);
+      result += static_cast<char>(unit - kRawByteBase);
+      pieceStart = i + 1;
+    }
+  }
+  flushPiece(text.size());
+  return result;
+}
 
 void TakeWheelOnlyWithFocus(QWidget* widget) {
   // A wheel step no longer gives it the focus either.

@@ -14,6 +14,13 @@ namespace orvani {
 QString SystemToQString(const std::string& text);
 std::string QStringToSystem(const QString& text);
 
+// The same for the text of an editable field that holds a stored value: every byte comes back
+// as it was. Under UTF-8 a byte that is no part of valid UTF-8 is held as the lone surrogate
+// U+DC80 + (byte - 0x80) and turned back into that byte; under ISO-8859-1 every byte is its own
+// character anyway. Text typed into the field is converted as QStringToSystem does.
+QString SystemToFieldText(const std::string& text);
+std::string FieldTextToSystem(const QString& text);
+
 // A button label in the toolkit's notation as a Qt label: an underscore marks the next character
 // as the shortcut ("_OK" gives "&OK"); a literal "&" is kept ("&&"). A lone underscore at the end,
 // or a second one after the shortcut was given, stays an underscore.

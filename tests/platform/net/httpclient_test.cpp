@@ -7,13 +7,57 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstring>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
+
+// A name server that never answers, for one host name: this program's own getaddrinfo stands in
+// front of the C library's (libcurl's resolver thread calls it), holds every look-up of that name
+// until the test lets it go, and passes every other name on.
+namespace {
+
+constexpr const char* kSilentDnsHost = "silent-dns.test";
+
+struct TSilentResolver {
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  bool Released = false;
+  int Waiting = 0;
+};
+
+TSilentResolver& SilentResolver() {
+  static TSilentResolver resolver;
+  return resolver;
+}
+
+} // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** result) {
+  if (node != nullptr && std::strcmp(node, kSilentDnsHost) == 0) {
+    TSilentResolver& resolver = SilentResolver();
+    std::unique_lock<std::mutex> lock(resolver.Mutex);
+    ++resolver.Waiting;
+    resolver.Changed.notify_all();
+    resolver.Changed.wait(lock, [&resolver] { return resolver.Released; });
+    --resolver.Waiting;
+    return EAI_AGAIN;
+  }
+  using TGetAddrInfo = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+  static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  return real(node, service, hints, result);
+}
 
 namespace orvani {
 namespace {
@@ -446,6 +490,59 @@ TEST_F(HttpClientTest, TerminateEndsATransferStalledOnAServerThatSendsNothing) {
     EXPECT_EQ(server.RequestCount(), before) << "a terminated client sends nothing more";
     server.ReleaseStalls();
   }
+}
+
+// Lets the silent name server's look-ups go when the test ends, however it ends.
+struct TReleaseSilentResolver {
+  ~TReleaseSilentResolver() {
+    TSilentResolver& resolver = SilentResolver();
+    std::lock_guard<std::mutex> lock(resolver.Mutex);
+    resolver.Released = true;
+    resolver.Changed.notify_all();
+  }
+};
+
+TEST_F(HttpClientTest, TerminateEndsATransferAtOnceWhileTheHostNameIsLookedUp) {
+  THttpClient resolving;
+  std::future<std::string> result = GetInBackground(resolving, "http://silent-dns.test/page");
+  TReleaseSilentResolver release; // destroyed before the future, whose end waits for the transfer
+  {
+    TSilentResolver& resolver = SilentResolver();
+    std::unique_lock<std::mutex> lock(resolver.Mutex);
+    ASSERT_TRUE(resolver.Changed.wait_for(lock, kGenerous, [&] { return resolver.Waiting > 0; }));
+  }
+  resolving.Terminate();
+  // The look-up still hangs: the transfer ends without waiting for it.
+  ASSERT_EQ(result.wait_for(kGenerous), std::future_status::ready);
+  EXPECT_NE(result.get().find("aborted"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, TerminateEndsATransferAtOnceInTheTlsHandshake) {
+  // A server that takes the connection and never says anything: the handshake waits for its
+  // first answer.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "https://" + std::string(kTestHost) + ":" +
+                          std::to_string(ntohs(address.sin_port)) + "/page";
+  THttpClient handshaking;
+  std::future<std::string> result = GetInBackground(handshaking, url);
+  // The client is in the handshake once its first message (the ClientHello) has arrived.
+  const int accepted = accept(listener, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+  pollfd hello{accepted, POLLIN, 0};
+  ASSERT_EQ(poll(&hello, 1, 5000), 1);
+  handshaking.Terminate();
+  EXPECT_EQ(result.wait_for(kGenerous), std::future_status::ready);
+  EXPECT_NE(result.get().find("aborted"), std::string::npos);
+  close(accepted);
+  close(listener);
 }
 
 TEST_F(HttpClientTest, TimeOutEndsAnExchangeWithAServerThatSendsNothing) {

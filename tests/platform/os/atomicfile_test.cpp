@@ -68,5 +68,28 @@ TEST(ReplaceFileContents, FailureGivesTheErrorAndLeavesNothingBehind) {
   EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
+TEST(ReplaceFileContents, ALinkStaysALinkAndItsTargetIsReplaced) {
+  test::TScratchDir dir;
+  fs::create_directories(dir / "elsewhere/deeper");
+  fs::create_directories(dir / "drawer");
+  test::WriteWholeFile(dir / "elsewhere/deeper/Orvani.ini", "old\n");
+  // A relative link to a relative link, as users make them.
+  fs::create_symlink("deeper/Orvani.ini", dir / "elsewhere/link");
+  fs::create_symlink("../elsewhere/link", dir / "drawer/Orvani.ini");
+  // And a link to a file that is not there yet.
+  fs::create_symlink(dir / "elsewhere/Bookmarks.dat", dir / "drawer/Bookmarks.dat");
+
+  EXPECT_EQ(ReplaceFileContents(dir / "drawer/Orvani.ini", "new\n"), 0);
+  EXPECT_EQ(ReplaceFileContents(dir / "drawer/Bookmarks.dat", "first\n"), 0);
+
+  EXPECT_TRUE(fs::is_symlink(dir / "drawer/Orvani.ini"));
+  EXPECT_TRUE(fs::is_symlink(dir / "elsewhere/link"));
+  EXPECT_TRUE(fs::is_symlink(dir / "drawer/Bookmarks.dat"));
+  EXPECT_EQ(test::ReadWholeFile(dir / "elsewhere/deeper/Orvani.ini"), "new\n");
+  EXPECT_EQ(test::ReadWholeFile(dir / "elsewhere/Bookmarks.dat"), "first\n");
+  EXPECT_EQ(EntriesIn(dir / "drawer"), 2u);
+  EXPECT_EQ(EntriesIn(dir / "elsewhere/deeper"), 1u);
+}
+
 } // namespace
 } // namespace orvani

@@ -160,6 +160,42 @@ TEST(PictureObject, JpegDecodesCloseToItsSourceWithChannelsInPlace) {
   EXPECT_LE(worst, 12);
 }
 
+TEST(PictureObject, CmykJpegInAdobesInvertedFormIsConvertedToColours) {
+  // Adobe stores CMYK inverted: a sample is 255 less the ink. Cyan to red across, magenta to
+  // green down, yellow fixed; black ink none on the left half, half on the right.
+  constexpr int kWidth = 32, kHeight = 16;
+  std::vector<uint8_t> cmyk;
+  std::vector<uint32_t> expected;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int c = x * 8, m = y * 16, ye = 0x40, k = x < kWidth / 2 ? 255 : 128;
+      cmyk.insert(cmyk.end(), {uint8_t(c), uint8_t(m), uint8_t(ye), uint8_t(k)});
+      expected.push_back(0xFF000000u | uint32_t(c * k / 255) << 16 | uint32_t(m * k / 255) << 8 |
+                         uint32_t(ye * k / 255));
+    }
+  }
+  const std::vector<uint8_t> file = test::EncodeCmykJpeg(kWidth, kHeight, cmyk, 98);
+  const auto picture = Load(file);
+  ASSERT_NE(picture, nullptr) << PictureLastError();
+  EXPECT_FALSE(picture->HasAlpha());
+  ASSERT_EQ(picture->Width(), kWidth);
+  ASSERT_EQ(picture->Height(), kHeight);
+  const std::vector<uint32_t> pixels = PixelsOf(*picture);
+  int worst = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    EXPECT_EQ(pixels[i] >> 24, 0xFFu);
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int diff = static_cast<int>((pixels[i] >> shift) & 0xFF) -
+                       static_cast<int>((expected[i] >> shift) & 0xFF);
+      worst = std::max(worst, std::abs(diff));
+    }
+  }
+  EXPECT_LE(worst, 12);
+  // Cut short, it is refused as any damaged JPEG.
+  const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(file.size() / 2));
+  EXPECT_EQ(Load(cut), nullptr);
+}
+
 TEST(PictureObject, FormatIsTakenFromContentNotName) {
   const std::string dir = test::MakeTempDir();
   const TRgbaImage image = SmallImage(false);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "support/qtrunloop.h"
@@ -121,12 +123,86 @@ TEST(GuiWakeUp, WorkerCallsRunInsideARunningLoop) {
 class TFakeTarget : public TScriptTarget {
 public:
   bool RequestInProgress() const override { return false; }
+  bool ServerKnown() const override { return true; }
   void EnterUrl(const std::string& url) override { urls.push_back(url); }
   void QueueUrl(const std::string&) override {}
   void BringToFront() override { ++fronts; }
   std::vector<std::string> urls;
   int fronts = 0;
 };
+
+// A close handler that opens a loop of its own (as a message box does) still ends the GUI loop
+// once it has accepted the close.
+TEST(Application, CloseHandlerWithItsOwnLoopStillEndsTheLoop) {
+  TApplication& app = *TApplication::Instance();
+  struct TMessageOnClose : QWidget {
+    void closeEvent(QCloseEvent* event) override {
+      QEventLoop message;
+      QTimer::singleShot(50, &message, &QEventLoop::quit);
+      message.exec();
+      event->accept();
+    }
+  } mainWindow;
+  app.SetMainWindow(&mainWindow);
+  bool boundReached = false;
+  QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.close(); });
+  QTimer::singleShot(20000, [&boundReached] {
+    boundReached = true;
+    QCoreApplication::quit();
+  });
+  app.Run();
+  EXPECT_FALSE(boundReached);
+  EXPECT_FALSE(mainWindow.isVisible());
+  ReopenGuiQueue();
+  app.SetMainWindow(nullptr);
+}
+
+TEST(Application, HidingTheMainWindowKeepsTheLoopAndClosingItHiddenEndsIt) {
+  TApplication& app = *TApplication::Instance();
+  QWidget mainWindow;
+  app.SetMainWindow(&mainWindow);
+  bool boundReached = false;
+  bool runningAfterHide = false;
+  QTimer::singleShot(0, &mainWindow, [&] {
+    mainWindow.hide();
+    QTimer::singleShot(20, &mainWindow, [&] {
+      runningAfterHide = true;
+      mainWindow.close();
+    });
+  });
+  QTimer::singleShot(20000, [&boundReached] {
+    boundReached = true;
+    QCoreApplication::quit();
+  });
+  app.Run();
+  EXPECT_TRUE(runningAfterHide);
+  EXPECT_FALSE(boundReached);
+  ReopenGuiQueue();
+  app.SetMainWindow(nullptr);
+}
+
+TEST(Application, AByteOnTheEndSignalPipeEndsTheLoop) {
+  TApplication& app = *TApplication::Instance();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  app.SetEndSignalPipe(fds[0]);
+  QWidget mainWindow;
+  app.SetMainWindow(&mainWindow);
+  bool boundReached = false;
+  QTimer::singleShot(0, [&fds] { EXPECT_EQ(::write(fds[1], "\x0f", 1), 1); });
+  QTimer::singleShot(20000, [&boundReached] {
+    boundReached = true;
+    QCoreApplication::quit();
+  });
+  app.Run();
+  EXPECT_FALSE(boundReached);
+  app.SetEndSignalPipe(-1);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  ReopenGuiQueue();
+  app.SetMainWindow(nullptr);
+}
 
 TEST(Application, RunServesThePortUntilQuitClosesTheMainWindow) {
   TApplication& app = *TApplication::Instance();
