@@ -31,6 +31,58 @@ std::string EncodeFormText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+} // namespace
+
+std::string DecodeFormText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+TFormFields ParseFormBody(std::string_view body) {
+  TFormFields fields;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string_view::npos) {
+      end = body.size();
+    }
+    const std::string_view pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      const size_t eq = pair.find('=');
+      fields.push_back({DecodeFormText(pair.substr(0, eq)),
+                        eq == std::string_view::npos ? std::string()
+                                                     : DecodeFormText(pair.substr(eq + 1))});
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
 std::string BuildFormBody(const TFormFields& fields) {
   std::string body;
   for (size_t i = 0; i < fields.size(); ++i) {

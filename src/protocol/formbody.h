@@ -27,4 +27,13 @@ std::string EncodeFormText(std::string_view text);
 // name=value pairs, each part encoded, joined by "&", in list order.
 std::string BuildFormBody(const TFormFields& fields);
 
+// The reading side, as a rendering server takes a form body apart: "%" and two hexadecimal digits
+// (either case) become that byte; anything else, "+" and a "%" without two digits included, stays
+// as it is.
+std::string DecodeFormText(std::string_view text);
+
+// The name=value pairs of a body, each part decoded, in order; empty pairs are skipped and a pair
+// without "=" has an empty value.
+TFormFields ParseFormBody(std::string_view body);
+
 } // namespace orvani

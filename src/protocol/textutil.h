@@ -28,4 +28,8 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
 // text without leading and trailing blanks and control characters (bytes up to 32).
 std::string_view TrimBlanks(std::string_view text);
 
+// text made safe for an HTML element's content or a quoted attribute value, as a rendering server
+// writes its answer: "&", the quotation mark, "<" and ">" become character references.
+std::string EscapeHtml(std::string_view text);
+
 } // namespace orvani

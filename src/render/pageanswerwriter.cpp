@@ -1,41 +1,19 @@
 #include "render/pageanswerwriter.h"
 
+#include "protocol/textutil.h"
+
 namespace orvani::render {
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    default:
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string WritePageAnswer(const TPageAnswer& a) {
-  std::string html = "<HTML><HEAD><META CHARSET=\"UTF-8\"><TITLE>WRP " + HtmlEscape(a.Title) +
+  std::string html = "<HTML><HEAD><META CHARSET=\"UTF-8\"><TITLE>WRP " + EscapeHtml(a.Title) +
                      "</TITLE></HEAD><BODY>\n";
   html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
-          HtmlEscape(a.PageUrl) + "\" SIZE=\"60\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
-  html += "<A HREF=\"" + HtmlEscape(a.MapPath) + "\"><IMG SRC=\"" + HtmlEscape(a.PicturePath) +
+          EscapeHtml(a.PageUrl) + "\" SIZE=\"60\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
+  html += "<A HREF=\"" + EscapeHtml(a.MapPath) + "\"><IMG SRC=\"" + EscapeHtml(a.PicturePath) +
           "\" WIDTH=\"" + std::to_string(a.Width) + "\" HEIGHT=\"" + std::to_string(a.Height) +
           "\" ALT=\"page\" ISMAP></A><BR>\n";
   if (!a.DownloadUrl.empty()) {
-    html += "<A HREF=\"" + HtmlEscape(a.DownloadUrl) + "\" NAME=\"" + HtmlEscape(a.DownloadMime) +
+    html += "<A HREF=\"" + EscapeHtml(a.DownloadUrl) + "\" NAME=\"" + EscapeHtml(a.DownloadMime) +
             "\">Download</A><BR>\n";
   }
   html += "<A HREF=\"https://github.com/tenox7/wrp/\">" + std::string(kProxyVersionText) +

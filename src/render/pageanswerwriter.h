@@ -23,9 +23,6 @@ struct TPageAnswer {
   std::string DownloadMime; // its content type
 };
 
-// Text for an HTML attribute or element: &, <, > and the quotation mark written as references.
-std::string HtmlEscape(const std::string& text);
-
 // The page answer; it begins with "<HTML>", which tells the client it is no error text.
 std::string WritePageAnswer(const TPageAnswer& answer);
 

@@ -11,33 +11,6 @@ namespace orvani::render {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 const std::map<std::string, TPageAction>& FunctionNames() {
   static const std::map<std::string, TPageAction> kNames = {
       {"Bk", TPageAction::Back},      {"Fw", TPageAction::Forward},
@@ -92,26 +65,6 @@ bool ReadNumbers(std::string_view query, size_t count, const int* max, int* out)
 }
 
 } // namespace
-
-TFormFields ParseFormBody(std::string_view body) {
-  TFormFields fields;
-  size_t start = 0;
-  while (start < body.size()) {
-    size_t end = body.find('&', start);
-    if (end == std::string_view::npos) {
-      end = body.size();
-    }
-    std::string_view pair = body.substr(start, end - start);
-    if (!pair.empty()) {
-      const size_t eq = pair.find('=');
-      fields.push_back({PercentDecode(pair.substr(0, eq)),
-                        eq == std::string_view::npos ? std::string()
-                                                     : PercentDecode(pair.substr(eq + 1))});
-    }
-    start = end + 1;
-  }
-  return fields;
-}
 
 std::string CheckPageUrl(const std::string& url) {
   std::string lower = url.substr(0, 10);

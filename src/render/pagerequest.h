@@ -44,10 +44,6 @@ template <typename T> struct TReadResult {
   std::string Error; // set when Value is empty
 };
 
-// Decodes an application/x-www-form-urlencoded body: pairs joined by "&", "%XX" decoded. A "+"
-// is kept as it is (the client writes a blank as %20).
-TFormFields ParseFormBody(std::string_view body);
-
 TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields, const TRequestLimits& limits);
 
 // Only http and https pages are loaded: "" when url may be loaded, else the error text.

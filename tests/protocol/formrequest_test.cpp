@@ -38,6 +38,18 @@ TEST(FormBody, TextWithBlankAmpersandAndUnderscore) {
   EXPECT_EQ(EncodeFormText("(ok)!*'.,$"), "(ok)!*'.,$");
 }
 
+TEST(FormBody, ParsingUndoesTheEncoding) {
+  // What the client writes, read back field by field, in order.
+  TFormFields sent = {{"url", "http://a.example/x?q=1&r=2"},
+                      {"k", "a b&c_d+e%f\xc3\xa4"},
+                      {"Fn", "^"},
+                      {"empty", ""}};
+  EXPECT_EQ(ParseFormBody(BuildFormBody(sent)), sent);
+  // A "+" stays a plus, broken escapes stay as they are, a pair without "=" has an empty value.
+  EXPECT_EQ(ParseFormBody("a=1+2&b=%4&c&d=%zz"),
+            (TFormFields{{"a", "1+2"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}}));
+}
+
 TEST(FormBody, JoinsPairsInListOrder) {
   TFormFields fields{{"url", "http://a.b/?x=1&y=2"}, {"k", "Hi you"}, {"", ""}};
   EXPECT_EQ(BuildFormBody(fields), "url=http%3A%2F%2Fa.b%2F%3Fx%3D1%26y%3D2&k=Hi%20you&=");

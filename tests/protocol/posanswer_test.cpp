@@ -56,5 +56,11 @@ TEST(TextUtil, WholeNumbersAndLines) {
   EXPECT_EQ(ReplaceAll("aXbxc", "x", "-", true), "a-b-c");
 }
 
+TEST(TextUtil, EscapedHtmlIsReadBackAsTheSameText) {
+  const std::string text = "a<b>&\"c\" 'd' &amp; \xE4";
+  EXPECT_EQ(EscapeHtml(text), "a&lt;b&gt;&amp;&quot;c&quot; 'd' &amp;amp; \xE4");
+  EXPECT_EQ(EscapeHtml(""), "");
+}
+
 } // namespace
 } // namespace orvani

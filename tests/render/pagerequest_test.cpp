@@ -11,18 +11,6 @@ TReadResult<TPageRequest> Read(const std::string& body) {
   return ReadPageRequest(ParseFormBody(body), TRequestLimits());
 }
 
-TEST(ParseFormBody, UndoesTheClientsEncoding) {
-  // What the client writes, read back field by field, in order.
-  TFormFields sent = {{"url", "http://a.example/x?q=1&r=2"},
-                      {"k", "a b&c_d+e%f\xc3\xa4"},
-                      {"Fn", "^"},
-                      {"empty", ""}};
-  EXPECT_EQ(ParseFormBody(BuildFormBody(sent)), sent);
-  // A "+" stays a plus, broken escapes stay as they are, a pair without "=" has an empty value.
-  EXPECT_EQ(ParseFormBody("a=1+2&b=%4&c&d=%zz"),
-            (TFormFields{{"a", "1+2"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}}));
-}
-
 TEST(ReadPageRequest, ReadsEveryFieldOfAPageForm) {
   auto r = Read("url=https%3A%2F%2Fwww.aminet.net%2F&w=1280&h=0&mh=700&z=1.5&t=iff&c=64&"
                 "lang=de-DE%2Cen&Fn=Pd");

@@ -3,60 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "protocol/formbody.h"
+#include "protocol/textutil.h"
+
 namespace orvani::test {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
-
-// Percent-decoding of a form part; "+" stays "+" (the client never sends it for a blank).
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-std::string HtmlAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    default:
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 std::optional<TPictureFormat> FormatOfName(const std::string& name) {
   if (name == "png") {
@@ -109,20 +61,8 @@ TScriptedAnswer Reply(int status, std::string reason, const std::string& content
 
 std::vector<std::pair<std::string, std::string>> FormFieldsOf(const TRecordedRequest& request) {
   std::vector<std::pair<std::string, std::string>> fields;
-  const std::string& body = request.Body;
-  size_t start = 0;
-  while (!body.empty()) {
-    size_t end = body.find('&', start);
-    std::string pair =
-        body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t eq = pair.find('=');
-    fields.emplace_back(PercentDecode(pair.substr(0, eq)),
-                        eq == std::string::npos ? std::string()
-                                                : PercentDecode(pair.substr(eq + 1)));
-    if (end == std::string::npos) {
-      break;
-    }
-    start = end + 1;
+  for (TFormField& field : ParseFormBody(request.Body)) {
+    fields.emplace_back(std::move(field.Name), std::move(field.Value));
   }
   return fields;
 }
@@ -291,13 +231,13 @@ TScriptedAnswer TWrpServerDouble::PageAnswer(const std::string& url,
     const std::string shownUrl = config.PageUrl.empty() ? url : config.PageUrl;
     std::string html = "<HTML><HEAD><TITLE>WRP " + config.PageTitle + "</TITLE></HEAD><BODY>\n";
     html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
-            HtmlAttribute(shownUrl) +
+            EscapeHtml(shownUrl) +
             "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
     html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" + std::to_string(n) +
             "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
     if (config.OfferDownload) {
-      html += "<A HREF=\"" + HtmlAttribute(config.DownloadHref) + "\" NAME=\"" +
-              HtmlAttribute(config.DownloadMime) + "\">Download</A><BR>\n";
+      html += "<A HREF=\"" + EscapeHtml(config.DownloadHref) + "\" NAME=\"" +
+              EscapeHtml(config.DownloadMime) + "\">Download</A><BR>\n";
     }
     html += "<A HREF=\"https://github.com/tenox7/wrp/\">" + config.WrpVersion + "</A> ";
     html += "<A HREF=\"/\">" + config.ServerVersion + "</A>\n</BODY></HTML>\n";
