@@ -1,7 +1,7 @@
 // Memory for picture pixels. Page pictures are large (80 MiB for 1280x16384) and a freshly mapped
 // block of that size costs tens of milliseconds of page faults on first touch. Large blocks are
-// therefore mapped 2 MiB aligned (huge pages used only where the first one faults in fast), a
-// fresh large block has its back part faulted in by helper threads while the decoder fills the front,
+// therefore mapped 2 MiB aligned (huge pages asked for only where that measures faster), a fresh
+// large block has its back half faulted in by a helper thread while the decoder fills the front,
 // and blocks handed back are kept in a small pool, so that the next page picture, which usually
 // follows soon, decodes into memory already mapped. A spare block that nobody takes within a few
 // seconds is given back to the system, so that a program at rest holds only the picture it shows.
@@ -35,10 +35,8 @@ void TrimPixelPool();
 void SetSpareBlockLifetime(std::chrono::milliseconds lifetime);
 constexpr std::chrono::milliseconds kSpareBlockLifetime{4000};
 
-// Whether new large blocks are backed by transparent huge pages: never, always, or where the first
-// huge page of the block faults in fast (default: kDefaultHugePages).
-enum class THugePages { Never, Always, WhereFast };
-void SetHugePages(THugePages mode);
+// Whether new large blocks ask for transparent huge pages (default: kHugePagesByDefault).
+void SetHugePageHint(bool enabled);
 
 // Number and total size of the blocks now pooled, and the number of large blocks mapped since the
 // program started (diagnostics: a decoder that refuses a file must not have mapped its pixels).
@@ -52,15 +50,11 @@ constexpr size_t kPooledBlockMin = 1u << 20;
 // The pool keeps at most this many blocks and this many bytes.
 constexpr size_t kPoolMaxBlocks = 2;
 constexpr size_t kPoolMaxBytes = 256u << 20;
-// Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with huge
-// pages faults in in 5 to 23 ms when memory was freed shortly before, but in 117 to 179 ms after a
-// few idle seconds (the host has taken the free memory back and faults it in anew), against about
-// 30 ms with 4 KiB pages either way. Both cases show in the first huge page, so each fresh block
-// asks for huge pages, times the fault of its first one and keeps the rest on 4 KiB pages when that
-// was slow.
-constexpr THugePages kDefaultHugePages = THugePages::WhereFast;
-// A first huge page that takes longer than this to fault in (512 faults of 4 KiB pages take about
-// this long) makes the rest of the block use 4 KiB pages.
-constexpr std::chrono::microseconds kSlowHugePageFault{1000};
+// Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with the
+// hint faults in in 23 ms right after another was freed but in 165 ms after a few idle seconds,
+// against 31 and 35 ms with 4 KiB pages. Fresh blocks are mapped mostly after idle time (a spare
+// block is kept for the pages that follow quickly), so the hint is off; the helper thread that
+// faults in the back half brings the 35 ms to about 27.
+constexpr bool kHugePagesByDefault = false;
 
 } // namespace orvani

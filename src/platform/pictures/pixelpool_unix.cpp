@@ -1,5 +1,5 @@
-// Pixel memory on Linux: anonymous mappings aligned to 2 MiB for large blocks (with MADV_HUGEPAGE
-// where huge pages fault in fast), the heap for small ones, and the pool of handed-back large blocks with its release thread.
+// Pixel memory on Linux: anonymous mappings aligned to 2 MiB with MADV_HUGEPAGE for large blocks,
+// the heap for small ones, and the pool of handed-back large blocks with its release thread.
 #include "platform/pictures/pixelpool.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ constexpr size_t kHugePage = 2u << 20;
 constexpr size_t kHeapAlign = 64;
 
 std::atomic<size_t> blocksMapped{0};
-std::atomic<THugePages> hugePages{kDefaultHugePages};
+std::atomic<bool> hugePageHint{kHugePagesByDefault};
 
 using TClock = std::chrono::steady_clock;
 
@@ -33,22 +33,21 @@ bool IsMapped(size_t blockBytes) {
   return blockBytes >= kPooledBlockMin;
 }
 
-// Fresh blocks this large are faulted in by several threads: the decoder writes the first part
-// from the front while helpers make the kernel populate the others (MADV_POPULATE_WRITE changes no
-// contents, so it may run while the decoder writes). The 4 KiB page faults of an 80 MiB block take
-// tens of milliseconds on one thread; split in four they take about two thirds of that.
+// Fresh blocks this large are faulted in by helper threads, a part each, while the decoder writes
+// from the front (MADV_POPULATE_WRITE changes no contents, so it may run while the decoder
+// writes). The 4 KiB page faults of an 80 MiB block take about 35 ms on one thread; four helpers
+// bring that to about 15.
 constexpr size_t kPrefaultMin = 16u << 20;
 constexpr size_t kPrefaultParts = 4;
 
 class TPrefaulters {
 public:
-  // Starts the helpers for [data + begin, data + size); the decoder faults in [data, part).
-  void Start(void* data, size_t begin, size_t size) {
-    const size_t part = std::max(RoundUp((size - begin) / kPrefaultParts, kHugePage), kHugePage);
+  void Start(void* data, size_t size) {
+    const size_t part = RoundUp(size / kPrefaultParts, kHugePage); // page aligned
     std::vector<std::thread> helpers;
-    for (size_t from = begin + part; from < size; from += part) {
-      const size_t length = std::min(part, size - from);
+    for (size_t from = 0; from < size; from += part) {
       char* start = static_cast<char*>(data) + from;
+      const size_t length = std::min(part, size - from);
       helpers.emplace_back([start, length] {
         // Without MADV_POPULATE_WRITE (kernels before 5.14) the decoder faults the pages itself.
         madvise(start, length, MADV_POPULATE_WRITE);
@@ -58,7 +57,7 @@ public:
     running_.emplace(data, std::move(helpers));
   }
 
-  // Waits for the helper of a block that is about to be freed.
+  // Waits for the helpers of a block that is about to be freed.
   void Finish(void* data) {
     std::vector<std::thread> helpers;
     {
@@ -86,26 +85,6 @@ TPrefaulters& Prefaulters() {
   return *prefaulters;
 }
 
-// Asks for huge pages as the mode says (a hint: without them the block still works). Where they
-// are used only if fast, faults in the first huge page, timed, and turns the hint off for the rest
-// of the block when that was slow. Returns how many bytes from the front are already faulted in.
-size_t AskForHugePages(void* data, size_t size) {
-  const THugePages mode = hugePages.load(std::memory_order_relaxed);
-  if (mode == THugePages::Never) {
-    return 0;
-  }
-  madvise(data, size, MADV_HUGEPAGE);
-  if (mode == THugePages::Always || size <= kHugePage) {
-    return 0;
-  }
-  const TClock::time_point start = TClock::now();
-  static_cast<volatile char*>(data)[0] = 0; // one write faults in the whole huge page
-  if (TClock::now() - start > kSlowHugePageFault) {
-    madvise(static_cast<char*>(data) + kHugePage, size - kHugePage, MADV_NOHUGEPAGE);
-  }
-  return kHugePage;
-}
-
 TPixelBlock MapBlock(size_t bytes) {
   if (bytes > SIZE_MAX - 2 * kHugePage) {
     return {};
@@ -129,9 +108,11 @@ TPixelBlock MapBlock(size_t bytes) {
     munmap(reinterpret_cast<void*>(aligned + size), tail);
   }
   void* data = reinterpret_cast<void*>(aligned);
-  const size_t faulted = AskForHugePages(data, size);
+  if (hugePageHint.load(std::memory_order_relaxed)) {
+    madvise(data, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+  }
   if (size >= kPrefaultMin) {
-    Prefaulters().Start(data, faulted, size);
+    Prefaulters().Start(data, size);
   }
   blocksMapped.fetch_add(1, std::memory_order_relaxed);
   return {data, size};
@@ -317,8 +298,8 @@ void SetSpareBlockLifetime(std::chrono::milliseconds lifetime) {
   Pool().SetLifetime(lifetime);
 }
 
-void SetHugePages(THugePages mode) {
-  hugePages.store(mode, std::memory_order_relaxed);
+void SetHugePageHint(bool enabled) {
+  hugePageHint.store(enabled, std::memory_order_relaxed);
 }
 
 size_t PooledPixelBlocks() {
