@@ -14,8 +14,8 @@ bool IsYouTubeUrl(const std::string& url) {
 }
 
 bool IsMapUrl(const std::string& url, const TServices& services) {
-  const bool google = UrlHolds(url, services.GoogleHostText) && UrlHolds(url, "/maps/") &&
-                      UrlHolds(url, "@");
+  const bool google =
+      UrlHolds(url, services.GoogleHostText) && UrlHolds(url, "/maps/") && UrlHolds(url, "@");
   const bool openStreetMap =
       UrlHolds(url, services.OpenStreetMapHostText) && UrlHolds(url, "#map=");
   return google || openStreetMap;

@@ -56,7 +56,8 @@ protected:
     return TXProgramTest::Run(exe, args, 120s);
   }
   std::string WindowNamed(const std::string& title) {
-    return FirstLine(Run("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", title}));
+    return FirstLine(
+        Run("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", title}));
   }
 
   TXvfb xvfb_{2560, 2048};

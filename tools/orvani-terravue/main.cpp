@@ -5,6 +5,6 @@
 #include "integrations/handoffadapter.h"
 
 int main(int argc, char** argv) {
-  return orvani::HandOffAdapterMain(argc, argv, "orvani-terravue", "TERRAVUE", orvani::TerravueCommand,
-                                    orvani::DefaultOpeners());
+  return orvani::HandOffAdapterMain(argc, argv, "orvani-terravue", "TERRAVUE",
+                                    orvani::TerravueCommand, orvani::DefaultOpeners());
 }

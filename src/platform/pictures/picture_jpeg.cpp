@@ -34,8 +34,7 @@ bool IsComplete(tjhandle handle, const uint32_t& lastPixel) {
 
 // Walks the markers of the file from the one after SOI, skipping fill bytes, and gives each to
 // visit with its position and length until visit decides (its answer) or the markers end (false).
-template <typename TVisit>
-bool DecideByMarkers(const uint8_t* data, size_t size, TVisit visit) {
+template <typename TVisit> bool DecideByMarkers(const uint8_t* data, size_t size, TVisit visit) {
   size_t pos = 2;
   while (pos + 4 <= size && data[pos] == 0xFF) {
     const uint8_t marker = data[pos + 1];
@@ -72,17 +71,17 @@ uint64_t JpegDataLimit(const uint8_t* data, size_t size) {
 // ink), and a file with that marker is read so, as every common reader does; without it the
 // samples are plain ink amounts.
 bool HasAdobeMarker(const uint8_t* data, size_t size) {
-  return DecideByMarkers(
-      data, size, [&](uint8_t marker, size_t pos, size_t length) -> std::optional<bool> {
-        if (marker == 0xDA) { // start of scan: no more markers before the data
-          return false;
-        }
-        if (marker == 0xEE && length >= 7 && pos + 9 <= size &&
-            std::memcmp(data + pos + 4, "Adobe", 5) == 0) {
-          return true;
-        }
-        return std::nullopt;
-      });
+  return DecideByMarkers(data, size,
+                         [&](uint8_t marker, size_t pos, size_t length) -> std::optional<bool> {
+                           if (marker == 0xDA) { // start of scan: no more markers before the data
+                             return false;
+                           }
+                           if (marker == 0xEE && length >= 7 && pos + 9 <= size &&
+                               std::memcmp(data + pos + 4, "Adobe", 5) == 0) {
+                             return true;
+                           }
+                           return std::nullopt;
+                         });
 }
 
 // CMYK samples (as TurboJPEG gives them, YCCK already turned into CMYK) into 0xAARRGGBB words in
