@@ -31,10 +31,10 @@
 #include "protocol/formbody.h"
 #include "protocol/networkthread.h"
 #include "support/fetchharness.h"
+#include "support/libpngbaseline.h"
 #include "support/renderedpage.h"
 #include "support/wrpserverdouble.h"
 
-#include <csetjmp>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -164,48 +164,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-struct TMemoryReader {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Pos;
-};
-
-void PngRead(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<TMemoryReader*>(png_get_io_ptr(png));
-  if (n > r->Size - r->Pos) {
-    png_error(png, "truncated");
-  }
-  std::memcpy(out, r->Data + r->Pos, n);
-  r->Pos += n;
-}
-
 // libpng's low-level reader with the transformations to 0xAARRGGBB, into the kept buffer.
 bool LibpngDecode(TBaselineBuffers& b, int& width, int& height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  TMemoryReader reader{b.File.data(), b.File.size(), 0};
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &reader, PngRead);
-  png_read_info(png, info);
-  width = static_cast<int>(png_get_image_width(png, info));
-  height = static_cast<int>(png_get_image_height(png, info));
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_bgr(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  b.Pixels.resize(static_cast<size_t>(width) * height); // mapped once, then reused
-  b.Rows.resize(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    b.Rows[y] = reinterpret_cast<png_bytep>(b.Pixels.data() + static_cast<size_t>(y) * width);
-  }
-  png_read_image(png, b.Rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
+  return test::LibpngDecodeArgb(
+      b.File.data(), b.File.size(), b.Rows,
+      [&](int w, int h) {
+        b.Pixels.resize(static_cast<size_t>(w) * h); // mapped once, then reused
+        return b.Pixels.data();
+      },
+      width, height);
 }
 
 // The fastest plain library decode of the file, into the kept buffers.

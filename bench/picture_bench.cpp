@@ -12,12 +12,12 @@
 #include "platform/pictures/ilbm.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/pixelpool.h"
+#include "support/libpngbaseline.h"
 #include "support/picturewriters.h"
 #include "support/renderedpage.h"
 
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <gif_lib.h>
@@ -173,37 +173,14 @@ struct TMemoryReader {
   size_t Pos;
 };
 
-void PngRead(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<TMemoryReader*>(png_get_io_ptr(png));
-  if (n > r->Size - r->Pos) {
-    png_error(png, "truncated");
-  }
-  std::memcpy(out, r->Data + r->Pos, n);
-  r->Pos += n;
-}
-
 void LibpngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  TMemoryReader reader{file.data(), file.size(), 0};
-  std::vector<png_bytep> rows(kHeight);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
+  std::vector<png_bytep> rows;
+  int width = 0;
+  int height = 0;
+  if (!test::LibpngDecodeArgb(
+          file.data(), file.size(), rows, [&](int, int) { return target; }, width, height)) {
     throw std::runtime_error("libpng failed");
   }
-  png_set_read_fn(png, &reader, PngRead);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_bgr(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  for (int y = 0; y < kHeight; ++y) {
-    rows[y] = reinterpret_cast<png_bytep>(target + size_t{static_cast<size_t>(y)} * kWidth);
-  }
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
 }
 
 // libspng has no BGRA output: each decoded RGBA row is swapped to ARGB32 while it is in cache.

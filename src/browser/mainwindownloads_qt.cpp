@@ -10,6 +10,7 @@
 #include "downloads/filecopy.h"
 #include "downloads/offerrule.h"
 #include "downloads/pageoffer.h"
+#include "downloads/savetarget.h"
 #include "integrations/handoff.h"
 #include "platform/os/codepage.h"
 #include "platform/os/drawers.h"
@@ -92,12 +93,9 @@ void TMainWindow::DownloadLink() {
   if (!BeginsWithHttp(link)) {
     return;
   }
-  const std::optional<std::string> chosen = RequestFile(SaveRequest(LinkStartingName(link)));
+  const std::optional<std::string> chosen =
+      RequestSaveTarget(Prefs->GetDownloadDir(), LinkStartingName(link));
   if (!chosen) {
-    return;
-  }
-  if (!HasFileNamePart(*chosen)) {
-    ShowMessage("No filename given");
     return;
   }
   if (DownloaderWin != nullptr) {

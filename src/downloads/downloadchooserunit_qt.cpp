@@ -12,6 +12,7 @@
 #include "downloads/downloaderunit_qt.h"
 #include "downloads/itchiolookup.h"
 #include "downloads/pageoffer.h"
+#include "downloads/savetarget.h"
 #include "platform/os/codepage.h"
 #include "platform/os/requesters.h"
 #include "platform/qt/widgets_qt.h"
@@ -77,16 +78,9 @@ void TDownloadChooser::DownloadClick(QPushButton* sender) {
       break;
     }
   }
-  TFileRequest request;
-  request.SaveMode = true;
-  request.Drawer = Prefs->GetDownloadDir();
-  request.Name = Utf8ToSystem(ChooserStartingName(found.FileName));
-  const std::optional<std::string> chosen = RequestFile(request);
+  const std::optional<std::string> chosen =
+      RequestSaveTarget(Prefs->GetDownloadDir(), Utf8ToSystem(ChooserStartingName(found.FileName)));
   if (!chosen) {
-    return;
-  }
-  if (!HasFileNamePart(*chosen)) {
-    ShowMessage("No filename given");
     return;
   }
   if (DownloaderWin != nullptr) {

@@ -76,6 +76,18 @@ TAdapterAction Refuse(const std::string& why) {
   return action;
 }
 
+TAdapterAction Open(const std::string& address) {
+  TAdapterAction action;
+  action.Address = address;
+  return action;
+}
+
+TAdapterAction Quit() {
+  TAdapterAction action;
+  action.Quit = true;
+  return action;
+}
+
 // Shared between the port thread and the main loop.
 std::atomic<bool> quitRequested{false};
 
@@ -170,36 +182,26 @@ std::optional<std::string> OsmAddress(const std::string& gotoArguments) {
 TAdapterAction KinevoCommand(const std::string& line) {
   std::string name, rest;
   SplitCommand(line, name, rest);
-  if (name == "QUIT") {
-    TAdapterAction action;
-    action.Quit = true;
-    return action;
-  }
+  if (name == "QUIT")
+    return Quit();
   if (name != "SEARCH")
     return Refuse("Unknown command");
   if (rest.empty() || rest.find(' ') != std::string::npos)
     return Refuse("SEARCH needs one address");
-  TAdapterAction action;
-  action.Address = rest;
-  return action;
+  return Open(rest);
 }
 
 TAdapterAction TerravueCommand(const std::string& line) {
   std::string name, rest;
   SplitCommand(line, name, rest);
-  if (name == "QUIT") {
-    TAdapterAction action;
-    action.Quit = true;
-    return action;
-  }
+  if (name == "QUIT")
+    return Quit();
   if (name != "GOTO")
     return Refuse("Unknown command");
   const std::optional<std::string> address = OsmAddress(rest);
   if (!address)
     return Refuse("goto needs latitude, longitude and zoom");
-  TAdapterAction action;
-  action.Address = *address;
-  return action;
+  return Open(*address);
 }
 
 int RunHandOffAdapter(const std::string& baseName, const std::string& settingsPath,
@@ -258,6 +260,25 @@ int RunHandOffAdapter(const std::string& baseName, const std::string& settingsPa
   }
   port->Close();
   return 0;
+}
+
+int HandOffAdapterMain(int argc, char** argv, const std::string& programName,
+                       const std::string& baseName,
+                       const std::function<TAdapterAction(const std::string&)>& interpret,
+                       const std::vector<std::string>& fallbacks) {
+  std::string settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--settings" && i + 1 < argc) {
+      settings = argv[++i];
+    } else {
+      std::cerr << "usage: " << programName << " [--settings FILE]" << std::endl;
+      return 2;
+    }
+  }
+  if (settings.empty())
+    settings = AdapterSettingsPath(programName);
+  return RunHandOffAdapter(baseName, settings, interpret, fallbacks);
 }
 
 } // namespace orvani

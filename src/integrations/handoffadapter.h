@@ -60,4 +60,11 @@ int RunHandOffAdapter(const std::string& baseName, const std::string& settingsPa
                       const std::function<TAdapterAction(const std::string&)>& interpret,
                       const std::vector<std::string>& fallbacks);
 
+// An adapter program's main: reads "[--settings FILE]" (default: AdapterSettingsPath of
+// programName) and runs the adapter; a wrong command line gives its usage on standard error and 2.
+int HandOffAdapterMain(int argc, char** argv, const std::string& programName,
+                       const std::string& baseName,
+                       const std::function<TAdapterAction(const std::string&)>& interpret,
+                       const std::vector<std::string>& fallbacks);
+
 } // namespace orvani

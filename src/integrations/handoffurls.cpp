@@ -1,30 +1,12 @@
 #include "integrations/handoffurls.h"
 
-#include <cctype>
-
 namespace orvani {
 
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-} // namespace
-
 bool IsYouTubeUrl(const std::string& url, const TServices& services) {
-  const std::string lower = Lower(url);
-  if (Contains(lower, Lower(services.YouTubeHostText))) {
-    return (Contains(lower, "/watch?") && Contains(lower, "v=")) || Contains(lower, "/shorts/");
+  if (UrlHolds(url, services.YouTubeHostText)) {
+    return (UrlHolds(url, "/watch?") && UrlHolds(url, "v=")) || UrlHolds(url, "/shorts/");
   }
-  return Contains(lower, Lower(services.YouTubeShortHostText));
+  return UrlHolds(url, services.YouTubeShortHostText);
 }
 
 bool IsYouTubeUrl(const std::string& url) {
@@ -32,11 +14,10 @@ bool IsYouTubeUrl(const std::string& url) {
 }
 
 bool IsMapUrl(const std::string& url, const TServices& services) {
-  const std::string lower = Lower(url);
-  const bool google = Contains(lower, Lower(services.GoogleHostText)) &&
-                      Contains(lower, "/maps/") && Contains(lower, "@");
+  const bool google =
+      UrlHolds(url, services.GoogleHostText) && UrlHolds(url, "/maps/") && UrlHolds(url, "@");
   const bool openStreetMap =
-      Contains(lower, Lower(services.OpenStreetMapHostText)) && Contains(lower, "#map=");
+      UrlHolds(url, services.OpenStreetMapHostText) && UrlHolds(url, "#map=");
   return google || openStreetMap;
 }
 

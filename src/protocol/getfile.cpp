@@ -17,10 +17,13 @@ void SetWrpHeaders(THttpClient& client, const std::string& token) {
   }
 }
 
+uint32_t BlockingExchangeTimeoutMs = 30000;
+
 bool GetFile(const std::string& url, const std::string& token, const TFormFields& fields,
              std::ostream& target, int64_t maxBodyBytes) {
   THttpClient client;
   client.MaxBodyBytes = maxBodyBytes;
+  client.TimeoutMs = BlockingExchangeTimeoutMs;
   SetWrpHeaders(client, token);
   client.AllowRedirects = false;
   client.Post(url, kFormContentType, BuildFormBody(fields), target);
@@ -31,6 +34,7 @@ bool GetFile(const std::string& url, const std::string& token, std::ostream& tar
              int64_t maxBodyBytes) {
   THttpClient client;
   client.MaxBodyBytes = maxBodyBytes;
+  client.TimeoutMs = BlockingExchangeTimeoutMs;
   return GetFileWith(client, url, token, target);
 }
 

@@ -2,6 +2,7 @@
 // when a token is known, "Bearer".
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,11 @@ std::string WrpUserAgent();
 // Sets "User-Agent", and "Bearer" with the token alone when it is not empty (an empty token
 // removes an earlier "Bearer").
 void SetWrpHeaders(THttpClient& client, const std::string& token);
+
+// The two GetFile forms block their caller, the GUI thread, so each whole exchange is bounded by
+// this many milliseconds (a server that accepts and never answers must not freeze the window);
+// past it the exchange fails with THttpError. Tests may shorten it.
+extern uint32_t BlockingExchangeTimeoutMs;
 
 // POSTs fields as a form body to url without following redirects; the answer body goes to target
 // whatever its status. A transport failure raises THttpError; otherwise the result is true. With

@@ -225,6 +225,11 @@ std::string TIniFile::ToText() const {
       }
     }
   }
+  // A kept first line that itself begins with the byte-order mark would lose it when read back,
+  // since a leading mark is skipped: a mark of its own in front keeps that line whole.
+  if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) {
+    text.insert(0, kUtf8ByteOrderMark);
+  }
   return text;
 }
 

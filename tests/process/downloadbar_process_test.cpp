@@ -18,6 +18,7 @@
 #include "support/testserver.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
+#include "support/xprogramtest.h"
 #include "support/xvfb.h"
 
 namespace orvani::test {
@@ -151,7 +152,7 @@ TSpot DownloadButtonSpot(const TShot& before, const TShot& after) {
   return {(download.first + download.second) / 2, (first + last) / 2};
 }
 
-class DownloadBarProgram : public ::testing::Test {
+class DownloadBarProgram : public TXProgramTest {
 protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb_.Display().empty()) << "Xvfb did not start: " << xvfb_.Output();
@@ -164,26 +165,6 @@ protected:
     server_.Configure([](TWrpDoubleConfig& c) { c.PageTitle = "Offer Page"; });
   }
 
-  std::string Run(const char* exe, const std::vector<std::string>& args) {
-    TChildProcess tool(exe, args, environment_);
-    int exitCode = -1;
-    const bool ended = tool.WaitForExit(60s, exitCode);
-    EXPECT_TRUE(ended) << exe << " did not end";
-    EXPECT_EQ(exitCode, 0) << exe << " failed: " << tool.Output();
-    return ended && exitCode == 0 ? tool.Output() : std::string();
-  }
-  std::string Xdotool(const std::vector<std::string>& args) { return Run(kXdotoolExe, args); }
-
-  bool StatusBecomes(const std::string& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      TChildProcess rx(ORVANI_RX_EXE, {"ORVANI.1", "GETSTATUS"}, environment_);
-      int exitCode = -1;
-      if (rx.WaitForExit(60s, exitCode) && exitCode == 0 && rx.Output() == wanted + "\n")
-        return true;
-    }
-    return false;
-  }
   // The program's visible windows (the main window first, as X lists them in stacking order).
   std::vector<std::string> VisibleWindows() {
     TChildProcess tool(kXdotoolExe, {"search", "--onlyvisible", "--classname", "orvani"},
@@ -207,7 +188,6 @@ protected:
 
   TXvfb xvfb_{1024, 768};
   TProgramScratch scratch_;
-  std::vector<std::string> environment_;
   TWrpServerDouble server_;
   TTestServer files_;
   std::string body_;
@@ -220,7 +200,7 @@ TEST_F(DownloadBarProgram, DownloadPutsTheOfferedFileWhereTheRequesterWasAnswere
   ASSERT_TRUE(server_.WaitForRequests(1, "/img/", 60s)) << orvani.Output();
   ASSERT_TRUE(StatusBecomes("Idle")) << orvani.Output();
   const std::string found = Xdotool({"search", "--sync", "--name", "^Orvani - Offer Page$"});
-  const std::string window = found.substr(0, found.find('\n'));
+  const std::string window = FirstLine(found);
   ASSERT_FALSE(window.empty());
   // The window without the bar, once painted: two pictures in a row alike.
   TShot before;

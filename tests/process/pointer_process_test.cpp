@@ -20,6 +20,7 @@
 #include "support/childprocess.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
+#include "support/xprogramtest.h"
 #include "support/xvfb.h"
 
 namespace orvani::test {
@@ -28,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kXdotoolExe = "/usr/bin/xdotool";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -54,7 +54,7 @@ std::vector<int> NumbersOf(const std::string& query) {
   return numbers;
 }
 
-class PointerOnThePage : public ::testing::Test {
+class PointerOnThePage : public TXProgramTest {
 protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb_.Display().empty()) << "Xvfb did not start: " << xvfb_.Output();
@@ -70,35 +70,10 @@ protected:
     });
   }
 
-  // Runs a tool to its end within a bound; its standard output, or "" after a failed run.
-  std::string Run(const char* exe, const std::vector<std::string>& args) {
-    TChildProcess tool(exe, args, environment_);
-    int exitCode = -1;
-    const bool ended = tool.WaitForExit(60s, exitCode);
-    EXPECT_TRUE(ended) << exe << " did not end";
-    EXPECT_EQ(exitCode, 0) << exe << " failed: " << tool.Output();
-    return ended && exitCode == 0 ? tool.Output() : std::string();
-  }
-
-  std::string Xdotool(const std::vector<std::string>& args) { return Run(kXdotoolExe, args); }
-
-  // Asks "GETSTATUS" through orvani-rx until the answer is wanted; false when it never is.
-  bool StatusBecomes(const std::string& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      TChildProcess rx(ORVANI_RX_EXE, {"ORVANI.1", "GETSTATUS"}, environment_);
-      int exitCode = -1;
-      if (rx.WaitForExit(60s, exitCode) && exitCode == 0 && rx.Output() == wanted + "\n") {
-        return true;
-      }
-    }
-    return false;
-  }
-
   // The main window's position and size on the screen, once it shows a page.
   std::map<std::string, int> PageWindowGeometry() {
     const std::string found = Xdotool({"search", "--sync", "--name", "^Orvani - Pointer Page$"});
-    const std::string window = found.substr(0, found.find('\n'));
+    const std::string window = FirstLine(found);
     std::map<std::string, int> geometry;
     const std::string text = Xdotool({"getwindowgeometry", "--shell", window});
     std::stringstream shell(text);
@@ -127,7 +102,6 @@ protected:
 
   TXvfb xvfb_{kScreenWidth, kScreenHeight};
   TProgramScratch scratch_;
-  std::vector<std::string> environment_;
   TWrpServerDouble server_;
 };
 

@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,48 +20,13 @@
 #include "support/programscratch.h"
 #include "support/scratchdir.h"
 #include "support/testsite.h"
+#include "support/xvfb.h"
 
 namespace orvani::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// An Xvfb server on a display number it picks itself, ended with SIGTERM.
-class TXvfb {
-public:
-  TXvfb() {
-    server_ = std::make_unique<TChildProcess>(
-        "/usr/bin/Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"},
-        std::vector<std::string>{"PATH=/usr/bin:/bin"});
-    if (!server_->WaitForOutput("\n", 60s)) {
-      return;
-    }
-    const std::string number = server_->Output().substr(0, server_->Output().find('\n'));
-    const std::string socket = "/tmp/.X11-unix/X" + number;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    if (fs::exists(socket)) {
-      display_ = ":" + number;
-    }
-  }
-  ~TXvfb() {
-    int exitCode = 0;
-    if (server_->Running()) {
-      server_->Signal(SIGTERM);
-      server_->WaitForExit(30s, exitCode);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
-private:
-  std::unique_ptr<TChildProcess> server_;
-  std::string display_;
-};
 
 // True when something accepts connections on 127.0.0.1:port.
 bool Listening(int port) {
@@ -122,7 +86,7 @@ protected:
     return false;
   }
 
-  TXvfb xvfb_;
+  TXvfb xvfb_{1280, 1024};
   TProgramScratch scratch_;
   std::vector<std::string> environment_;
   std::unique_ptr<TChildProcess> openbox_;

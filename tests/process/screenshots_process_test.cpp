@@ -16,6 +16,7 @@
 #include "support/programscratch.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
+#include "support/xprogramtest.h"
 
 namespace orvani::test {
 namespace {
@@ -48,36 +49,20 @@ and the wheel into further requests to the same server.</p>
 labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris
 nisi ut aliquip ex ea commodo consequat.</small></main></body></html>)";
 
-class ReadmeScreenshots : public ::testing::Test {
+class ReadmeScreenshots : public TXProgramTest {
 protected:
+  // Chromium and import may take a while on a screen this large.
   std::string Run(const std::string& exe, const std::vector<std::string>& args) {
-    TChildProcess tool(exe, args, environment_);
-    int exitCode = -1;
-    const bool ended = tool.WaitForExit(120s, exitCode);
-    EXPECT_TRUE(ended && exitCode == 0) << exe << ": " << tool.Output();
-    return tool.Output();
+    return TXProgramTest::Run(exe, args, 120s);
   }
   std::string WindowNamed(const std::string& title) {
-    const std::string found =
-        Run("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", title});
-    return found.substr(0, found.find('\n'));
-  }
-  bool StatusBecomes(const std::string& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      TChildProcess rx(ORVANI_RX_EXE, {"ORVANI.1", "GETSTATUS"}, environment_);
-      int exitCode = -1;
-      if (rx.WaitForExit(60s, exitCode) && exitCode == 0 && rx.Output() == wanted + "\n") {
-        return true;
-      }
-    }
-    return false;
+    return FirstLine(
+        Run("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", title}));
   }
 
   TXvfb xvfb_{2560, 2048};
   TProgramScratch scratch_;
   TOpenbox openbox_{xvfb_.Display(), scratch_.Path()};
-  std::vector<std::string> environment_;
   TWrpServerDouble server_;
 };
 

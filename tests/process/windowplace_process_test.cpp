@@ -16,6 +16,7 @@
 #include "support/openbox.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
+#include "support/xprogramtest.h"
 
 namespace orvani::test {
 namespace {
@@ -31,7 +32,7 @@ struct TPlace {
   int Left = 0, Right = 0, Top = 0, Bottom = 0; // frame extents
 };
 
-class WindowsUnderAWindowManager : public ::testing::Test {
+class WindowsUnderAWindowManager : public TXProgramTest {
 protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb_.Display().empty()) << "Xvfb did not start: " << xvfb_.Output();
@@ -39,35 +40,10 @@ protected:
     environment_ = scratch_.Environment({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb_.Display()});
   }
 
-  // Runs a tool to its end; its standard output, or "" after a failed run.
-  std::string Run(const std::string& exe, const std::vector<std::string>& args) {
-    TChildProcess tool(exe, args, environment_);
-    int exitCode = -1;
-    const bool ended = tool.WaitForExit(60s, exitCode);
-    EXPECT_TRUE(ended) << exe << " did not end";
-    EXPECT_EQ(exitCode, 0) << exe << " failed: " << tool.Output();
-    return ended && exitCode == 0 ? tool.Output() : std::string();
-  }
-  std::string Xdotool(const std::vector<std::string>& args) {
-    return Run("/usr/bin/xdotool", args);
-  }
-
   std::unique_ptr<TChildProcess> StartOrvani(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"WRPSERVER=" + server_.BaseUrl()};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<TChildProcess>(ORVANI_EXE, args, environment_);
-  }
-
-  bool StatusBecomes(const std::string& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      TChildProcess rx(ORVANI_RX_EXE, {"ORVANI.1", "GETSTATUS"}, environment_);
-      int exitCode = -1;
-      if (rx.WaitForExit(60s, exitCode) && exitCode == 0 && rx.Output() == wanted + "\n") {
-        return true;
-      }
-    }
-    return false;
   }
 
   void Quit(TChildProcess& orvani) {
@@ -82,7 +58,7 @@ protected:
   std::string MainWindowId(const std::string& title) {
     const std::string found =
         Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-    const std::string id = found.substr(0, found.find('\n'));
+    const std::string id = FirstLine(found);
     // Framed: openbox has put its frame extents on the window.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (Run("/usr/bin/xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).find('=') ==
@@ -135,7 +111,6 @@ protected:
   TXvfb xvfb_{kScreenWidth, kScreenHeight};
   TProgramScratch scratch_;
   TOpenbox openbox_{xvfb_.Display(), scratch_.Path()};
-  std::vector<std::string> environment_;
   TWrpServerDouble server_;
 };
 

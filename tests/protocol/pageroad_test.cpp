@@ -388,6 +388,21 @@ TEST_F(PageRoad, GetFileForms) {
   EXPECT_THROW(GetFile(closedBase, "", {{"a", "b"}}, none), THttpError);
 }
 
+TEST(GetFileBound, AServerThatNeverAnswersEndsTheExchangeWithAnError) {
+  test::TTestServer stalled;
+  test::TScriptedAnswer held = test::TScriptedAnswer::Text("too late");
+  held.StallBeforeAnswer = true;
+  stalled.Answer("GET", "/clip/", held);
+  stalled.Answer("POST", "/", held);
+  const uint32_t saved = BlockingExchangeTimeoutMs;
+  BlockingExchangeTimeoutMs = 200;
+  std::ostringstream none;
+  EXPECT_THROW(GetFile(stalled.Url("/clip/"), "", none), THttpError);
+  EXPECT_THROW(GetFile(stalled.Url("/"), "", {{"a", "b"}}, none), THttpError);
+  BlockingExchangeTimeoutMs = saved;
+  stalled.ReleaseStalls();
+}
+
 // The main window as LoadPage sees it: fixed sizes, a URL check that accepts what it is told to,
 // and a log of what LoadPage asked of it.
 struct FakeLoadWindow : TPageLoadWindow {

@@ -1,5 +1,6 @@
 // The settings store: defaults, value kinds, reading rules, cached writes and the atomic rewrite.
 #include "settings/prefsunit.h"
+#include "settings/inifile.h"
 
 #include <csignal>
 #include <filesystem>
@@ -240,6 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
         TForeignFile{"MarkAndCrOnly",
                      "\xEF\xBB\xBF[General]\rRecordHistory=1\rLanguages=de\r\r[Page]\rWidthValue=640"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A kept line that starts with the byte-order mark once the blanks and control bytes before it
+// are gone must survive being written and read again, as any kept line does.
+TEST(IniText, AKeptLineThatBeginsWithTheMarkReadsBackWhole) {
+  for (const std::string text : {std::string("\x7f\x7f\xEF\xBB\xBF"),
+                                 std::string("\n \xEF\xBB\xBFnote\n[General]\nA=1\n")}) {
+    const std::string written = TIniFile::FromText("Orvani.ini", text).ToText();
+    EXPECT_EQ(TIniFile::FromText("Orvani.ini", written).ToText(), written);
+    EXPECT_NE(written.find("\xEF\xBB\xBF"), std::string::npos);
+  }
+}
 
 TEST_F(PrefsTest, UnchangedSettingsAreNotRewrittenAtTheEnd) {
   const std::string text = "[General]\rRecordHistory=1\r";

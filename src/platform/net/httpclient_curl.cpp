@@ -6,6 +6,7 @@
 #include "platform/amisslsockets.h"
 #include "platform/net/httpstatusline.h"
 #include "platform/net/services.h"
+#include "platform/net/urlparts.h"
 
 #include <curl/curl.h>
 
@@ -19,11 +20,6 @@ namespace orvani {
 namespace {
 
 constexpr int kPollTimeoutMs = 1000;
-
-struct TUrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using TUrl = std::unique_ptr<CURLU, TUrlFree>;
 
 struct THeaderListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -54,7 +50,7 @@ bool IsRedirectStatus(int status) {
 
 // One hop's URL, with the parts the client decides on.
 struct THopUrl {
-  TUrl Handle;
+  TCurlUrl Handle;
   std::string Text;
   std::string Scheme;
   std::string Host;      // as written in the URL (brackets around an IPv6 address)
@@ -62,24 +58,14 @@ struct THopUrl {
   long Port = 0;         // the port actually used
 };
 
-std::string GetPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
-    return {};
-  }
-  std::string text = value;
-  curl_free(value);
-  return text;
-}
-
-THopUrl Describe(TUrl handle, const std::string& original) {
+THopUrl Describe(TCurlUrl handle, const std::string& original) {
   THopUrl hop;
   hop.Handle = std::move(handle);
-  hop.Text = GetPart(hop.Handle.get(), CURLUPART_URL);
-  hop.Scheme = Lower(GetPart(hop.Handle.get(), CURLUPART_SCHEME));
-  hop.Host = GetPart(hop.Handle.get(), CURLUPART_HOST);
-  hop.NamedPort = GetPart(hop.Handle.get(), CURLUPART_PORT);
-  hop.Port = std::strtol(GetPart(hop.Handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(),
+  hop.Text = CurlUrlPart(hop.Handle.get(), CURLUPART_URL);
+  hop.Scheme = Lower(CurlUrlPart(hop.Handle.get(), CURLUPART_SCHEME));
+  hop.Host = CurlUrlPart(hop.Handle.get(), CURLUPART_HOST);
+  hop.NamedPort = CurlUrlPart(hop.Handle.get(), CURLUPART_PORT);
+  hop.Port = std::strtol(CurlUrlPart(hop.Handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(),
                          nullptr, 10);
   if (hop.Scheme != "http" && hop.Scheme != "https") {
     throw THttpError("Unsupported protocol in URL: " + original);
@@ -91,12 +77,11 @@ THopUrl Describe(TUrl handle, const std::string& original) {
 }
 
 THopUrl ParseUrl(const std::string& text) {
-  TUrl handle(curl_url());
+  TCurlUrl handle(curl_url());
   if (!handle) {
     throw THttpError("Out of memory");
   }
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
-                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kRequestUrlFlags);
   if (code != CURLUE_OK) {
     throw THttpError("Invalid URL \"" + text + "\": " + curl_url_strerror(code));
   }
@@ -105,7 +90,7 @@ THopUrl ParseUrl(const std::string& text) {
 
 // A redirect target, resolved against the URL that redirected when it is relative.
 THopUrl ResolveRedirect(const THopUrl& from, const std::string& location) {
-  TUrl handle(curl_url_dup(from.Handle.get()));
+  TCurlUrl handle(curl_url_dup(from.Handle.get()));
   if (!handle) {
     throw THttpError("Out of memory");
   }

@@ -173,4 +173,8 @@ void ReloadServices() {
   currentServices.reset();
 }
 
+bool UrlHolds(const std::string& url, const std::string& text) {
+  return Lower(url).find(Lower(text)) != std::string::npos;
+}
+
 } // namespace orvani

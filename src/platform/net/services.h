@@ -78,4 +78,8 @@ void SetServices(const TServices& services);
 // Forgets the process-wide configuration; the next Services() reads ServicesPath() again.
 void ReloadServices();
 
+// True when url holds text, compared without regard to (ASCII) case: how a page's address is
+// looked at for the host texts above.
+bool UrlHolds(const std::string& url, const std::string& text);
+
 } // namespace orvani

@@ -1,28 +1,13 @@
 #include "platform/net/urlorigin.h"
 
-#include <curl/curl.h>
+#include "platform/net/urlparts.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace orvani {
 
 namespace {
-
-struct TUrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
-    return {};
-  }
-  std::string text = value;
-  curl_free(value);
-  return text;
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -33,22 +18,21 @@ std::string Lower(std::string text) {
 } // namespace
 
 std::optional<TUrlOrigin> UrlOrigin(const std::string& url) {
-  std::unique_ptr<CURLU, TUrlFree> handle(curl_url());
+  TCurlUrl handle(curl_url());
   if (!handle || url.find('\0') != std::string::npos) {
     return std::nullopt;
   }
   // The same flags as the HTTP client uses for the URL it is asked for.
-  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(),
-                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kRequestUrlFlags) != CURLUE_OK) {
     return std::nullopt;
   }
   TUrlOrigin origin;
-  origin.Scheme = Lower(Part(handle.get(), CURLUPART_SCHEME));
-  origin.Host = Lower(Part(handle.get(), CURLUPART_HOST));
-  origin.Port =
-      std::strtol(Part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(), nullptr, 10);
-  origin.HasUserInfo = !Part(handle.get(), CURLUPART_USER).empty() ||
-                       !Part(handle.get(), CURLUPART_PASSWORD).empty();
+  origin.Scheme = Lower(CurlUrlPart(handle.get(), CURLUPART_SCHEME));
+  origin.Host = Lower(CurlUrlPart(handle.get(), CURLUPART_HOST));
+  origin.Port = std::strtol(CurlUrlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(),
+                            nullptr, 10);
+  origin.HasUserInfo = !CurlUrlPart(handle.get(), CURLUPART_USER).empty() ||
+                       !CurlUrlPart(handle.get(), CURLUPART_PASSWORD).empty();
   if (origin.Host.empty()) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include "platform/pictures/picturecodecs.h"
 
 #include <cstring>
+#include <optional>
 #include <turbojpeg.h>
 
 namespace orvani {
@@ -31,9 +32,9 @@ bool IsComplete(tjhandle handle, const uint32_t& lastPixel) {
   return lastPixel != 0 && std::strstr(tjGetErrorStr2(handle), "remature end") == nullptr;
 }
 
-// Whether the frame is arithmetic-coded (SOF9 to SOF15 but DAC, SOF12): such coding can spend
-// less than a bit on a block, so no bound on the picture size follows from the file size.
-bool IsArithmeticCoded(const uint8_t* data, size_t size) {
+// Walks the markers of the file from the one after SOI, skipping fill bytes, and gives each to
+// visit with its position and length until visit decides (its answer) or the markers end (false).
+template <typename TVisit> bool DecideByMarkers(const uint8_t* data, size_t size, TVisit visit) {
   size_t pos = 2;
   while (pos + 4 <= size && data[pos] == 0xFF) {
     const uint8_t marker = data[pos + 1];
@@ -41,12 +42,24 @@ bool IsArithmeticCoded(const uint8_t* data, size_t size) {
       ++pos;
       continue;
     }
+    const size_t length = size_t{data[pos + 2]} << 8 | data[pos + 3];
+    if (const std::optional<bool> answer = visit(marker, pos, length)) {
+      return *answer;
+    }
+    pos += 2 + length;
+  }
+  return false;
+}
+
+// Whether the frame is arithmetic-coded (SOF9 to SOF15 but DAC, SOF12): such coding can spend
+// less than a bit on a block, so no bound on the picture size follows from the file size.
+bool IsArithmeticCoded(const uint8_t* data, size_t size) {
+  return DecideByMarkers(data, size, [](uint8_t marker, size_t, size_t) -> std::optional<bool> {
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
       return marker >= 0xC9;
     }
-    pos += 2 + (size_t{data[pos + 2]} << 8 | data[pos + 3]);
-  }
-  return false;
+    return std::nullopt;
+  });
 }
 
 // Huffman coding spends at least one bit on every 8x8 block of the full-resolution component.
@@ -58,24 +71,17 @@ uint64_t JpegDataLimit(const uint8_t* data, size_t size) {
 // ink), and a file with that marker is read so, as every common reader does; without it the
 // samples are plain ink amounts.
 bool HasAdobeMarker(const uint8_t* data, size_t size) {
-  size_t pos = 2;
-  while (pos + 4 <= size && data[pos] == 0xFF) {
-    const uint8_t marker = data[pos + 1];
-    if (marker == 0xFF) { // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0xDA) { // start of scan: no more markers before the data
-      return false;
-    }
-    const size_t length = size_t{data[pos + 2]} << 8 | data[pos + 3];
-    if (marker == 0xEE && length >= 7 && pos + 9 <= size &&
-        std::memcmp(data + pos + 4, "Adobe", 5) == 0) {
-      return true;
-    }
-    pos += 2 + length;
-  }
-  return false;
+  return DecideByMarkers(data, size,
+                         [&](uint8_t marker, size_t pos, size_t length) -> std::optional<bool> {
+                           if (marker == 0xDA) { // start of scan: no more markers before the data
+                             return false;
+                           }
+                           if (marker == 0xEE && length >= 7 && pos + 9 <= size &&
+                               std::memcmp(data + pos + 4, "Adobe", 5) == 0) {
+                             return true;
+                           }
+                           return std::nullopt;
+                         });
 }
 
 // CMYK samples (as TurboJPEG gives them, YCCK already turned into CMYK) into 0xAARRGGBB words in

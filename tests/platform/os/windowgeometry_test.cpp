@@ -91,12 +91,12 @@ TEST(WindowPlacement, KeepsTheFramedWindowWhollyInsideAnArea) {
     TWindowGeometry Kept;
   };
   const Case cases[] = {
-      {{300, 200, 700, 500}, {300, 200, 700, 500}},   // inside: unchanged
-      {{300, 10, 700, 500}, {300, 20, 700, 500}},     // title bar above the top
-      {{5000, 4000, 700, 500}, {579, 519, 700, 500}}, // past the bottom right
-      {{-800, 300, 700, 500}, {1, 300, 700, 500}},    // left of the screen
-      {{10, 10, 2000, 1500}, {1, 20, 1278, 999}},     // larger: as large as fits
-      {{1, 20, 1278, 999}, {1, 20, 1278, 999}},       // exactly fitting
+      {{300, 200, 700, 500, {}}, {300, 200, 700, 500, {}}},   // inside: unchanged
+      {{300, 10, 700, 500, {}}, {300, 20, 700, 500, {}}},     // title bar above the top
+      {{5000, 4000, 700, 500, {}}, {579, 519, 700, 500, {}}}, // past the bottom right
+      {{-800, 300, 700, 500, {}}, {1, 300, 700, 500, {}}},    // left of the screen
+      {{10, 10, 2000, 1500, {}}, {1, 20, 1278, 999, {}}},     // larger: as large as fits
+      {{1, 20, 1278, 999, {}}, {1, 20, 1278, 999, {}}},       // exactly fitting
   };
   for (const Case& c : cases) {
     const TWindowGeometry kept = KeepInside(c.Window, frame, screen);

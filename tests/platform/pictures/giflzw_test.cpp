@@ -5,6 +5,7 @@
 // our decoder, so that one that declines everything cannot pass.
 #include "platform/pictures/giflzw.h"
 #include "platform/pictures/picturecodecs.h"
+#include "support/decodercompare.h"
 #include "support/gifbuilder.h"
 #include "support/picturewriters.h"
 #include "support/renderedpage.h"
@@ -19,32 +20,8 @@ namespace {
 
 using test::TGifSpec;
 
-struct TOutcome {
-  int Error = 0;
-  bool HasAlpha = false;
-  std::vector<uint32_t> Pixels;
-};
-
-template <typename Decoder> TOutcome Decode(Decoder decode, const std::vector<uint8_t>& file) {
-  TDecodedPicture picture;
-  TOutcome outcome;
-  outcome.Error = decode(file.data(), file.size(), picture);
-  if (outcome.Error == kPicErrNone) {
-    outcome.HasAlpha = picture.HasAlpha;
-    outcome.Pixels.assign(picture.Pixels.Pixels.begin(), picture.Pixels.Pixels.end());
-  }
-  return outcome;
-}
-
 void ExpectSameAsGiflib(const std::vector<uint8_t>& file) {
-  const TOutcome ours = Decode(DecodeGif, file);
-  const TOutcome reference = Decode(DecodeGifWithGiflib, file);
-  ASSERT_EQ(ours.Error, reference.Error);
-  EXPECT_EQ(ours.HasAlpha, reference.HasAlpha);
-  ASSERT_EQ(ours.Pixels.size(), reference.Pixels.size());
-  for (size_t i = 0; i < ours.Pixels.size(); ++i) {
-    ASSERT_EQ(ours.Pixels[i], reference.Pixels[i]) << "pixel " << i;
-  }
+  test::ExpectSameDecoding(DecodeGif, DecodeGifWithGiflib, file);
 }
 
 // Whether our decoder takes the frame of a file written by BuildGif.
@@ -100,7 +77,7 @@ TEST(GifLzw, CleanStreamsMatchGiflibAndAreTaken) {
             ExpectSameAsGiflib(file);
             EXPECT_TRUE(OwnDecoderTakes(spec, file));
             // Both against the source: the writer is checked too.
-            const TOutcome ours = Decode(DecodeGif, file);
+            const test::TDecodeOutcome ours = test::DecodeWith(DecodeGif, file);
             ASSERT_EQ(ours.Pixels.size(), spec.Indexes.size());
             for (size_t i = 0; i < spec.Indexes.size(); ++i) {
               ASSERT_EQ(ours.Pixels[i], 0xFF000000u | spec.Palette[spec.Indexes[i]]) << i;

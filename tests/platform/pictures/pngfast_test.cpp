@@ -4,6 +4,7 @@
 // taken, so that a reader that declines everything cannot pass.
 #include "platform/pictures/pngfast.h"
 #include "platform/pictures/picturecodecs.h"
+#include "support/decodercompare.h"
 #include "support/picturewriters.h"
 #include "support/pngbuilder.h"
 #include "support/renderedpage.h"
@@ -18,39 +19,9 @@ namespace {
 
 using test::TPngSpec;
 
-struct TOutcome {
-  int Error = 0;
-  int Width = 0, Height = 0;
-  bool HasAlpha = false;
-  std::vector<uint32_t> Pixels;
-};
-
-template <typename Decoder>
-TOutcome Decode(Decoder decode, const std::vector<uint8_t>& file) {
-  TDecodedPicture picture;
-  TOutcome outcome;
-  outcome.Error = decode(file.data(), file.size(), picture);
-  if (outcome.Error == kPicErrNone) {
-    outcome.Width = picture.Pixels.Width;
-    outcome.Height = picture.Pixels.Height;
-    outcome.HasAlpha = picture.HasAlpha;
-    outcome.Pixels.assign(picture.Pixels.Pixels.begin(), picture.Pixels.Pixels.end());
-  }
-  return outcome;
-}
-
 // The program's reader against libpng alone: same verdict, and on success the same picture.
 void ExpectSameAsLibpng(const std::vector<uint8_t>& file) {
-  const TOutcome ours = Decode(DecodePng, file);
-  const TOutcome reference = Decode(DecodePngWithLibpng, file);
-  ASSERT_EQ(ours.Error, reference.Error);
-  EXPECT_EQ(ours.Width, reference.Width);
-  EXPECT_EQ(ours.Height, reference.Height);
-  EXPECT_EQ(ours.HasAlpha, reference.HasAlpha);
-  ASSERT_EQ(ours.Pixels.size(), reference.Pixels.size());
-  for (size_t i = 0; i < ours.Pixels.size(); ++i) {
-    ASSERT_EQ(ours.Pixels[i], reference.Pixels[i]) << "pixel " << i;
-  }
+  test::ExpectSameDecoding(DecodePng, DecodePngWithLibpng, file);
 }
 
 bool FastReaderTakes(const std::vector<uint8_t>& file) {
