@@ -1,7 +1,7 @@
 // Memory for picture pixels. Page pictures are large (80 MiB for 1280x16384) and a freshly mapped
 // block of that size costs tens of milliseconds of page faults on first touch. Large blocks are
 // therefore mapped 2 MiB aligned (huge pages asked for only where that measures faster), a fresh
-// large block has its back half faulted in by a helper thread while the decoder fills the front,
+// large block is faulted in by four helper threads while the decoder fills it from the front,
 // and blocks handed back are kept in a small pool, so that the next page picture, which usually
 // follows soon, decodes into memory already mapped. A spare block that nobody takes within a few
 // seconds is given back to the system, so that a program at rest holds only the picture it shows.
@@ -53,8 +53,11 @@ constexpr size_t kPoolMaxBytes = 256u << 20;
 // Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with the
 // hint faults in in 23 ms right after another was freed but in 165 ms after a few idle seconds,
 // against 31 and 35 ms with 4 KiB pages. Fresh blocks are mapped mostly after idle time (a spare
-// block is kept for the pages that follow quickly), so the hint is off; the helper thread that
-// faults in the back half brings the 35 ms to about 27.
+// block is kept for the pages that follow quickly), so the hint is off; four helper threads that
+// fault in a quarter each bring the 35 ms to about 17. (Asking for huge pages and giving them up
+// for 4 KiB pages after the first slow one was tried: after idle time one block mixes fast and
+// slow huge pages, and turning the hint off while the helpers fault in the block stalls them, so
+// that took 25 to 43 ms.)
 constexpr bool kHugePagesByDefault = false;
 
 } // namespace orvani
