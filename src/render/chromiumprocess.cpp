@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -44,6 +45,10 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   profileDrawer_ = MakePrivateDrawer();
   downloadDrawer_ = profileDrawer_ + "/downloads";
   ::mkdir(downloadDrawer_.c_str(), 0700);
+  // Chromium keeps its own temporary files (the singleton socket drawer among them) under
+  // TMPDIR and leaves them there when it ends: inside the profile they go with it.
+  const std::string tempDrawer = profileDrawer_ + "/tmp";
+  ::mkdir(tempDrawer.c_str(), 0700);
 
   int toBrowser[2];
   int fromBrowser[2];
@@ -77,6 +82,18 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("TMPDIR=")) {
+      environment.emplace_back(*entry);
+    }
+  }
+  environment.push_back("TMPDIR=" + tempDrawer);
+  std::vector<char*> envp;
+  for (auto& e : environment) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
 
   pid_ = ::fork();
   if (pid_ < 0) {
@@ -96,7 +113,7 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
     // would not end when the server closes it.
     ::close_range(5, ~0U, 0);
     ::setpgid(0, 0); // its helper processes end with it
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(toBrowser[0]);

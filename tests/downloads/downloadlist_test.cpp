@@ -108,7 +108,7 @@ TEST_F(TDownloadListTest, ProgramPathsAreResolved) {
   ASSERT_TRUE(WaitUntil([&] { return thread.Finished(); }));
   std::string path = ResolvePath("T:dl-test-file");
   EXPECT_EQ(test::ReadWholeFile(path), "temp");
-  fs::remove(path);
+  RemoveTempDrawer(); // the drawer this test made, as program end removes it
 }
 
 TEST_F(TDownloadListTest, WithoutTlsHttpsShowsTheMessageAndPlainHttpStarts) {

@@ -135,6 +135,12 @@ TEST_F(OrvaniOnItsOwnRenderer, StartPageThenASitePageThenAClickShowsTheNextPage)
   ASSERT_TRUE(both.WaitForExit(60s, exitCode)) << both.Output();
   EXPECT_EQ(exitCode, 0) << both.Output();
   EXPECT_FALSE(Listening(port));
+  // Orvani's T:, the server's profile and Chromium's own temporary files are all gone.
+  std::string left;
+  for (const auto& entry : fs::directory_iterator(scratch_ / "tmp")) {
+    left += entry.path().filename().string() + " ";
+  }
+  EXPECT_EQ(left, "");
 }
 
 // How to run the server alone, and the refusals of its command line, without a browser.
