@@ -63,8 +63,13 @@ void PlaceStored(QWidget* window, TWindowGeometry stored) {
   bool reachable = false;
   for (const TScreenArea& area : areas)
     reachable = reachable || ReachableOn(stored, frame, area);
-  if (!reachable)
-    stored = KeepInside(stored, frame, areas[NearestArea(stored, frame, areas)]);
+  // A window larger than its screen (stored on a larger screen or at a smaller scale factor)
+  // is fitted to it, since its far edges and controls could not be reached otherwise.
+  const TScreenArea& nearest = areas[NearestArea(stored, frame, areas)];
+  const bool larger = stored.Width + frame.Left + frame.Right > nearest.Width ||
+                      stored.Height + frame.Top + frame.Bottom > nearest.Height;
+  if (!reachable || larger)
+    stored = KeepInside(stored, frame, nearest);
   Apply(window, stored);
 }
 

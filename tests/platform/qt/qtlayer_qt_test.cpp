@@ -377,6 +377,38 @@ TEST_F(WindowIdTest, PositionOffEveryScreenKeepsOnlyTheSize) {
   window.hide();
 }
 
+TEST_F(WindowIdTest, StoredPlaceIsKeptUnlessTheWindowIsLargerThanItsScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TCase {
+    int Left, Top, Width, Height;
+    bool Kept; // else fitted wholly onto the screen
+  };
+  const TCase cases[] = {
+      {area.x() + 40, area.y() + 50, 250, 150, true},
+      // Hanging off the right edge with its title bar reachable: the user's place stays.
+      {area.right() - 150, area.y() + 50, 250, 150, true},
+      // Stored on a larger screen or at a smaller scale factor.
+      {area.x() + 40, area.y() + 50, area.width() + 400, 150, false},
+      {area.x() + 40, area.y() + 50, 250, area.height() + 300, false},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(path_) << "PLCE " << c.Left << " " << c.Top << " " << c.Width << " " << c.Height
+                         << " 1 20 1 5\n";
+    SetWindowGeometryFile(path_);
+    QWidget window;
+    SetWindowId(&window, "PLCE");
+    window.show();
+    const QRect placed = window.geometry();
+    if (c.Kept) {
+      EXPECT_EQ(placed, QRect(c.Left, c.Top, c.Width, c.Height));
+    } else {
+      EXPECT_TRUE(area.contains(placed.adjusted(-1, -20, 1, 5)))
+          << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    }
+    window.hide();
+  }
+}
+
 TEST_F(WindowIdTest, InvalidIdentifierIsIgnored) {
   QWidget window;
   SetWindowId(&window, "TOOLONG");
