@@ -156,6 +156,17 @@ TWindowGeometry KeepInside(TWindowGeometry window, const TFrameMargins& frame,
   return window;
 }
 
+TWindowGeometry PlaceOnAreas(const TWindowGeometry& stored, const TFrameMargins& frame,
+                             const std::vector<TScreenArea>& areas) {
+  const bool reachable = std::any_of(areas.begin(), areas.end(), [&](const TScreenArea& area) {
+    return ReachableOn(stored, frame, area);
+  });
+  const TScreenArea& nearest = areas[NearestArea(stored, frame, areas)];
+  const TOuter o = OuterOf(stored, frame);
+  const bool larger = o.Right - o.Left > nearest.Width || o.Bottom - o.Top > nearest.Height;
+  return reachable && !larger ? stored : KeepInside(stored, frame, nearest);
+}
+
 std::string TWindowGeometryStore::DefaultPath() {
   return ProgramDrawer() + "/windows.geometry";
 }

@@ -60,6 +60,13 @@ size_t NearestArea(const TWindowGeometry& window, const TFrameMargins& frame,
 TWindowGeometry KeepInside(TWindowGeometry window, const TFrameMargins& frame,
                            const TScreenArea& area);
 
+// Where a stored window opens: at its stored place when its title bar is reachable on one of the
+// areas and the window is no larger than its nearest area; otherwise kept inside that nearest
+// area (a place off the screens, or one stored on a larger screen or at a smaller scale factor).
+// areas must not be empty.
+TWindowGeometry PlaceOnAreas(const TWindowGeometry& stored, const TFrameMargins& frame,
+                             const std::vector<TScreenArea>& areas);
+
 // A window identifier is exactly four printable characters other than blanks.
 bool ValidWindowId(const std::string& id);
 

@@ -53,24 +53,13 @@ void Apply(QWidget* window, const TWindowGeometry& g) {
   window->setGeometry(g.Left, g.Top, g.Width, g.Height);
 }
 
-void PlaceStored(QWidget* window, TWindowGeometry stored) {
+void PlaceStored(QWidget* window, const TWindowGeometry& stored) {
   const TFrameMargins frame = stored.Frame.Known() ? stored.Frame : KnownFrame(window);
   std::vector<TScreenArea> areas;
   for (const QScreen* screen : QGuiApplication::screens())
     areas.push_back(AreaOf(screen));
-  if (areas.empty())
-    return;
-  bool reachable = false;
-  for (const TScreenArea& area : areas)
-    reachable = reachable || ReachableOn(stored, frame, area);
-  // A window larger than its screen (stored on a larger screen or at a smaller scale factor)
-  // is fitted to it, since its far edges and controls could not be reached otherwise.
-  const TScreenArea& nearest = areas[NearestArea(stored, frame, areas)];
-  const bool larger = stored.Width + frame.Left + frame.Right > nearest.Width ||
-                      stored.Height + frame.Top + frame.Bottom > nearest.Height;
-  if (!reachable || larger)
-    stored = KeepInside(stored, frame, nearest);
-  Apply(window, stored);
+  if (!areas.empty())
+    Apply(window, PlaceOnAreas(stored, frame, areas));
 }
 
 void PlaceFirst(QWidget* window) {
