@@ -195,8 +195,8 @@ void Compare(const std::string& self, TSendfileServer& server, const std::string
     const TRun ours = RunProcesses({{self, "--client", std::to_string(count), base, dir}});
     std::vector<std::vector<std::string>> curls;
     for (int i = 0; i < count; ++i) {
-      curls.push_back({"/usr/bin/curl", "-s", "-o", dir + "/curl" + std::to_string(i),
-                       server.Url(i)});
+      curls.push_back(
+          {"/usr/bin/curl", "-s", "-o", dir + "/curl" + std::to_string(i), server.Url(i)});
     }
     const TRun curl = RunProcesses(curls);
     for (int i = 0; i < count; ++i) {
@@ -214,7 +214,8 @@ void Compare(const std::string& self, TSendfileServer& server, const std::string
     bestCurl.CpuSeconds = std::min(bestCurl.CpuSeconds, curl.CpuSeconds);
   }
   const double bytes = double(bytesEach) * count;
-  const double oursNs = bestOurs.CpuSeconds * 1e9 / bytes, curlNs = bestCurl.CpuSeconds * 1e9 / bytes;
+  const double oursNs = bestOurs.CpuSeconds * 1e9 / bytes,
+               curlNs = bestCurl.CpuSeconds * 1e9 / bytes;
   const double oursMBs = bytes / bestOurs.Seconds / 1e6, curlMBs = bytes / bestCurl.Seconds / 1e6;
   std::printf("%d x %ju MiB: CPU per byte ours %.3f ns / curl %.3f ns (%.2fx); throughput ours "
               "%.0f MB/s / curl %.0f MB/s (%.2fx)\n",

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <iostream>
 

@@ -12,10 +12,10 @@
 //   build/bench/pagememory_bench --benchmark_filter=Steady
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -97,9 +97,14 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
 }
 
 TFormFields TallPageFields(test::TPictureFormat format) {
-  return {{"url", "https://example.com/"}, {"w", "1280"}, {"h", "0"},
-          {"mh", "1024"}, {"z", "1.0"}, {"t", test::PictureFormatExtension(format)},
-          {"c", "256"}, {"lang", "en"}};
+  return {{"url", "https://example.com/"},
+          {"w", "1280"},
+          {"h", "0"},
+          {"mh", "1024"},
+          {"z", "1.0"},
+          {"t", test::PictureFormatExtension(format)},
+          {"c", "256"},
+          {"lang", "en"}};
 }
 
 // The server double in a child process, so that its buffers do not count as the client's; the

@@ -19,19 +19,19 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/os/drawers.h"
 #include "platform/os/ports.h"
-#include "support/childprocess.h"
-#include "support/programscratch.h"
 #include "protocol/formbody.h"
 #include "protocol/networkthread.h"
+#include "support/childprocess.h"
 #include "support/fetchharness.h"
 #include "support/libpngbaseline.h"
+#include "support/programscratch.h"
 #include "support/renderedpage.h"
 #include "support/wrpserverdouble.h"
 
@@ -69,10 +69,9 @@ std::string RenderedPicture(test::TPictureFormat format, int width, int height) 
                 ? test::RenderedPagePng()
                 : test::EncodePng(test::CropImage(page, width, height), test::TPngKind::Rgb);
   } else {
-    bytes = test::EncodeJpeg(width == page.Width && height == page.Height
-                                 ? page
-                                 : test::CropImage(page, width, height),
-                             85);
+    bytes = test::EncodeJpeg(
+        width == page.Width && height == page.Height ? page : test::CropImage(page, width, height),
+        85);
   }
   return std::string(bytes.begin(), bytes.end());
 }
@@ -97,8 +96,8 @@ TWrpServerDouble& ServerFor(int width, int height, test::TPictureFormat format, 
   return *server;
 }
 
-size_t PictureSize(TWrpServerDouble& server, test::TPictureFormat format, bool rendered,
-                   int width, int height) {
+size_t PictureSize(TWrpServerDouble& server, test::TPictureFormat format, bool rendered, int width,
+                   int height) {
   return rendered ? RenderedPicture(format, width, height).size()
                   : server.PictureBytes(format).size();
 }
@@ -187,8 +186,8 @@ bool DecodeWithLibrary(test::TPictureFormat format, const std::string& file, TBa
   tjhandle handle = tjInitDecompress();
   int subsampling = 0;
   int colorspace = 0;
-  bool ok = tjDecompressHeader3(handle, b.File.data(), b.File.size(), &width, &height,
-                                &subsampling, &colorspace) == 0;
+  bool ok = tjDecompressHeader3(handle, b.File.data(), b.File.size(), &width, &height, &subsampling,
+                                &colorspace) == 0;
   if (ok) {
     b.Pixels.resize(static_cast<size_t>(width) * height);
     ok = tjDecompress2(handle, b.File.data(), b.File.size(),
@@ -294,16 +293,16 @@ void BM_WholeProgram(benchmark::State& state) {
       return;
     }
   }
-  const std::string command = "URL https://example.com/road." +
-                              test::PictureFormatExtension(format);
+  const std::string command =
+      "URL https://example.com/road." + test::PictureFormatExtension(format);
   for (auto _ : state) {
     const size_t pictures = server.RequestsTo("/img/").size();
     SendPortCommand("ORVANI.1", command, 30000, ports);
     while (server.RequestsTo("/img/").size() == pictures || !ProgramIdle(ports)) {
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() *
-                                               PictureSize(server, format, rendered, width, height)));
+  state.SetBytesProcessed(static_cast<int64_t>(
+      state.iterations() * PictureSize(server, format, rendered, width, height)));
 }
 
 // Arguments: width, height, format (0 PNG, 1 JPEG), rendered page (1) or synthetic (0).

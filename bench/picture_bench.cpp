@@ -374,7 +374,8 @@ void Add(const char* name, void (*run)(benchmark::State&)) {
 void RegisterAll() {
   Add("fresh_buffer_touch_80MiB", [](benchmark::State& s) { FreshBufferTouch(s); });
   Add("rendered_png/ours", [](benchmark::State& s) { Ours(s, "rendered_png"); });
-  Add("rendered_png/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "rendered_png"); });
+  Add("rendered_png/libpng_warm",
+      [](benchmark::State& s) { Warm(s, LibpngDecode, "rendered_png"); });
   Add("rendered_png/libspng_warm",
       [](benchmark::State& s) { Warm(s, LibspngDecode, "rendered_png"); });
   Add("rendered_png/libpng_fresh",
@@ -383,7 +384,8 @@ void RegisterAll() {
   Add("rendered_jpeg/turbojpeg_warm",
       [](benchmark::State& s) { Warm(s, TurboJpegDecode, "rendered_jpeg"); });
   Add("rendered_gif/ours", [](benchmark::State& s) { Ours(s, "rendered_gif"); });
-  Add("rendered_gif/giflib_warm", [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
+  Add("rendered_gif/giflib_warm",
+      [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
   Add("rendered_ilbm8/ours", [](benchmark::State& s) { Ours(s, "rendered_ilbm8"); });
   Add("rendered_ilbm8/plain_warm",
       [](benchmark::State& s) { Warm(s, PlainIlbmDecode, "rendered_ilbm8"); });
@@ -444,9 +446,9 @@ int main(int argc, char** argv) {
     using namespace orvani;
     if (rendered) {
       const test::TRgbaImage& page = test::RenderedPageImage();
-      return test::WritePpm(pagePath, colourBits == 0
-                                          ? page
-                                          : test::QuantizeForPalette(page, 1 << colourBits).ToRgba())
+      return test::WritePpm(
+                 pagePath,
+                 colourBits == 0 ? page : test::QuantizeForPalette(page, 1 << colourBits).ToRgba())
                  ? 0
                  : 1;
     }

@@ -15,9 +15,9 @@
 // (one command line).
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
+#include "render/jpegwriter.h"
 #include "render/pictureencoder.h"
 #include "render/pngwriter.h"
-#include "render/jpegwriter.h"
 #include "render/quantiser.h"
 #include "support/picturewriters.h"
 
@@ -93,7 +93,8 @@ double Psnr(const TRgbPicture& picture, const std::vector<uint8_t>& indexes,
   double squared = 0;
   for (size_t i = 0; i < indexes.size(); ++i) {
     const TPaletteColour& c = palette[indexes[i]];
-    const double d[3] = {static_cast<double>(c.R) - picture.Rgb[i * 3], static_cast<double>(c.G) - picture.Rgb[i * 3 + 1],
+    const double d[3] = {static_cast<double>(c.R) - picture.Rgb[i * 3],
+                         static_cast<double>(c.G) - picture.Rgb[i * 3 + 1],
                          static_cast<double>(c.B) - picture.Rgb[i * 3 + 2]};
     squared += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   }
@@ -115,7 +116,8 @@ std::string PlainLibpng(const TRgbPicture& picture) {
   std::string out;
   std::vector<png_bytep> rows(static_cast<size_t>(picture.Height));
   for (int y = 0; y < picture.Height; ++y) {
-    rows[y] = const_cast<png_bytep>(picture.Rgb.data()) + static_cast<size_t>(y) * picture.Width * 3;
+    rows[y] =
+        const_cast<png_bytep>(picture.Rgb.data()) + static_cast<size_t>(y) * picture.Width * 3;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -380,9 +382,7 @@ BENCHMARK(BM_PngWriterOnly) PAGES;
 BENCHMARK(BM_PngWriterStreamed) PAGES;
 BENCHMARK(BM_ScreenshotOurs)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenshotPlainSpng)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuantiserOurs)
-    ->ArgsProduct({{0, 1}, {16, 256}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantiserOurs)->ArgsProduct({{0, 1}, {16, 256}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuantiserLibimagequant)
     ->ArgsProduct({{0, 1}, {16, 256}, {10, 4}})
     ->Unit(benchmark::kMillisecond);

@@ -44,9 +44,10 @@ std::string TypicalAnswer() {
 std::string LongAnswer(int areas) {
   std::string html = "<HTML><HEAD><TITLE>WRP Many Links</TITLE></HEAD><BODY><MAP NAME=\"m\">";
   for (int i = 0; i < areas; ++i) {
-    html += "<AREA SHAPE=\"RECT\" COORDS=\"" + std::to_string(i) + ",0,10,10\" HREF=\"https://"
-            "example.com/page/" + std::to_string(i) + "?q=a&amp;b\" TITLE=\"Link " +
-            std::to_string(i) + "\">";
+    html += "<AREA SHAPE=\"RECT\" COORDS=\"" + std::to_string(i) +
+            ",0,10,10\" HREF=\"https://"
+            "example.com/page/" +
+            std::to_string(i) + "?q=a&amp;b\" TITLE=\"Link " + std::to_string(i) + "\">";
   }
   return html + "</MAP>" + TypicalAnswer().substr(58);
 }
@@ -76,14 +77,30 @@ void GumboParse(benchmark::State& state, const std::string& html) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
-void BM_Reader_RenderServer(benchmark::State& state) { ReadAnswer(state, RenderServerAnswer()); }
-void BM_Gumbo_RenderServer(benchmark::State& state) { GumboParse(state, RenderServerAnswer()); }
-void BM_Reader_Typical(benchmark::State& state) { ReadAnswer(state, TypicalAnswer()); }
-void BM_Gumbo_Typical(benchmark::State& state) { GumboParse(state, TypicalAnswer()); }
-void BM_Reader_LongAnswer(benchmark::State& state) { ReadAnswer(state, LongAnswer(2000)); }
-void BM_Gumbo_LongAnswer(benchmark::State& state) { GumboParse(state, LongAnswer(2000)); }
-void BM_Reader_Bomb(benchmark::State& state) { ReadAnswer(state, Bomb(static_cast<int>(state.range(0)))); }
-void BM_Gumbo_Bomb(benchmark::State& state) { GumboParse(state, Bomb(static_cast<int>(state.range(0)))); }
+void BM_Reader_RenderServer(benchmark::State& state) {
+  ReadAnswer(state, RenderServerAnswer());
+}
+void BM_Gumbo_RenderServer(benchmark::State& state) {
+  GumboParse(state, RenderServerAnswer());
+}
+void BM_Reader_Typical(benchmark::State& state) {
+  ReadAnswer(state, TypicalAnswer());
+}
+void BM_Gumbo_Typical(benchmark::State& state) {
+  GumboParse(state, TypicalAnswer());
+}
+void BM_Reader_LongAnswer(benchmark::State& state) {
+  ReadAnswer(state, LongAnswer(2000));
+}
+void BM_Gumbo_LongAnswer(benchmark::State& state) {
+  GumboParse(state, LongAnswer(2000));
+}
+void BM_Reader_Bomb(benchmark::State& state) {
+  ReadAnswer(state, Bomb(static_cast<int>(state.range(0))));
+}
+void BM_Gumbo_Bomb(benchmark::State& state) {
+  GumboParse(state, Bomb(static_cast<int>(state.range(0))));
+}
 
 BENCHMARK(BM_Reader_RenderServer);
 BENCHMARK(BM_Gumbo_RenderServer);
@@ -92,7 +109,12 @@ BENCHMARK(BM_Gumbo_Typical);
 BENCHMARK(BM_Reader_LongAnswer);
 BENCHMARK(BM_Gumbo_LongAnswer);
 BENCHMARK(BM_Reader_Bomb)->Arg(250)->Arg(1000)->Arg(3990)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gumbo_Bomb)->Arg(250)->Arg(1000)->Arg(3990)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Gumbo_Bomb)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(3990)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

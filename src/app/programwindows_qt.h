@@ -8,9 +8,9 @@ class TApplication;
 
 // Loads the program logo, then creates the windows in the program's order, as far as they are
 // built: the main window, the session waiting window, the bookmark name window, the About window,
-// the download window, the bookmark manager, the busy window, the history window, the search window (which fills
-// the search engine list), the engine editor and the settings window. Makes the main window the
-// application's main window.
+// the download window, the bookmark manager, the busy window, the history window, the search window
+// (which fills the search engine list), the engine editor and the settings window. Makes the main
+// window the application's main window.
 void CreateProgramWindows(TApplication& application);
 
 // Disposes of every window made by CreateProgramWindows (and the itch.io chooser, when a lookup

@@ -51,7 +51,8 @@ void TMainWindow::BuildMenus() {
   const char* const languages[] = {"to English", "to German", "to French", "to Spanish",
                                    "to Prefs"};
   for (int item = 0; item < 5; ++item) {
-    translate.Items.push_back(Item(languages[item], "", item, [this, item] { TranslateEvent(item); }));
+    translate.Items.push_back(
+        Item(languages[item], "", item, [this, item] { TranslateEvent(item); }));
   }
 
   const std::vector<TMenuDef> strip = {
@@ -90,7 +91,8 @@ void TMainWindow::BuildContextMenus() {
   downloadLink.Enabled = false;
   TMenuItemDef copyLink = Item("Copy link", "", 0, [this] { CopyDownloadLink(); });
   copyLink.Enabled = false;
-  PageMenu = BuildMenu({"Page", {downloadLink, copyLink, Item("Save Image", "", 0, [this] { SaveImage(); })}}, this);
+  PageMenu = BuildMenu(
+      {"Page", {downloadLink, copyLink, Item("Save Image", "", 0, [this] { SaveImage(); })}}, this);
   DownloadLinkItem = FindItem(PageMenu, "Download link");
   CopyLinkItem = FindItem(PageMenu, "Copy link");
   SetContextMenu(PageView, PageMenu);

@@ -26,13 +26,13 @@
 #include "browser/guardedaction.h"
 #include "browser/zoomchoice.h"
 #include "platform/aboutunit_qt.h"
-#include "platform/qt/drawarea_qt.h"
 #include "platform/os/requesters.h"
-#include "platform/qt/sleep_qt.h"
-#include "platform/ssldisplayunit_qt.h"
 #include "platform/os/threads.h"
+#include "platform/qt/drawarea_qt.h"
+#include "platform/qt/sleep_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/qt/windowid_qt.h"
+#include "platform/ssldisplayunit_qt.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getposthreadunit.h"
 #include "protocol/networkthread.h"
@@ -44,7 +44,6 @@
 namespace orvani {
 
 TMainWindow* MainWindow = nullptr;
-
 
 TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadFetching) {
   PosLookupAvailable = false;
@@ -91,7 +90,6 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   ThreadStartTime = 0;
   MainWindow = this;
 }
-
 
 TMainWindow::~TMainWindow() {
   SaveBookmarksAtEnd();

@@ -75,9 +75,9 @@ public:
   // A list longer than this is shown in submenus of this many bookmarks each, whose items are
   // made when the submenu is first shown.
   static constexpr std::size_t kBookmarksPerMenu = 1000;
-  std::string StatusText;     // last status text set or read by the status timer
-  bool ScrollToTop = false;   // put the vertical position at 0 when the next result arrives
-  int32_t LastViewWidth = 0;  // page view size at its last drawing
+  std::string StatusText;    // last status text set or read by the status timer
+  bool ScrollToTop = false;  // put the vertical position at 0 when the next result arrives
+  int32_t LastViewWidth = 0; // page view size at its last drawing
   int32_t LastViewHeight = 0;
   int32_t PageWidth = 0; // picture size last given to the scrollbars
   int32_t PageHeight = 0;
@@ -350,7 +350,8 @@ private:
     QMenu* Menu;
     bool Filled; // its items have been made
   };
-  std::vector<TBookmarkSubmenu> bookmarkSubmenus_; // while the list is longer than kBookmarksPerMenu
+  std::vector<TBookmarkSubmenu>
+      bookmarkSubmenus_; // while the list is longer than kBookmarksPerMenu
   bool keepUnreadBookmarkFile_ = false;
   // The file's lines as this copy last read or wrote them, to see what another copy changed.
   std::vector<TBookmarkLine> bookmarkFileLines_;

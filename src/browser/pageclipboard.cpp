@@ -8,8 +8,8 @@
 
 #include "app/session.h"
 #include "platform/clipboardhelper.h"
-#include "platform/os/codepage.h"
 #include "platform/net/httpclient.h"
+#include "platform/os/codepage.h"
 #include "platform/os/requesters.h"
 #include "protocol/getfile.h"
 #include "protocol/pageanswer.h"

@@ -16,8 +16,8 @@
 #include "browser/scrollrules.h"
 #include "browser/zoomchoice.h"
 #include "platform/aboutunit_qt.h"
-#include "platform/qt/drawarea_qt.h"
 #include "platform/os/drawers.h"
+#include "platform/qt/drawarea_qt.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {

@@ -13,7 +13,8 @@ std::string MakeFileName(std::string_view s) {
       result += c;
     }
   }
-  if (result.empty()) return "NewFile";
+  if (result.empty())
+    return "NewFile";
   return result;
 }
 
@@ -23,7 +24,8 @@ std::string LinkStartingName(std::string_view link) {
       separator == std::string_view::npos ? link : link.substr(separator + 1);
   std::string name = MakeFileName(last);
   constexpr std::size_t kMaxStem = 25;
-  if (name.size() <= kMaxStem) return name;
+  if (name.size() <= kMaxStem)
+    return name;
   const auto dot = name.rfind('.');
   const std::string extension = (dot == std::string::npos || dot == 0) ? "" : name.substr(dot);
   return name.substr(0, kMaxStem) + extension;
@@ -34,11 +36,13 @@ bool HasFileNamePart(std::string_view path) {
 }
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
+  if (text.size() <= maxBytes)
+    return std::string(text);
   std::size_t end = maxBytes;
   // Step back over continuation bytes (10xxxxxx) to the start of the character that was cut.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
   return std::string(text.substr(0, end));
 }
 
-}  // namespace orvani
+} // namespace orvani

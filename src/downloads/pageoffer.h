@@ -25,4 +25,4 @@ bool HasFileNamePart(std::string_view path);
 // two (a starting name shown in a requester must stay readable).
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 
-}  // namespace orvani
+} // namespace orvani

@@ -3,12 +3,12 @@
 
 #include "app/session.h"
 #include "platform/aboutunit.h"
-#include "platform/pictures/artwork.h"
-#include "platform/qt/drawarea_qt.h"
 #include "platform/os/drawers.h"
+#include "platform/pictures/artwork.h"
 #include "platform/pictures/picture.h"
-#include "platform/qt/picture_qt.h"
 #include "platform/pictures/temppicturefile.h"
+#include "platform/qt/drawarea_qt.h"
+#include "platform/qt/picture_qt.h"
 #include "platform/qt/widgets_qt.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 // The secure-connection indicator.
 #include "platform/ssldisplayunit_qt.h"
 
-#include "platform/pictures/artwork.h"
 #include "platform/os/drawers.h"
-#include "platform/qt/picture_qt.h"
+#include "platform/pictures/artwork.h"
 #include "platform/pictures/temppicturefile.h"
+#include "platform/qt/picture_qt.h"
 
 #include <iostream>
 

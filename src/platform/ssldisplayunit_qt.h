@@ -3,8 +3,8 @@
 // open one while it is not. It redraws only when the value changes.
 #pragma once
 
-#include "platform/qt/drawarea_qt.h"
 #include "platform/pictures/picture.h"
+#include "platform/qt/drawarea_qt.h"
 #include "platform/ssldisplaystate.h"
 
 #include <QImage>

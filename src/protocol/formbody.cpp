@@ -74,9 +74,9 @@ TFormFields ParseFormBody(std::string_view body) {
     const std::string_view pair = body.substr(start, end - start);
     if (!pair.empty()) {
       const size_t eq = pair.find('=');
-      fields.push_back({DecodeFormText(pair.substr(0, eq)),
-                        eq == std::string_view::npos ? std::string()
-                                                     : DecodeFormText(pair.substr(eq + 1))});
+      fields.push_back(
+          {DecodeFormText(pair.substr(0, eq)),
+           eq == std::string_view::npos ? std::string() : DecodeFormText(pair.substr(eq + 1))});
     }
     start = end + 1;
   }

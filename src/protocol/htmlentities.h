@@ -9,8 +9,8 @@
 namespace orvani {
 
 struct THtmlEntity {
-  const char* Name;  // without "&", with ";" except for the legacy names that stand without it
-  const char* Utf8;  // the characters it stands for
+  const char* Name; // without "&", with ";" except for the legacy names that stand without it
+  const char* Utf8; // the characters it stands for
 };
 extern const THtmlEntity kHtmlEntities[];
 extern const size_t kHtmlEntityCount;

@@ -23,9 +23,9 @@ struct TRawTextElement {
   bool HasReferences;
 };
 constexpr TRawTextElement kRawTextElements[] = {
-    {"title", true},     {"textarea", true},  {"script", false}, {"style", false},
-    {"xmp", false},      {"iframe", false},   {"noembed", false}, {"noframes", false},
-    {"plaintext", false},
+    {"title", true},    {"textarea", true},  {"script", false},
+    {"style", false},   {"xmp", false},      {"iframe", false},
+    {"noembed", false}, {"noframes", false}, {"plaintext", false},
 };
 
 } // namespace
@@ -129,8 +129,7 @@ bool THtmlTokenizer::ReadTag(THtmlToken& token, bool endTag) {
   token.Kind = endTag ? THtmlTokenKind::EndTag : THtmlTokenKind::StartTag;
   pos_ += endTag ? 2 : 1;
   const size_t nameStart = pos_;
-  while (pos_ < html_.size() && !IsSpace(html_[pos_]) && html_[pos_] != '/' &&
-         html_[pos_] != '>') {
+  while (pos_ < html_.size() && !IsSpace(html_[pos_]) && html_[pos_] != '/' && html_[pos_] != '>') {
     ++pos_;
   }
   token.Name = html_.substr(nameStart, pos_ - nameStart);

@@ -11,9 +11,9 @@ namespace orvani {
 namespace {
 
 // Elements that have no content and no end tag: they never hold children.
-constexpr std::string_view kVoidElements[] = {
-    "area", "base", "br",    "col",   "embed",  "hr",    "img",   "image",
-    "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
+constexpr std::string_view kVoidElements[] = {"area",  "base",   "br",    "col",    "embed", "hr",
+                                              "img",   "image",  "input", "keygen", "link",  "meta",
+                                              "param", "source", "track", "wbr"};
 
 // End tags of a form's descendants are matched this far down the open elements, so that a
 // stray end tag costs a bounded look.
@@ -109,9 +109,8 @@ private:
   }
 
   void AppendText(std::string& to, const THtmlToken& token, const char* what) {
-    const std::string piece = token.TextHasReferences
-                                  ? DecodeCharacterReferences(token.Text, false)
-                                  : std::string(token.Text);
+    const std::string piece = token.TextHasReferences ? DecodeCharacterReferences(token.Text, false)
+                                                      : std::string(token.Text);
     if (to.size() + piece.size() > kMaxAnswerFieldBytes) {
       Fail(what);
       return;

@@ -32,9 +32,8 @@ struct TKeyCode {
   const char* Text; // what the key types, "" for none
 };
 
-constexpr TKeyCode kKeys[] = {{"Enter", 13, "\r"},    {"Backspace", 8, ""},
-                              {"ArrowUp", 38, ""},    {"ArrowDown", 40, ""},
-                              {"ArrowLeft", 37, ""},  {"ArrowRight", 39, ""}};
+constexpr TKeyCode kKeys[] = {{"Enter", 13, "\r"},   {"Backspace", 8, ""},  {"ArrowUp", 38, ""},
+                              {"ArrowDown", 40, ""}, {"ArrowLeft", 37, ""}, {"ArrowRight", 39, ""}};
 
 // The UTF-8 sequences of text, one per character (a broken byte stands for itself).
 std::vector<std::string> Characters(const std::string& utf8) {
@@ -58,14 +57,15 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   TDevToolsConnection& devTools = browser_->DevTools();
   contextId_ = devTools.Call("Target.createBrowserContext", {{"disposeOnDetach", true}})
                    .value("browserContextId", "");
-  targetId_ = devTools
-                  .Call("Target.createTarget",
-                        {{"url", "about:blank"}, {"browserContextId", contextId_}})
-                  .value("targetId", "");
+  targetId_ =
+      devTools
+          .Call("Target.createTarget", {{"url", "about:blank"}, {"browserContextId", contextId_}})
+          .value("targetId", "");
   sessionId_ = devTools.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}})
                    .value("sessionId", "");
-  devTools.Listen(sessionId_,
-                  [this](const std::string& method, const TJson& params) { Event(method, params); });
+  devTools.Listen(sessionId_, [this](const std::string& method, const TJson& params) {
+    Event(method, params);
+  });
   Call("Page.enable");
   Call("Inspector.enable"); // tells when the page's renderer crashes
   Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kOneWindowScript}});
@@ -107,11 +107,10 @@ TJson TBrowserTab::Call(const std::string& method, const TJson& params,
 }
 
 TJson TBrowserTab::Evaluate(const std::string& expression, bool awaitPromise) {
-  TJson result = Call("Runtime.evaluate", {{"expression", expression},
-                                           {"returnByValue", true},
-                                           {"awaitPromise", awaitPromise}},
-                      awaitPromise ? std::chrono::milliseconds(kPaintBound)
-                                   : std::chrono::milliseconds(10000));
+  TJson result = Call(
+      "Runtime.evaluate",
+      {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", awaitPromise}},
+      awaitPromise ? std::chrono::milliseconds(kPaintBound) : std::chrono::milliseconds(10000));
   if (result.contains("exceptionDetails")) {
     return TJson();
   }
@@ -128,8 +127,7 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     // Nobody is there to answer a dialog, and it would hold the page: alerts and confirmations
     // are accepted, prompts get their default text. Sent without waiting (this is the reader).
     browser_->DevTools().Send("Page.handleJavaScriptDialog",
-                              {{"accept", true},
-                               {"promptText", params.value("defaultPrompt", "")}},
+                              {{"accept", true}, {"promptText", params.value("defaultPrompt", "")}},
                               sessionId_);
     return;
   } else if (method == "Inspector.targetCrashed") {
@@ -227,7 +225,8 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopped && browser_->Alive() && std::chrono::steady_clock::now() < deadline) {
       stopped = changed_.wait_until(
-          lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
+          lock,
+          std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
           [&] { return stoppedLoading_ > actionStopped_ && stoppedLoading_ >= startedLoading_; });
     }
   }
@@ -323,8 +322,7 @@ void TBrowserTab::Reload() {
   SettleAfterInput();
 }
 
-void TBrowserTab::Mouse(const std::string& type, double x, double y, int buttons,
-                        int clickCount) {
+void TBrowserTab::Mouse(const std::string& type, double x, double y, int buttons, int clickCount) {
   TJson params = {{"type", type}, {"x", x}, {"y", y}, {"buttons", buttons}};
   if (type != "mouseMoved") {
     params["button"] = "left";
@@ -399,8 +397,8 @@ void TBrowserTab::TypeText(const std::string& utf8) {
   BeginAction();
   for (const std::string& ch : Characters(utf8)) {
     if (ch == "\n" || ch == "\r") {
-      Call("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"text", "\r"},
-                                      {"windowsVirtualKeyCode", 13}});
+      Call("Input.dispatchKeyEvent",
+           {{"type", "keyDown"}, {"key", "Enter"}, {"text", "\r"}, {"windowsVirtualKeyCode", 13}});
       Call("Input.dispatchKeyEvent",
            {{"type", "keyUp"}, {"key", "Enter"}, {"windowsVirtualKeyCode", 13}});
       continue;
@@ -414,12 +412,12 @@ void TBrowserTab::TypeText(const std::string& utf8) {
 
 std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
   const double z = viewport_.Zoom;
-  TJson found = Evaluate(
-      "(() => { const e = document.elementFromPoint(" + std::to_string(x / z) + ", " +
-      std::to_string(y / z) +
-      "); const a = e && e.closest('a[href]'); if (!a) return null;"
-      " const r = a.getBoundingClientRect();"
-      " return {href: a.href, l: r.left, t: r.top, r: r.right, b: r.bottom}; })()");
+  TJson found =
+      Evaluate("(() => { const e = document.elementFromPoint(" + std::to_string(x / z) + ", " +
+               std::to_string(y / z) +
+               "); const a = e && e.closest('a[href]'); if (!a) return null;"
+               " const r = a.getBoundingClientRect();"
+               " return {href: a.href, l: r.left, t: r.top, r: r.right, b: r.bottom}; })()");
   if (!found.is_object() || found.value("href", "").empty()) {
     return std::nullopt;
   }
@@ -437,12 +435,12 @@ std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
 }
 
 std::string TBrowserTab::SelectedText() {
-  TJson text = Evaluate(
-      "(() => { const e = document.activeElement;"
-      " if (e && (e.tagName === 'TEXTAREA' || e.tagName === 'INPUT') &&"
-      " typeof e.selectionStart === 'number' && e.selectionEnd > e.selectionStart)"
-      " return e.value.substring(e.selectionStart, e.selectionEnd);"
-      " return String(window.getSelection()); })()");
+  TJson text =
+      Evaluate("(() => { const e = document.activeElement;"
+               " if (e && (e.tagName === 'TEXTAREA' || e.tagName === 'INPUT') &&"
+               " typeof e.selectionStart === 'number' && e.selectionEnd > e.selectionStart)"
+               " return e.value.substring(e.selectionStart, e.selectionEnd);"
+               " return String(window.getSelection()); })()");
   return text.is_string() ? text.get<std::string>() : std::string();
 }
 
@@ -482,8 +480,8 @@ std::string TBrowserTab::Capture(int maxHeight) {
     // The whole page: the viewport is made as tall as the content (up to the cap), so that
     // picture points stay viewport points for clicks and lookups.
     TJson metrics = Call("Page.getLayoutMetrics");
-    const TJson& size = metrics.contains("cssContentSize") ? metrics["cssContentSize"]
-                                                            : metrics["contentSize"];
+    const TJson& size =
+        metrics.contains("cssContentSize") ? metrics["cssContentSize"] : metrics["contentSize"];
     const int cap = std::max(1, static_cast<int>(maxHeight / viewport_.Zoom));
     const int cssHeight =
         std::clamp(static_cast<int>(std::ceil(size.value("height", 768.0))), 1, cap);

@@ -23,14 +23,14 @@ class TChromiumProcess;
 // What the page view shows: the picture size in device pixels and the zoom.
 struct TViewport {
   int Width = 1024;
-  int Height = 768;  // 0: the whole page, as tall as it is (up to MaxHeight)
+  int Height = 768;     // 0: the whole page, as tall as it is (up to MaxHeight)
   int ViewHeight = 768; // the client's page view, the step of paging
   double Zoom = 1.0;
   bool operator==(const TViewport&) const = default;
 };
 
 struct TLinkAt {
-  std::string Link; // absolute URL
+  std::string Link;                             // absolute URL
   int Left = 0, Top = 0, Right = 0, Bottom = 0; // picture pixels
 };
 

@@ -19,8 +19,8 @@ namespace {
 
 std::string MakePrivateDrawer() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-                        "/orvani-render-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/orvani-render-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (::mkdtemp(name.data()) == nullptr) {
@@ -59,20 +59,20 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   fromBrowser[1] = AboveFour(fromBrowser[1]);
 
   std::vector<std::string> args = {chromiumPath,
-                                    "--headless",
-                                    "--disable-gpu",
-                                    "--disable-quic",
-                                    "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--disable-component-update",
-                                    "--disable-sync",
-                                    "--disable-default-apps",
-                                    "--disable-extensions",
-                                    "--mute-audio",
-                                    "--hide-scrollbars",
-                                    "--disable-smooth-scrolling", // keys scroll at once
-                                    "--remote-debugging-pipe",
-                                    "--user-data-dir=" + profileDrawer_};
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--disable-default-apps",
+                                   "--disable-extensions",
+                                   "--mute-audio",
+                                   "--hide-scrollbars",
+                                   "--disable-smooth-scrolling", // keys scroll at once
+                                   "--remote-debugging-pipe",
+                                   "--user-data-dir=" + profileDrawer_};
   if (::geteuid() == 0) {
     args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
   }

@@ -30,11 +30,11 @@ struct TClientTab {
   std::mutex Busy;
   // Guarded by Busy:
   std::unique_ptr<TBrowserTab> Tab;
-  std::string MapName;        // opaque; clicks and lookups must name it
-  TPageRequest LastRequest;   // the picture settings of the last page request
-  std::string LastCopied;     // the text "/clip/?copy" gave last
+  std::string MapName;      // opaque; clicks and lookups must name it
+  TPageRequest LastRequest; // the picture settings of the last page request
+  std::string LastCopied;   // the text "/clip/?copy" gave last
   // Guarded by the pool's lock (looked up without Busy):
-  std::deque<TStoredPicture> Pictures; // the newest few
+  std::deque<TStoredPicture> Pictures;        // the newest few
   std::map<std::string, TDownload> Downloads; // by opaque name
   std::chrono::steady_clock::time_point LastUse;
   int Users = 0; // requests holding or waiting for Busy

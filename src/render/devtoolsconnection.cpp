@@ -93,12 +93,10 @@ void TDevToolsConnection::Send(const std::string& method, const TJson& params,
 }
 
 TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
-                                const std::string& sessionId,
-                                std::chrono::milliseconds timeout) {
+                                const std::string& sessionId, std::chrono::milliseconds timeout) {
   const long id = Write(method, params, sessionId, true);
   std::unique_lock<std::mutex> lock(mutex_);
-  answered_.wait_for(lock, timeout,
-                     [&] { return closed_ || answers_.find(id) != answers_.end(); });
+  answered_.wait_for(lock, timeout, [&] { return closed_ || answers_.find(id) != answers_.end(); });
   waiting_.erase(id);
   auto it = answers_.find(id);
   if (it == answers_.end()) {

@@ -24,13 +24,20 @@ std::string OpaqueName() {
 
 std::string TDownloadList::MimeTypeForName(const std::string& fileName) {
   static const std::map<std::string, std::string> kTypes = {
-      {"zip", "application/zip"},       {"lha", "application/x-lha"},
-      {"lzh", "application/x-lha"},     {"gz", "application/gzip"},
-      {"tar", "application/x-tar"},     {"pdf", "application/pdf"},
-      {"txt", "text/plain"},            {"bin", "application/octet-stream"},
-      {"adf", "application/x-amiga-disk-format"}, {"iso", "application/x-iso9660-image"},
-      {"mp3", "audio/mpeg"},            {"png", "image/png"},
-      {"jpg", "image/jpeg"},            {"gif", "image/gif"}};
+      {"zip", "application/zip"},
+      {"lha", "application/x-lha"},
+      {"lzh", "application/x-lha"},
+      {"gz", "application/gzip"},
+      {"tar", "application/x-tar"},
+      {"pdf", "application/pdf"},
+      {"txt", "text/plain"},
+      {"bin", "application/octet-stream"},
+      {"adf", "application/x-amiga-disk-format"},
+      {"iso", "application/x-iso9660-image"},
+      {"mp3", "audio/mpeg"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"gif", "image/gif"}};
   const size_t dot = fileName.rfind('.');
   if (dot != std::string::npos) {
     std::string ext = fileName.substr(dot + 1);
@@ -74,8 +81,7 @@ void TDownloadList::BrowserEvent(const std::string& method, const TJson& params)
   changed_.notify_all();
 }
 
-std::optional<TDownload> TDownloadList::NewestOf(const std::string& frameId,
-                                                 uint64_t after) const {
+std::optional<TDownload> TDownloadList::NewestOf(const std::string& frameId, uint64_t after) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const TDownload* newest = nullptr;
   for (const auto& [guid, d] : byGuid_) {

@@ -16,15 +16,15 @@
 namespace orvani::render {
 
 struct TDownload {
-  std::string Name;          // our opaque name
-  std::string FrameId;       // the frame (tab) that started it
-  std::string Url;           // where the browser fetched it from
-  std::string FileName;      // the name the page suggested
-  std::string MimeType;      // guessed from the name; the tab knows the response's type
-  std::string Path;          // the file in the browser's download drawer
+  std::string Name;                 // our opaque name
+  std::string FrameId;              // the frame (tab) that started it
+  std::string Url;                  // where the browser fetched it from
+  std::string FileName;             // the name the page suggested
+  std::string MimeType;             // guessed from the name; the tab knows the response's type
+  std::string Path;                 // the file in the browser's download drawer
   std::string State = "inProgress"; // "inProgress", "completed" or "canceled"
   int64_t ReceivedBytes = 0;
-  uint64_t Sequence = 0;     // counts up over all downloads of the run
+  uint64_t Sequence = 0; // counts up over all downloads of the run
 };
 
 class TDownloadList {

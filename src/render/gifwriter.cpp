@@ -8,8 +8,8 @@ namespace orvani::render {
 namespace {
 
 int AppendToString(GifFileType* gif, const GifByteType* data, int length) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data),
-                                                   static_cast<size_t>(length));
+  static_cast<std::string*>(gif->UserData)
+      ->append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
   return length;
 }
 
@@ -50,10 +50,9 @@ std::string WriteGif(TIndexedPicture picture) {
   if (gif == nullptr) {
     throw GifError(error);
   }
-  bool written = EGifPutScreenDesc(gif, picture.Width, picture.Height, bits, 0, map.Map) ==
-                     GIF_OK &&
-                 EGifPutImageDesc(gif, 0, 0, picture.Width, picture.Height, false, nullptr) ==
-                     GIF_OK;
+  bool written =
+      EGifPutScreenDesc(gif, picture.Width, picture.Height, bits, 0, map.Map) == GIF_OK &&
+      EGifPutImageDesc(gif, 0, 0, picture.Width, picture.Height, false, nullptr) == GIF_OK;
   for (int y = 0; written && y < picture.Height; ++y) {
     written = EGifPutLine(gif, picture.Indexes.data() + static_cast<size_t>(y) * picture.Width,
                           picture.Width) == GIF_OK;

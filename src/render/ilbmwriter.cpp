@@ -77,21 +77,22 @@ std::string WriteIlbm(const TIndexedPicture& picture) {
   PutU32(out, 20);
   PutU16(out, picture.Width);
   PutU16(out, picture.Height);
-  PutU32(out, 0);                // position 0, 0
+  PutU32(out, 0); // position 0, 0
   out.push_back(static_cast<char>(planes));
   out.push_back(static_cast<char>(kIlbmMaskNone));
   out.push_back(static_cast<char>(kIlbmCompressionByteRun1));
-  out.push_back(0);              // pad
-  PutU16(out, 0);                // transparent colour (unused)
-  out.push_back(1);              // pixel aspect 1:1
+  out.push_back(0); // pad
+  PutU16(out, 0);   // transparent colour (unused)
+  out.push_back(1); // pixel aspect 1:1
   out.push_back(1);
-  PutU16(out, picture.Width);    // page size
+  PutU16(out, picture.Width); // page size
   PutU16(out, picture.Height);
 
   out += "CMAP";
   PutU32(out, static_cast<uint32_t>(cmapEntries * 3));
   for (size_t i = 0; i < cmapEntries; ++i) {
-    const TPaletteColour colour = i < picture.Palette.size() ? picture.Palette[i] : TPaletteColour{};
+    const TPaletteColour colour =
+        i < picture.Palette.size() ? picture.Palette[i] : TPaletteColour{};
     out.push_back(static_cast<char>(colour.R));
     out.push_back(static_cast<char>(colour.G));
     out.push_back(static_cast<char>(colour.B));

@@ -13,10 +13,10 @@ inline constexpr const char* kProxyVersionText = "Web Rendering Proxy (orvani-re
 inline constexpr const char* kServerVersionText = "Orvani-Server 0.7";
 
 struct TPageAnswer {
-  std::string Title;        // the page's title, UTF-8
-  std::string PageUrl;      // the URL the tab shows now
-  std::string PicturePath;  // "/img/<name>.<ext>"
-  std::string MapPath;      // "/map/<name>.map"
+  std::string Title;       // the page's title, UTF-8
+  std::string PageUrl;     // the URL the tab shows now
+  std::string PicturePath; // "/img/<name>.<ext>"
+  std::string MapPath;     // "/map/<name>.map"
   int Width = 0;
   int Height = 0;
   std::string DownloadUrl;  // absolute URL of an offered file; empty: none

@@ -13,12 +13,10 @@ namespace {
 
 const std::map<std::string, TPageAction>& FunctionNames() {
   static const std::map<std::string, TPageAction> kNames = {
-      {"Bk", TPageAction::Back},      {"Fw", TPageAction::Forward},
-      {"St", TPageAction::Reget},     {"Re", TPageAction::Reload},
-      {"Pu", TPageAction::PageUp},    {"Pd", TPageAction::PageDown},
-      {"^", TPageAction::KeyUp},      {"v", TPageAction::KeyDown},
-      {">", TPageAction::KeyRight},   {"<", TPageAction::KeyLeft},
-      {"Rt", TPageAction::Return},    {"Bs", TPageAction::Backspace}};
+      {"Bk", TPageAction::Back},   {"Fw", TPageAction::Forward}, {"St", TPageAction::Reget},
+      {"Re", TPageAction::Reload}, {"Pu", TPageAction::PageUp},  {"Pd", TPageAction::PageDown},
+      {"^", TPageAction::KeyUp},   {"v", TPageAction::KeyDown},  {">", TPageAction::KeyRight},
+      {"<", TPageAction::KeyLeft}, {"Rt", TPageAction::Return},  {"Bs", TPageAction::Backspace}};
   return kNames;
 }
 
@@ -74,15 +72,15 @@ std::string CheckPageUrl(const std::string& url) {
     return "";
   }
   const size_t colon = url.find(':');
-  const std::string scheme = colon == std::string::npos ? "" : url.substr(0, std::min<size_t>(colon, 20));
+  const std::string scheme =
+      colon == std::string::npos ? "" : url.substr(0, std::min<size_t>(colon, 20));
   if (scheme.empty()) {
     return "Only web addresses beginning with http:// or https:// can be shown";
   }
   return "Only http and https pages can be shown, not " + scheme + ": addresses";
 }
 
-TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields,
-                                          const TRequestLimits& limits) {
+TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields, const TRequestLimits& limits) {
   TPageRequest request;
   std::string error;
   bool haveUrl = false, haveHeight = false, haveViewHeight = false;

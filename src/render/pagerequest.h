@@ -22,8 +22,20 @@ struct TRequestLimits {
 
 // The actions of the "Fn" field, and typed text ("k").
 enum class TPageAction {
-  None, Back, Forward, Reget, Reload, PageUp, PageDown, KeyUp, KeyDown, KeyRight, KeyLeft,
-  Return, Backspace, Text
+  None,
+  Back,
+  Forward,
+  Reget,
+  Reload,
+  PageUp,
+  PageDown,
+  KeyUp,
+  KeyDown,
+  KeyRight,
+  KeyLeft,
+  Return,
+  Backspace,
+  Text
 };
 
 struct TPageRequest {

@@ -17,7 +17,8 @@ enum class TPictureKind { Png, Gif, Jpeg, Ilbm };
 // The client's "t" field: "png", "gif", "jpg", "iff"; anything else: nullopt.
 std::optional<TPictureKind> PictureKindOf(std::string_view t);
 const char* PictureExtension(TPictureKind kind); // "png", "gif", "jpg", "iff"
-const char* PictureMimeType(TPictureKind kind);  // "image/png", "image/gif", "image/jpeg", "image/x-ilbm"
+const char*
+PictureMimeType(TPictureKind kind); // "image/png", "image/gif", "image/jpeg", "image/x-ilbm"
 
 // A captured page: 8-bit RGB, 3 bytes a pixel, rows without padding.
 struct TRgbPicture {

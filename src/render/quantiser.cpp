@@ -138,8 +138,7 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
     TCell cell{id, bin.Count, {}};
     const uint32_t high[3] = {(id >> 12) << 2, (id >> 6 & 63) << 2, (id & 63) << 2};
     for (int c = 0; c < 3; ++c) {
-      cell.Mean[c] =
-          static_cast<float>(high[c] + static_cast<double>(bin.Low[c]) / bin.Count);
+      cell.Mean[c] = static_cast<float>(high[c] + static_cast<double>(bin.Low[c]) / bin.Count);
     }
     cells.push_back(cell);
   }
@@ -363,7 +362,8 @@ TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
   std::vector<std::array<float, 3>> colours;
   for (const TBox& box : boxes) {
     const TMoments& m = box.Moments;
-    colours.push_back({static_cast<float>(m.Sum[0] / m.Count), static_cast<float>(m.Sum[1] / m.Count),
+    colours.push_back({static_cast<float>(m.Sum[0] / m.Count),
+                       static_cast<float>(m.Sum[1] / m.Count),
                        static_cast<float>(m.Sum[2] / m.Count)});
   }
   // One round of k-means: each colour moves to the mean of the cells nearest to it, which mends

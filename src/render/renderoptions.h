@@ -10,15 +10,15 @@ namespace orvani::render {
 
 struct TRenderOptions {
   std::string Address = "127.0.0.1";
-  int Port = 8080; // 0: a free port, printed when listening
+  int Port = 8080;                 // 0: a free port, printed when listening
   std::vector<std::string> Tokens; // "Bearer" values accepted; empty: none asked
   std::string ChromiumPath = "/usr/bin/chromium";
-  int LoadTimeoutMs = 15000;  // a page that has not loaded by then is shown as far as it rendered
-  int IdleTabSeconds = 900;   // a client's tab unused this long is closed
-  int MaxTabs = 16;           // at most this many clients at once
-  int MaxWidth = 8192;        // caps of the picture size asked for
+  int LoadTimeoutMs = 15000; // a page that has not loaded by then is shown as far as it rendered
+  int IdleTabSeconds = 900;  // a client's tab unused this long is closed
+  int MaxTabs = 16;          // at most this many clients at once
+  int MaxWidth = 8192;       // caps of the picture size asked for
   int MaxHeight = 32768;
-  std::string StartPage;       // a local HTML file served at /start/ (the start page); "": none
+  std::string StartPage; // a local HTML file served at /start/ (the start page); "": none
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

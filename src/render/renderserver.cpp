@@ -22,8 +22,7 @@ namespace {
 
 constexpr const char* kBrowserEnded =
     "The browser ended unexpectedly and has been started again; please load the page again";
-constexpr const char* kPageGone =
-    "This page is no longer open on the server; please load it again";
+constexpr const char* kPageGone = "This page is no longer open on the server; please load it again";
 
 void SendText(httplib::Response& res, const std::string& body, int status = 200) {
   res.status = status;
@@ -219,8 +218,8 @@ struct TRenderServer::Impl {
       if (host.empty()) {
         host = "127.0.0.1:" + std::to_string(Port);
       }
-      answer.DownloadUrl = "http://" + host + "/dl/" + download->Name + "/" +
-                           EncodeFormText(download->FileName);
+      answer.DownloadUrl =
+          "http://" + host + "/dl/" + download->Name + "/" + EncodeFormText(download->FileName);
       answer.DownloadMime = download->MimeType;
     }
     Tabs.StorePicture(client, std::move(picture));
@@ -348,9 +347,9 @@ struct TRenderServer::Impl {
     }
     try {
       auto link = client->Tab->LinkAt(point.Value->X, point.Value->Y);
-      SendText(res, link ? WritePosAnswer(link->Link, link->Left, link->Top, link->Right,
-                                          link->Bottom)
-                         : "");
+      SendText(res,
+               link ? WritePosAnswer(link->Link, link->Left, link->Top, link->Right, link->Bottom)
+                    : "");
     } catch (const TDevToolsError& e) {
       std::cout << "orvani-render: " << key << ": position lookup: " << e.what() << std::endl;
       SendText(res, "");
@@ -446,24 +445,18 @@ struct TRenderServer::Impl {
     Http.set_payload_max_length(1 << 20);
     Http.set_read_timeout(30);
     Http.set_write_timeout(60);
-    Http.Post("/", [this](const httplib::Request& req, httplib::Response& res) {
-      PageForm(req, res);
-    });
-    Http.Get("/map/.*", [this](const httplib::Request& req, httplib::Response& res) {
-      Click(req, res);
-    });
-    Http.Get("/pos/.*", [this](const httplib::Request& req, httplib::Response& res) {
-      Position(req, res);
-    });
-    Http.Get("/clip/", [this](const httplib::Request& req, httplib::Response& res) {
-      Clipboard(req, res);
-    });
-    Http.Get("/img/.*", [this](const httplib::Request& req, httplib::Response& res) {
-      Picture(req, res);
-    });
-    Http.Get("/dl/.*", [this](const httplib::Request& req, httplib::Response& res) {
-      Download(req, res);
-    });
+    Http.Post("/",
+              [this](const httplib::Request& req, httplib::Response& res) { PageForm(req, res); });
+    Http.Get("/map/.*",
+             [this](const httplib::Request& req, httplib::Response& res) { Click(req, res); });
+    Http.Get("/pos/.*",
+             [this](const httplib::Request& req, httplib::Response& res) { Position(req, res); });
+    Http.Get("/clip/",
+             [this](const httplib::Request& req, httplib::Response& res) { Clipboard(req, res); });
+    Http.Get("/img/.*",
+             [this](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
+    Http.Get("/dl/.*",
+             [this](const httplib::Request& req, httplib::Response& res) { Download(req, res); });
     if (!Options.StartPage.empty()) {
       std::ifstream file(Options.StartPage, std::ios::binary);
       if (!file) {

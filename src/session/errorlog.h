@@ -19,8 +19,8 @@ inline constexpr size_t kMaxLoggedErrorBytes = 64 * 1024;
 // kMaxLoggedErrorBytes are written, followed by a line saying that the rest was cut.
 std::string ErrorLogText(const std::string& errorText);
 
-// Writes (or overwrites) the file at path, readable by its owner only. Throws std::runtime_error naming the path and the
-// reason when it cannot be written.
+// Writes (or overwrites) the file at path, readable by its owner only. Throws std::runtime_error
+// naming the path and the reason when it cannot be written.
 void WriteErrorLog(const std::string& path, const std::string& errorText);
 
 } // namespace orvani

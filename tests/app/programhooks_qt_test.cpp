@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/session.h"
-#include "platform/qt/application_qt.h"
 #include "platform/net/services.h"
+#include "platform/qt/application_qt.h"
 #include "support/scopedenv.h"
 #include "support/scratchdir.h"
 

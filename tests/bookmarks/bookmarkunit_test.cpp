@@ -112,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMergeCase{"OtherRemovedOne", {kA, kB, kC}, {kA, kC}, {kC, kB, kA, kD}, {kC, kA, kD}},
         TMergeCase{"BothAddedTheSameLine", {kA}, {kA, kB}, {kA, kB}, {kA, kB}},
         TMergeCase{"DuplicatesCountOneByOne", {kA, kA}, {kA, kA, kA}, {kA}, {kA, kA}},
-        TMergeCase{"OtherRenamed", {kA, kB}, {{"A2", "http://a/"}, kB}, {kB, kA},
+        TMergeCase{"OtherRenamed",
+                   {kA, kB},
+                   {{"A2", "http://a/"}, kB},
+                   {kB, kA},
                    {kB, {"A2", "http://a/"}}},
         TMergeCase{"FileGoneRemovesWhatItHeld", {kA}, {}, {kA, kB}, {kB}}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -116,9 +116,8 @@ TEST_F(MainWindowBookmarks, ABookmarkAnotherCopyAddedIsKeptAndShown) {
   LoadTyped("http://example.com/page");
   CreateBookmarkItem()->trigger();
   BookmarkNameWin->CreateButton()->click();
-  EXPECT_EQ(BookmarkFileText(),
-            "A\thttp://a.example/\nExample Page\thttp://example.com/page\n"
-            "Other\thttp://other.example/\n");
+  EXPECT_EQ(BookmarkFileText(), "A\thttp://a.example/\nExample Page\thttp://example.com/page\n"
+                                "Other\thttp://other.example/\n");
   EXPECT_EQ(BookmarkItemTitles(), (std::vector<std::string>{"A", "Example Page", "Other"}));
   ExpectItemsMatchList();
   // It is written, so the end writes nothing: a change made afterwards by the other copy stays.

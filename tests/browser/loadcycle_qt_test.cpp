@@ -12,9 +12,9 @@
 
 #include "browser/mainwintestenv.h"
 #include "history/historyrecord.h"
+#include "platform/net/services.h"
 #include "platform/os/codepage.h"
 #include "platform/qt/drawarea_qt.h"
-#include "platform/net/services.h"
 #include "protocol/networkthread.h"
 #include "search/websearchunit.h"
 #include "support/wholefile.h"

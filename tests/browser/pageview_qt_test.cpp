@@ -12,8 +12,8 @@
 
 #include "browser/mainwintestenv.h"
 #include "browser/pagedrawplan.h"
-#include "platform/qt/drawarea_qt.h"
 #include "platform/os/drawers.h"
+#include "platform/qt/drawarea_qt.h"
 #include "support/testpictures.h"
 
 namespace orvani::test {

@@ -15,12 +15,12 @@ struct FileNameCase {
 TEST(MakeFileNameTest, CleansSuggestedNames) {
   const FileNameCase cases[] = {
       {"my file (v1.2).zip", "my_file_v1.2.zip"},
-      {"\xC3\xA9\xC3\xA0\xC3\xBC", "NewFile"},  // only accented letters
+      {"\xC3\xA9\xC3\xA0\xC3\xBC", "NewFile"}, // only accented letters
       {"", "NewFile"},
-      {"a-b,c;d", "abcd"},                    // dashes and punctuation are dropped
-      {"x\ty\nz\x7f", "xyz"},                 // control characters are dropped
-      {"  ", "__"},                           // blanks alone still make a name
-      {"../etc/passwd", "..etcpasswd"},       // separators never survive
+      {"a-b,c;d", "abcd"},              // dashes and punctuation are dropped
+      {"x\ty\nz\x7f", "xyz"},           // control characters are dropped
+      {"  ", "__"},                     // blanks alone still make a name
+      {"../etc/passwd", "..etcpasswd"}, // separators never survive
       {"Name_09.AZaz", "Name_09.AZaz"},
   };
   for (const auto& c : cases) {
@@ -35,12 +35,12 @@ TEST(LinkStartingNameTest, TakesLastComponentAndShortensLongNames) {
       {"http://h.example/", "NewFile"},
       {"http://h.example/abcdefghijklmnopqrstuvwxyz0123.tar", "abcdefghijklmnopqrstuvwxy.tar"},
       {"http://h.example/abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxy"},
-      {"http://h.example/abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy"},  // 25 kept
+      {"http://h.example/abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy"}, // 25 kept
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LinkStartingName(c.input), c.expected) << "link: " << c.input;
   }
 }
 
-}  // namespace
-}  // namespace orvani
+} // namespace
+} // namespace orvani

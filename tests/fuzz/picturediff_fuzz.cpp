@@ -1,7 +1,7 @@
 // libFuzzer target for the fast picture readers: a PNG that the fast reader takes must get the
 // same verdict from libpng alone, and a GIF the same from our LZW decoder as from giflib alone;
-// when they decode, the same size, alpha flag and pixels. The first input byte chooses the format, so that mutations stay inside
-// it; the signature is put in front of the rest.
+// when they decode, the same size, alpha flag and pixels. The first input byte chooses the format,
+// so that mutations stay inside it; the signature is put in front of the rest.
 #include "platform/pictures/picturecodecs.h"
 #include "platform/pictures/pngfast.h"
 

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
     CheckPageUrl(r.Url);
-  } else if (page.Error.empty() || WriteErrorAnswer(page.Error).find('\n') + 1 !=
-                                       WriteErrorAnswer(page.Error).size()) {
+  } else if (page.Error.empty() ||
+             WriteErrorAnswer(page.Error).find('\n') + 1 != WriteErrorAnswer(page.Error).size()) {
     std::abort();
   }
   const auto click = ReadClickQuery(text, limits);

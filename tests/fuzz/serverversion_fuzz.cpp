@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orvani::TServerVersion version;
-  const bool known = orvani::ParseServerVersion(version, std::string(orvani::fuzz::AsText(data, size)));
+  const bool known =
+      orvani::ParseServerVersion(version, std::string(orvani::fuzz::AsText(data, size)));
   if (known && version.PosLookupAvailable != orvani::IsVersBiggerAs(version, 0, 3)) {
     std::abort();
   }

@@ -4,8 +4,8 @@
 
 #include "app/session.h"
 #include "platform/aboutunit.h"
-#include "platform/pictures/artwork.h"
 #include "platform/os/drawers.h"
+#include "platform/pictures/artwork.h"
 #include "platform/pictures/picture.h"
 #include "support/qtwindowtestenv.h"
 #include "support/scopedenv.h"

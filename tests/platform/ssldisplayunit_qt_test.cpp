@@ -4,8 +4,8 @@
 #include "platform/ssldisplayunit_qt.h"
 
 #include "platform/aboutunit_qt.h"
-#include "platform/pictures/artwork.h"
 #include "platform/os/drawers.h"
+#include "platform/pictures/artwork.h"
 #include "platform/pictures/picture.h"
 #include "support/qtwindowtestenv.h"
 #include "support/scopedenv.h"

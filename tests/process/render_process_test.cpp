@@ -121,8 +121,7 @@ TEST_F(OrvaniOnItsOwnRenderer, StartPageThenASitePageThenAClickShowsTheNextPage)
   const int x = value("X") + value("WIDTH") / 2;
   const int y = value("Y") + value("HEIGHT") / 2;
   ASSERT_GT(x, 0);
-  Run("/usr/bin/xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"},
-      &code);
+  Run("/usr/bin/xdotool", {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}, &code);
   ASSERT_EQ(code, 0);
   EXPECT_FALSE(WindowNamed("^Orvani - Test Site Next$").empty()) << both.Output();
   ASSERT_TRUE(StatusBecomes("Idle"));

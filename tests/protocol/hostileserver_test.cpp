@@ -32,8 +32,14 @@ using test::THostileWrpServer;
 constexpr const char* kToken = "hostile-test-token";
 
 TFormFields PageFields() {
-  return {{"url", "https://example.com/"}, {"w", "800"}, {"h", "600"}, {"mh", "600"},
-          {"z", "1.0"}, {"t", "png"}, {"c", "64"}, {"lang", "en"}};
+  return {{"url", "https://example.com/"},
+          {"w", "800"},
+          {"h", "600"},
+          {"mh", "600"},
+          {"z", "1.0"},
+          {"t", "png"},
+          {"c", "64"},
+          {"lang", "en"}};
 }
 
 // Files left in "T:".
@@ -103,10 +109,10 @@ TEST_F(HostileServer, PicturePathNamingAnotherHostIsNotRequested) {
   TPageData rec;
   TFetchResult result = Load(server, rec);
   EXPECT_FALSE(result.Success);
-  EXPECT_EQ(result.ErrorText, "The server's picture path \"@127.0.0.1:" +
-                                  std::to_string(server.Bystander().Port()) +
-                                  "/img/x.png\" does not lead to the rendering server: not "
-                                  "requested");
+  EXPECT_EQ(result.ErrorText,
+            "The server's picture path \"@127.0.0.1:" + std::to_string(server.Bystander().Port()) +
+                "/img/x.png\" does not lead to the rendering server: not "
+                "requested");
   EXPECT_EQ(server.Bystander().RequestCount(), 0u) << "the token went to another host";
   EXPECT_EQ(server.Server().RequestCount(), 1u);
 }
@@ -150,10 +156,9 @@ TEST_F(HostileServer, PictureLargerThanAnyLoadableOneIsRefusedOnItsLength) {
   TPageData rec;
   TFetchResult result = Load(server, rec);
   EXPECT_FALSE(result.Success);
-  EXPECT_EQ(result.ErrorText,
-            "The page picture is larger than " +
-                std::to_string(TPictureObject::kMaxFileBytes >> 20) +
-                " MiB, the largest picture that can be shown: not loaded");
+  EXPECT_EQ(result.ErrorText, "The page picture is larger than " +
+                                  std::to_string(TPictureObject::kMaxFileBytes >> 20) +
+                                  " MiB, the largest picture that can be shown: not loaded");
   EXPECT_EQ(rec.ImageFile, "");
   EXPECT_EQ(TempFiles(), 0u);
 }

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/net/services.h"
 #include "platform/os/drawers.h"
 #include "platform/os/guiqueue.h"
 #include "platform/pictures/picture.h"
-#include "platform/net/services.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/loadpage.h"

@@ -121,8 +121,8 @@ TEST(WrpAnswer, CharacterReferencesAndTokenizerRules) {
 }
 
 TEST(WrpAnswer, AreaInsideAnOpenLinkComesAfterIt) {
-  TWrpAnswer a = ReadWrpAnswer(
-      "<html><a href=\"/map/outer.map\">x<area href=\"/map/inner.map\"></a></html>");
+  TWrpAnswer a =
+      ReadWrpAnswer("<html><a href=\"/map/outer.map\">x<area href=\"/map/inner.map\"></a></html>");
   EXPECT_EQ(a.MapPath, "/map/inner.map");
   // A new "a" closes the one before it.
   a = ReadWrpAnswer("<html><a href=/one>Down<a href=/two>load</a></html>");

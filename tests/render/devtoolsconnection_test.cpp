@@ -79,8 +79,8 @@ TEST(TDevToolsConnection, AnswersByIdAndEventsBySession) {
   EXPECT_EQ(first.get()["frameId"], "F");
   EXPECT_EQ(event.get_future().get(), "Page.frameStartedLoading F");
 
-  auto failing = std::async(std::launch::async,
-                            [&] { return browser.connection->Call("Bad.method"); });
+  auto failing =
+      std::async(std::launch::async, [&] { return browser.connection->Call("Bad.method"); });
   TJson second = browser.ReadCommand();
   EXPECT_FALSE(second.contains("sessionId"));
   EXPECT_NE(second["id"], command["id"]);
@@ -105,9 +105,8 @@ TEST(TDevToolsConnection, TimeOutAndBrowserGoneRaise) {
   }
   std::atomic<bool> closedSeen{false};
   browser.connection->OnClosed([&] { closedSeen = true; });
-  auto waiting = std::async(std::launch::async, [&] {
-    return browser.connection->Call("Never.answered");
-  });
+  auto waiting =
+      std::async(std::launch::async, [&] { return browser.connection->Call("Never.answered"); });
   browser.ReadCommand(); // the slow one
   browser.ReadCommand();
   browser.Close(); // the browser dies while a command waits

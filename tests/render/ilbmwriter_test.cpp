@@ -24,8 +24,8 @@ uint32_t U32At(const std::string& file, size_t pos) {
 TIndexedPicture Indexed(int width, int height, size_t size) {
   TIndexedPicture picture{width, height, {}, {}};
   for (size_t k = 0; k < size; ++k) {
-    picture.Palette.push_back({static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k),
-                               static_cast<uint8_t>(k * 7)});
+    picture.Palette.push_back(
+        {static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k * 7)});
   }
   for (int i = 0; i < width * height; ++i) {
     picture.Indexes.push_back(static_cast<uint8_t>((i * 5 + i / 3) % size));
@@ -34,7 +34,7 @@ TIndexedPicture Indexed(int width, int height, size_t size) {
 }
 
 TEST(IlbmWriter, PlanesFollowThePaletteSize) {
-  const std::pair<size_t, int> cases[] = {{1, 1}, {2, 1},  {3, 2},   {4, 2},   {5, 3},  {16, 4},
+  const std::pair<size_t, int> cases[] = {{1, 1},  {2, 1},  {3, 2},   {4, 2},   {5, 3},  {16, 4},
                                           {17, 5}, {64, 6}, {100, 7}, {216, 8}, {256, 8}};
   for (auto [size, planes] : cases) {
     EXPECT_EQ(IlbmPlanesFor(size), planes) << size << " colours";
@@ -49,12 +49,12 @@ TEST(IlbmWriter, ChunksAndSizesAreWhatTheFormatAsks) {
   EXPECT_EQ(U32At(file, 4), file.size() - 8);
   EXPECT_EQ(file.substr(8, 8), "ILBMBMHD");
   EXPECT_EQ(U32At(file, 16), 20u);
-  EXPECT_EQ(U32At(file, 20), 23u << 16 | 3u); // width, height
-  EXPECT_EQ(static_cast<uint8_t>(file[28]), 8);  // planes
-  EXPECT_EQ(static_cast<uint8_t>(file[29]), 0);  // no mask
-  EXPECT_EQ(static_cast<uint8_t>(file[30]), 1);  // ByteRun1
+  EXPECT_EQ(U32At(file, 20), 23u << 16 | 3u);   // width, height
+  EXPECT_EQ(static_cast<uint8_t>(file[28]), 8); // planes
+  EXPECT_EQ(static_cast<uint8_t>(file[29]), 0); // no mask
+  EXPECT_EQ(static_cast<uint8_t>(file[30]), 1); // ByteRun1
   EXPECT_EQ(file.substr(40, 4), "CMAP");
-  EXPECT_EQ(U32At(file, 44), 256u * 3); // padded to the planes
+  EXPECT_EQ(U32At(file, 44), 256u * 3);                     // padded to the planes
   EXPECT_EQ(static_cast<uint8_t>(file[48 + 215 * 3]), 215); // the last colour's red
   EXPECT_EQ(file.substr(48 + 768, 4), "BODY");
   const uint32_t body = U32At(file, 48 + 768 + 4);

@@ -38,12 +38,10 @@ TEST(ReadPageRequest, ReadsEveryFieldOfAPageForm) {
 
 TEST(ReadPageRequest, EveryFunctionName) {
   const std::pair<const char*, TPageAction> cases[] = {
-      {"Bk", TPageAction::Back},        {"Fw", TPageAction::Forward},
-      {"St", TPageAction::Reget},       {"Re", TPageAction::Reload},
-      {"Pu", TPageAction::PageUp},      {"Pd", TPageAction::PageDown},
-      {"%5E", TPageAction::KeyUp},      {"v", TPageAction::KeyDown},
-      {"%3E", TPageAction::KeyRight},   {"%3C", TPageAction::KeyLeft},
-      {"Rt", TPageAction::Return},      {"Bs", TPageAction::Backspace}};
+      {"Bk", TPageAction::Back},     {"Fw", TPageAction::Forward}, {"St", TPageAction::Reget},
+      {"Re", TPageAction::Reload},   {"Pu", TPageAction::PageUp},  {"Pd", TPageAction::PageDown},
+      {"%5E", TPageAction::KeyUp},   {"v", TPageAction::KeyDown},  {"%3E", TPageAction::KeyRight},
+      {"%3C", TPageAction::KeyLeft}, {"Rt", TPageAction::Return},  {"Bs", TPageAction::Backspace}};
   for (const auto& [name, action] : cases) {
     auto r = Read(std::string("url=http%3A%2F%2Fa%2F&Fn=") + name);
     ASSERT_TRUE(r.Value) << name;

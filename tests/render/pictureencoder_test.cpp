@@ -103,15 +103,14 @@ std::unique_ptr<TPictureObject> ReadBack(const std::string& file) {
   auto object =
       TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   if (object == nullptr) {
-    ADD_FAILURE() << "client could not read the picture: "
-                  << PictureErrorText(PictureLastError());
+    ADD_FAILURE() << "client could not read the picture: " << PictureErrorText(PictureLastError());
   }
   return object;
 }
 
 struct TDifference {
-  int Largest = 0;    // of one channel of one pixel
-  double Mean = 0;    // of all channels of all pixels
+  int Largest = 0; // of one channel of one pixel
+  double Mean = 0; // of all channels of all pixels
 };
 
 TDifference Compare(const TRgbPicture& picture, const TPictureObject& decoded) {
@@ -142,8 +141,8 @@ size_t DistinctColours(const TPictureObject& decoded) {
 std::unique_ptr<TPictureObject> EncodeAndReadBack(const TRgbPicture& picture, TPictureKind kind,
                                                   int colors) {
   auto decoded = ReadBack(EncodePicture(picture, kind, colors));
-  if (decoded != nullptr && (decoded->Width() != picture.Width ||
-                             decoded->Height() != picture.Height)) {
+  if (decoded != nullptr &&
+      (decoded->Width() != picture.Width || decoded->Height() != picture.Height)) {
     ADD_FAILURE() << "read back as " << decoded->Width() << " x " << decoded->Height();
     return nullptr;
   }
@@ -156,10 +155,10 @@ TEST(PictureEncoder, KindsFollowTheClientsNames) {
     TPictureKind Kind;
     const char* Mime;
   };
-  for (const TCase& c : {TCase{"png", TPictureKind::Png, "image/png"},
-                         TCase{"gif", TPictureKind::Gif, "image/gif"},
-                         TCase{"jpg", TPictureKind::Jpeg, "image/jpeg"},
-                         TCase{"iff", TPictureKind::Ilbm, "image/x-ilbm"}}) {
+  for (const TCase& c :
+       {TCase{"png", TPictureKind::Png, "image/png"}, TCase{"gif", TPictureKind::Gif, "image/gif"},
+        TCase{"jpg", TPictureKind::Jpeg, "image/jpeg"},
+        TCase{"iff", TPictureKind::Ilbm, "image/x-ilbm"}}) {
     EXPECT_EQ(PictureKindOf(c.Name), c.Kind) << c.Name;
     EXPECT_STREQ(PictureExtension(c.Kind), c.Name);
     EXPECT_STREQ(PictureMimeType(c.Kind), c.Mime);
@@ -170,7 +169,8 @@ TEST(PictureEncoder, KindsFollowTheClientsNames) {
 }
 
 TEST(PictureEncoder, PngReadsBackExactly) {
-  for (const TRgbPicture& picture : {Gradient(1, 1), Gradient(37, 5), Page(301, 97), Noise(700, 600)}) {
+  for (const TRgbPicture& picture :
+       {Gradient(1, 1), Gradient(37, 5), Page(301, 97), Noise(700, 600)}) {
     auto decoded = EncodeAndReadBack(picture, TPictureKind::Png, 256);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(Compare(picture, *decoded).Largest, 0) << picture.Width << " x " << picture.Height;
@@ -227,9 +227,9 @@ TEST(PictureEncoder, PaletteFormatsKeepFewColoursExactly) {
   struct TCase {
     int Width, Height, Colours, Asked;
   };
-  for (const TCase& c : {TCase{1, 1, 1, 2}, TCase{17, 3, 2, 2}, TCase{33, 9, 5, 5},
-                         TCase{100, 30, 13, 16}, TCase{250, 40, 216, 216},
-                         TCase{250, 40, 200, 256}}) {
+  for (const TCase& c :
+       {TCase{1, 1, 1, 2}, TCase{17, 3, 2, 2}, TCase{33, 9, 5, 5}, TCase{100, 30, 13, 16},
+        TCase{250, 40, 216, 216}, TCase{250, 40, 200, 256}}) {
     const TRgbPicture picture = FewColours(c.Width, c.Height, c.Colours);
     for (TPictureKind kind : {TPictureKind::Gif, TPictureKind::Ilbm}) {
       SCOPED_TRACE(std::string(PictureExtension(kind)) + ", " + std::to_string(c.Width) + " x " +
@@ -285,16 +285,16 @@ TEST(PictureEncoder, ScreenshotDecodesToTheSameRgb) {
 
 // Chromium's screenshots carry alpha (RGBA); it is dropped, the colours kept.
 TEST(PictureEncoder, ScreenshotWithAlphaDecodesToItsColours) {
-  test::TRgbaImage image{3, 2, {0xFF102030u, 0xFF405060u, 0xFFFFFFFFu, 0xFF000000u, 0xFFA0B0C0u,
-                                0xFF0A0B0Cu}};
+  test::TRgbaImage image{
+      3, 2, {0xFF102030u, 0xFF405060u, 0xFFFFFFFFu, 0xFF000000u, 0xFFA0B0C0u, 0xFF0A0B0Cu}};
   const std::vector<uint8_t> png = test::EncodePng(image, test::TPngKind::Rgba);
   const TRgbPicture decoded =
       DecodeScreenshot(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
   ASSERT_EQ(decoded.Width, 3);
   ASSERT_EQ(decoded.Height, 2);
-  EXPECT_EQ(decoded.Rgb, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFF, 0xFF,
-                                               0xFF, 0x00, 0x00, 0x00, 0xA0, 0xB0, 0xC0, 0x0A,
-                                               0x0B, 0x0C}));
+  EXPECT_EQ(decoded.Rgb,
+            (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                                  0x00, 0xA0, 0xB0, 0xC0, 0x0A, 0x0B, 0x0C}));
 }
 
 TEST(PictureEncoder, DamagedScreenshotsAreRefused) {
@@ -305,11 +305,11 @@ TEST(PictureEncoder, DamagedScreenshotsAreRefused) {
     const char* Name;
     std::string Bytes;
   };
-  for (const TCase& c : {TCase{"empty", ""}, TCase{"no PNG", "GIF89a and more bytes here"},
-                         TCase{"header only", png.substr(0, 33)},
-                         TCase{"truncated", png.substr(0, png.size() / 2)},
-                         TCase{"damaged data", flipped},
-                         TCase{"huge size", test::WithHugePngSize(png, 60000, 60000)}}) {
+  for (const TCase& c :
+       {TCase{"empty", ""}, TCase{"no PNG", "GIF89a and more bytes here"},
+        TCase{"header only", png.substr(0, 33)}, TCase{"truncated", png.substr(0, png.size() / 2)},
+        TCase{"damaged data", flipped},
+        TCase{"huge size", test::WithHugePngSize(png, 60000, 60000)}}) {
     try {
       DecodeScreenshot(c.Bytes);
       ADD_FAILURE() << c.Name << ": decoded";

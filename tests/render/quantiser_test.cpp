@@ -34,14 +34,14 @@ void ExpectIndexesInPalette(const TIndexedPicture& indexed) {
 
 TEST(Quantiser, FewColoursAreKeptInOrderOfAppearance) {
   TRgbPicture picture = Blank(5, 2);
-  const int colours[10][3] = {{9, 9, 9},   {200, 0, 0}, {9, 9, 9},   {0, 0, 255}, {200, 0, 0},
-                              {0, 0, 255}, {1, 2, 3},   {9, 9, 9},   {1, 2, 3},   {200, 0, 0}};
+  const int colours[10][3] = {{9, 9, 9},   {200, 0, 0}, {9, 9, 9}, {0, 0, 255}, {200, 0, 0},
+                              {0, 0, 255}, {1, 2, 3},   {9, 9, 9}, {1, 2, 3},   {200, 0, 0}};
   for (size_t i = 0; i < 10; ++i) {
     Set(picture, i, colours[i][0], colours[i][1], colours[i][2]);
   }
   const TIndexedPicture indexed = QuantisePicture(picture, 4);
-  EXPECT_EQ(indexed.Palette, (std::vector<TPaletteColour>{{9, 9, 9}, {200, 0, 0}, {0, 0, 255},
-                                                          {1, 2, 3}}));
+  EXPECT_EQ(indexed.Palette,
+            (std::vector<TPaletteColour>{{9, 9, 9}, {200, 0, 0}, {0, 0, 255}, {1, 2, 3}}));
   EXPECT_EQ(indexed.Indexes, (std::vector<uint8_t>{0, 1, 0, 2, 1, 2, 3, 0, 3, 1}));
 }
 
@@ -95,7 +95,7 @@ TEST(Quantiser, FlatAreasKeepTheirExactColour) {
   const TIndexedPicture indexed = QuantisePicture(picture, 4);
   ExpectIndexesInPalette(indexed);
   EXPECT_EQ(indexed.Palette[indexed.Indexes[5 * 200]], (TPaletteColour{255, 255, 255})); // page
-  EXPECT_EQ(indexed.Palette[indexed.Indexes[1]], (TPaletteColour{0, 0, 0}));         // text
+  EXPECT_EQ(indexed.Palette[indexed.Indexes[1]], (TPaletteColour{0, 0, 0}));             // text
 }
 
 // Every cell of the histogram occupied: still exactly the colours asked for, each pixel near its

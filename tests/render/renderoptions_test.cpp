@@ -34,9 +34,12 @@ TEST(ParseRenderOptions, AnotherAddressNeedsAToken) {
 }
 
 TEST(ParseRenderOptions, BadArgumentsAreNamed) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--port", "70000"}, {"--port", "x"}, {"--bogus", "1"}, {"--port"}, {"--token="},
-           {"--load-timeout", "5"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                                                {"--port", "x"},
+                                                                {"--bogus", "1"},
+                                                                {"--port"},
+                                                                {"--token="},
+                                                                {"--load-timeout", "5"}}) {
     auto parsed = ParseRenderOptions(args);
     EXPECT_FALSE(parsed.Options) << args[0];
     EXPECT_NE(parsed.Error.find(args[0].substr(0, args[0].find('='))), std::string::npos)

@@ -53,18 +53,22 @@ public:
   TReply Page(const std::string& url, const std::string& name = "", const std::string& value = "",
               const std::string& format = "png", int w = 640, int h = 480, int mh = 480,
               const std::string& zoom = "1.0") {
-    TFormFields fields = {{"url", url},           {"w", std::to_string(w)},
-                          {"h", std::to_string(h)}, {"mh", std::to_string(mh)},
-                          {"z", zoom},            {"t", format},
-                          {"c", "16"},            {"lang", "en"}};
+    TFormFields fields = {{"url", url},
+                          {"w", std::to_string(w)},
+                          {"h", std::to_string(h)},
+                          {"mh", std::to_string(mh)},
+                          {"z", zoom},
+                          {"t", format},
+                          {"c", "16"},
+                          {"lang", "en"}};
     if (!name.empty()) {
       fields.push_back({name, value});
     }
     return Remember(Post(fields));
   }
   TReply Click(int x1, int y1, int x2, int y2) {
-    return Remember(Get(last_.MapPath + "?" + std::to_string(x1) + "," + std::to_string(y1) +
-                        "," + std::to_string(x2) + "," + std::to_string(y2)));
+    return Remember(Get(last_.MapPath + "?" + std::to_string(x1) + "," + std::to_string(y1) + "," +
+                        std::to_string(x2) + "," + std::to_string(y2)));
   }
   const TWrpAnswer& Last() const { return last_; }
 
@@ -151,9 +155,9 @@ std::string ChromiumScreenshot(const std::string& url, int width, int height) {
           session);
   dt.Call("Page.navigate", {{"url", url}}, session);
   for (int i = 0; i < 200; ++i) {
-    TJson state = dt.Call("Runtime.evaluate",
-                          {{"expression", "document.readyState"}, {"returnByValue", true}},
-                          session);
+    TJson state =
+        dt.Call("Runtime.evaluate",
+                {{"expression", "document.readyState"}, {"returnByValue", true}}, session);
     if (state["result"].value("value", "") == "complete") {
       break;
     }
@@ -243,7 +247,7 @@ TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
   EXPECT_EQ(link->LinkRect.Top, 10);
   EXPECT_EQ(link->LinkRect.Right, 210);
   EXPECT_EQ(link->LinkRect.Bottom, 50);
-  EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?600,400").Body)); // nothing there
+  EXPECT_FALSE(ParsePosAnswer(client.Get(pos + "?600,400").Body));      // nothing there
   EXPECT_FALSE(ParsePosAnswer(client.Get("/pos/0000.map?50,30").Body)); // not our map
 
   // At zoom 2 the page is painted twice as large: picture points are twice the page's.

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/codepage.h"
 #include "platform/net/services.h"
+#include "platform/os/codepage.h"
 #include "settings/prefsunit.h"
 #include "support/scratchdir.h"
 

@@ -69,8 +69,8 @@ TEST(ErrorLogText, HugeDistributorAnswerIsCutWithANote) {
                            std::to_string(prefix.size() + body.size()) + " bytes are logged]\n";
   ASSERT_GT(text.size(), note.size());
   EXPECT_EQ(text.substr(text.size() - note.size()), note);
-  EXPECT_EQ(text.size(), std::string("Error StartWRP\n").size() + kMaxLoggedErrorBytes + 1 +
-                             note.size());
+  EXPECT_EQ(text.size(),
+            std::string("Error StartWRP\n").size() + kMaxLoggedErrorBytes + 1 + note.size());
   // A text of exactly the limit is logged whole.
   const std::string whole(kMaxLoggedErrorBytes, 'y');
   EXPECT_EQ(ErrorLogText(whole), "Error StartWRP\n" + whole + "\n");

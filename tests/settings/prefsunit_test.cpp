@@ -1,6 +1,6 @@
 // The settings store: defaults, value kinds, reading rules, cached writes and the atomic rewrite.
-#include "settings/prefsunit.h"
 #include "settings/inifile.h"
+#include "settings/prefsunit.h"
 
 #include <csignal>
 #include <filesystem>
@@ -233,13 +233,16 @@ TEST_P(ForeignFiles, ReadAsTheirLinesSayAndRewrittenWhole) {
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, ForeignFiles,
     ::testing::Values(
-        TForeignFile{"CrOnly", "[General]\rRecordHistory=1\rLanguages=de\r[Page]\rWidthValue=640\r"},
+        TForeignFile{"CrOnly",
+                     "[General]\rRecordHistory=1\rLanguages=de\r[Page]\rWidthValue=640\r"},
         TForeignFile{"CrLf", "[General]\r\nRecordHistory=1\r\nLanguages=de\r\n\r\n[Page]\r\n"
                              "WidthValue=640\r\n"},
-        TForeignFile{"ByteOrderMark",
-                     "\xEF\xBB\xBF[General]\nRecordHistory=1\nLanguages=de\n[Page]\nWidthValue=640"},
-        TForeignFile{"MarkAndCrOnly",
-                     "\xEF\xBB\xBF[General]\rRecordHistory=1\rLanguages=de\r\r[Page]\rWidthValue=640"}),
+        TForeignFile{
+            "ByteOrderMark",
+            "\xEF\xBB\xBF[General]\nRecordHistory=1\nLanguages=de\n[Page]\nWidthValue=640"},
+        TForeignFile{
+            "MarkAndCrOnly",
+            "\xEF\xBB\xBF[General]\rRecordHistory=1\rLanguages=de\r\r[Page]\rWidthValue=640"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A kept line that starts with the byte-order mark once the blanks and control bytes before it

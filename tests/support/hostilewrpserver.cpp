@@ -31,9 +31,8 @@ std::string THostileWrpServer::PageHtml(THostileMode mode, const std::string& pi
     return PageAround("Bomb", GoodBody(picturePath) + bomb + "x");
   }
   case THostileMode::HugeAttributes:
-    return PageAround(std::string(2 << 20, 'T'),
-                      GoodBody(picturePath) + "<A HREF=\"/map/" + std::string(1 << 20, 'm') +
-                          "\">m</A>");
+    return PageAround(std::string(2 << 20, 'T'), GoodBody(picturePath) + "<A HREF=\"/map/" +
+                                                     std::string(1 << 20, 'm') + "\">m</A>");
   default:
     return PageAround("Hostile", GoodBody(picturePath));
   }

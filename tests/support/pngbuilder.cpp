@@ -141,8 +141,9 @@ std::vector<TPngChunkAt> ListPngChunks(const std::vector<uint8_t>& png) {
   while (pos + 12 <= png.size()) {
     const uint32_t length = uint32_t{png[pos]} << 24 | uint32_t{png[pos + 1]} << 16 |
                             uint32_t{png[pos + 2]} << 8 | png[pos + 3];
-    chunks.push_back({pos, std::string(png.begin() + static_cast<long>(pos + 4),
-                                       png.begin() + static_cast<long>(pos + 8)),
+    chunks.push_back({pos,
+                      std::string(png.begin() + static_cast<long>(pos + 4),
+                                  png.begin() + static_cast<long>(pos + 8)),
                       length});
     pos += size_t{length} + 12;
   }

@@ -40,7 +40,8 @@ const TRgbaImage& RenderedPageImage() {
 }
 
 const TIndexedImage& RenderedPageIndexed() {
-  static const TIndexedImage* image = new TIndexedImage(QuantizeForPalette(RenderedPageImage(), 256));
+  static const TIndexedImage* image =
+      new TIndexedImage(QuantizeForPalette(RenderedPageImage(), 256));
   return *image;
 }
 

@@ -66,8 +66,7 @@ TTestSite::TTestSite() {
     }
     const std::string name = request.Path == "/" ? "index.html" : request.Path.substr(1);
     if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
-      std::ifstream file(std::string(ORVANI_TEST_DATA_DIR) + "/testsite/" + name,
-                         std::ios::binary);
+      std::ifstream file(std::string(ORVANI_TEST_DATA_DIR) + "/testsite/" + name, std::ios::binary);
       if (file) {
         std::ostringstream text;
         text << file.rdbuf();

@@ -231,8 +231,7 @@ TScriptedAnswer TWrpServerDouble::PageAnswer(const std::string& url,
     const std::string shownUrl = config.PageUrl.empty() ? url : config.PageUrl;
     std::string html = "<HTML><HEAD><TITLE>WRP " + config.PageTitle + "</TITLE></HEAD><BODY>\n";
     html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
-            EscapeHtml(shownUrl) +
-            "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
+            EscapeHtml(shownUrl) + "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
     html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" + std::to_string(n) +
             "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
     if (config.OfferDownload) {

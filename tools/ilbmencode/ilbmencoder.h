@@ -53,8 +53,8 @@ std::vector<uint8_t> EncodeIlbm(const TIndexedPicture& picture, int planes);
 std::string WritePpm(const TIndexedPicture& picture);
 
 // A C++ source file that defines `const std::span<const unsigned char> NAME` for each
-// (NAME, file bytes) pair, in namespace orvani, including "platform/pictures/artwork.h". sourceNote is one
-// comment line on where the file comes from.
+// (NAME, file bytes) pair, in namespace orvani, including "platform/pictures/artwork.h". sourceNote
+// is one comment line on where the file comes from.
 std::string
 WriteEmbeddingSource(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
                      const std::string& sourceNote);

@@ -36,8 +36,8 @@ constexpr size_t kReceiveBufferBytes = 512 * 1024;
 class THttpBodyTooLarge : public THttpError {
 public:
   explicit THttpBodyTooLarge(int64_t limit)
-      : THttpError("The answer is larger than " + std::to_string(limit) + " bytes"),
-        limit_(limit) {}
+      : THttpError("The answer is larger than " + std::to_string(limit) + " bytes"), limit_(limit) {
+  }
   int64_t Limit() const { return limit_; }
 
 private:
@@ -101,7 +101,7 @@ public:
 
   // The answer of the last exchange.
   int ResponseStatusCode() const { return statusCode_; }
-  const std::string& ResponseStatusText() const { return statusText_; }  // the server's reason text
+  const std::string& ResponseStatusText() const { return statusText_; } // the server's reason text
   const std::vector<std::string>& ResponseHeaders() const { return responseHeaders_; }
   // Value of a response header (case-insensitive name), empty when absent.
   std::string GetResponseHeader(const std::string& name) const;

@@ -117,8 +117,8 @@ bool ReadLayout(const uint8_t* data, size_t size, TPngLayout& png) {
       png.Channels = ChannelsOf(png.ColourType);
       // 8-bit samples, deflate, adaptive filtering, no interlace: anything else is libpng's.
       if (png.Width == 0 || png.Height == 0 || png.Width > 0x7FFFFFFFu ||
-          png.Height > 0x7FFFFFFFu || h[8] != 8 || png.Channels == 0 || h[10] != 0 ||
-          h[11] != 0 || h[12] != 0) {
+          png.Height > 0x7FFFFFFFu || h[8] != 8 || png.Channels == 0 || h[10] != 0 || h[11] != 0 ||
+          h[12] != 0) {
         return false;
       }
       // libpng's limit on one IDAT chunk: the rows plus deflate's overhead.
@@ -209,9 +209,8 @@ int DecodePngFast(const uint8_t* data, size_t size, TDecodedPicture& out) {
   if (pixelBytes > SIZE_MAX / 2 || extra > SIZE_MAX / 2) {
     return kPngFastDeclined;
   }
-  const int error = AllocatePicturePixels(out.Pixels, width, height,
-                                          PngDataLimit(size, png.Channels * 8),
-                                          static_cast<size_t>(extra));
+  const int error = AllocatePicturePixels(
+      out.Pixels, width, height, PngDataLimit(size, png.Channels * 8), static_cast<size_t>(extra));
   if (error != kPicErrNone) {
     return error;
   }
@@ -236,8 +235,7 @@ int DecodePngFast(const uint8_t* data, size_t size, TDecodedPicture& out) {
   for (size_t y = 0; y < height; ++y) {
     uint8_t* row = rows + y * (rowBytes + 1);
     uint8_t* raw = row + 1;
-    if (!UnfilterPngRow(row[0], raw, prev, static_cast<size_t>(rowBytes),
-                        static_cast<int>(bpp))) {
+    if (!UnfilterPngRow(row[0], raw, prev, static_cast<size_t>(rowBytes), static_cast<int>(bpp))) {
       out.Pixels.Pixels.Release();
       out.Pixels = TPixelBuffer();
       return kPngFastDeclined; // a bad filter type: libpng's error

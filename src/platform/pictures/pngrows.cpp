@@ -117,7 +117,8 @@ template <size_t Bpp> void AverageSse(uint8_t* row, const uint8_t* prev, size_t 
   for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
     const __m128i b = LoadPixel<Bpp>(prev + i);
     // (a + b) >> 1 without a carry out of the byte: the rounding-up average minus the lost bit.
-    const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    const __m128i average =
+        _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
     a = _mm_add_epi8(average, LoadPixel<Bpp>(row + i));
     StorePixel<Bpp>(row + i, a);
   }
@@ -135,8 +136,8 @@ template <size_t Bpp> void PaethSse(uint8_t* row, const uint8_t* prev, size_t ro
     const __m128i pb = Abs16(ac);
     const __m128i pc = Abs16(_mm_add_epi16(bc, ac));
     const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    const __m128i nearest = Select(_mm_cmpeq_epi16(pa, smallest), a,
-                                   Select(_mm_cmpeq_epi16(pb, smallest), b, c));
+    const __m128i nearest =
+        Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
     // Byte-wise addition keeps each 16-bit lane within 0..255.
     a = _mm_add_epi8(x, nearest);
     c = b;
@@ -181,8 +182,7 @@ bool HasSsse3() {
   return has;
 }
 
-__attribute__((target("ssse3"))) void ExpandRgb8Ssse3(const uint8_t* s, uint32_t* t,
-                                                       size_t count) {
+__attribute__((target("ssse3"))) void ExpandRgb8Ssse3(const uint8_t* s, uint32_t* t, size_t count) {
   // Four RGB pixels (12 bytes) become four words with bytes B G R A.
   const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -199,7 +199,7 @@ __attribute__((target("ssse3"))) void ExpandRgb8Ssse3(const uint8_t* s, uint32_t
 }
 
 __attribute__((target("ssse3"))) void ExpandRgba8Ssse3(const uint8_t* s, uint32_t* t,
-                                                        size_t count) {
+                                                       size_t count) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {

@@ -22,7 +22,6 @@ void ExpandRgba8(const uint8_t* source, uint32_t* target, size_t count);
 void ExpandGrey8(const uint8_t* source, uint32_t* target, size_t count);
 void ExpandGreyAlpha8(const uint8_t* source, uint32_t* target, size_t count);
 // Palette indexes through a table of 256 0xAARRGGBB entries.
-void ExpandIndexed8(const uint8_t* source, uint32_t* target, size_t count,
-                    const uint32_t* colours);
+void ExpandIndexed8(const uint8_t* source, uint32_t* target, size_t count, const uint32_t* colours);
 
 } // namespace orvani

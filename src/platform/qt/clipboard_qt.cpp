@@ -1,8 +1,8 @@
 // Clipboard unit 0 on the desktop clipboard.
 #include "platform/qt/clipboard_qt.h"
 
-#include "platform/os/codepage.h"
 #include "platform/ftxtcodec.h"
+#include "platform/os/codepage.h"
 
 #include <QByteArray>
 #include <QClipboard>

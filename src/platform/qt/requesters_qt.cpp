@@ -32,7 +32,6 @@ std::string NearestExistingDrawer(const std::string& drawer) {
   return path.empty() ? drawer : path.string();
 }
 
-
 // Paths are in the system's own file name encoding, which is the locale's, as Qt's is.
 QString PathToQt(const std::string& path) {
   return QFile::decodeName(path.c_str());

@@ -10,8 +10,8 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netdb.h>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -529,8 +529,8 @@ TEST_F(HttpClientTest, TerminateEndsATransferAtOnceInTheTlsHandshake) {
   ASSERT_EQ(listen(listener, 4), 0);
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string url = "https://" + std::string(kTestHost) + ":" +
-                          std::to_string(ntohs(address.sin_port)) + "/page";
+  const std::string url =
+      "https://" + std::string(kTestHost) + ":" + std::to_string(ntohs(address.sin_port)) + "/page";
   THttpClient handshaking;
   std::future<std::string> result = GetInBackground(handshaking, url);
   // The client is in the handshake once its first message (the ClientHello) has arrived.
@@ -703,4 +703,3 @@ TEST_F(HttpClientTest, BodyLimitHoldsForEveryWayABodyIsSent) {
 
 } // namespace
 } // namespace orvani
-

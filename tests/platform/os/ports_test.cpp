@@ -4,8 +4,8 @@
 #include "platform/os/arexxhost.h"
 #include "platform/os/ports.h"
 #include "platform/os/printabletext.h"
-#include "support/scopedenv.h"
 #include "support/fakescripttarget.h"
+#include "support/scopedenv.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +309,9 @@ TEST(PortRobustness, GarbageGetsAnErrorAndTheConnectionGoesOn) {
   const int fd = ConnectRaw(server.Path());
   ASSERT_GE(fd, 0);
   const std::string garbage = std::string("\xff\xfe\x00\x01junk\r\n", 10) + "\n" +
-                              "\x1b]0;title\x07 \xc2\x9b" "2J\n" + "GETSTATUS\r\n";
+                              "\x1b]0;title\x07 \xc2\x9b"
+                              "2J\n" +
+                              "GETSTATUS\r\n";
   ASSERT_EQ(::send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(garbage.size()));
   ::shutdown(fd, SHUT_WR);
@@ -320,7 +322,10 @@ TEST(PortRobustness, GarbageGetsAnErrorAndTheConnectionGoesOn) {
   // reply obeys none of them (a title change, a cursor command).
   EXPECT_EQ(received, "10 Unknown command \xff\xfe\\x00\\x01junk\n10 No command\n"
                       "10 Unknown command \\x1B]0;title\\x07\n0 Idle\n");
-  EXPECT_EQ(EscapeControlBytes("a\xc2\x9b" "2J\xc2\xa0\x7f", 0), "a\\xC2\\x9B2J\xc2\xa0\\x7F");
+  EXPECT_EQ(EscapeControlBytes("a\xc2\x9b"
+                               "2J\xc2\xa0\x7f",
+                               0),
+            "a\\xC2\\x9B2J\xc2\xa0\\x7F");
   EXPECT_EQ(EscapeControlBytes("abcdef", 3), "abc...");
   EXPECT_TRUE(window.Entered.empty());
 }

@@ -82,7 +82,9 @@ TEST(ByteRun1, EveryInputUnpacksToItself) {
       std::vector<uint8_t> data(size);
       for (size_t i = 0; i < size; ++i) {
         state = state * 1664525u + 1013904223u;
-        data[i] = static_cast<uint8_t>(kind == 0 ? state >> 24 : kind == 1 ? state >> 30 : i / 150 % 2);
+        data[i] = static_cast<uint8_t>(kind == 0   ? state >> 24
+                                       : kind == 1 ? state >> 30
+                                                   : i / 150 % 2);
       }
       EXPECT_EQ(Unpack(Pack(data)), data) << size << " bytes, kind " << kind;
     }

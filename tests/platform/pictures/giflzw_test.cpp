@@ -68,9 +68,9 @@ TEST(GifLzw, CleanStreamsMatchGiflibAndAreTaken) {
             spec.InitialClear = initialClear;
             spec.ClearWhenFull = clearWhenFull;
             spec.SubBlock = subBlock;
-            SCOPED_TRACE("code size " + std::to_string(minCodeSize) + ", " +
-                         std::to_string(width) + "x" + std::to_string(height) +
-                         (noise ? ", noise" : ", runs") + (initialClear ? "" : ", no first clear") +
+            SCOPED_TRACE("code size " + std::to_string(minCodeSize) + ", " + std::to_string(width) +
+                         "x" + std::to_string(height) + (noise ? ", noise" : ", runs") +
+                         (initialClear ? "" : ", no first clear") +
                          (clearWhenFull ? "" : ", full table kept") + ", sub-blocks of " +
                          std::to_string(subBlock));
             const std::vector<uint8_t> file = test::BuildGif(spec);
@@ -93,7 +93,7 @@ TEST(GifLzw, FilesOfGiflibsWriterAndTheRenderedPageMatch) {
   const test::TIndexedImage indexed =
       test::QuantizeForPalette(test::CropImage(test::RenderedPageImage(), 1280, 1500), 256);
   ExpectSameAsGiflib(test::EncodeGif(indexed));
-  ExpectSameAsGiflib(test::EncodeGif(indexed, 5)); // with a transparent index
+  ExpectSameAsGiflib(test::EncodeGif(indexed, 5));        // with a transparent index
   ExpectSameAsGiflib(test::EncodeGif(indexed, -1, true)); // interlaced: giflib's
 }
 

@@ -2,8 +2,8 @@
 // types, bit depths, filters, sizes and IDAT splits, interlaced files (left to libpng), and
 // damaged files of every kind the reader checks. The cases it must take itself are checked to be
 // taken, so that a reader that declines everything cannot pass.
-#include "platform/pictures/pngfast.h"
 #include "platform/pictures/picturecodecs.h"
+#include "platform/pictures/pngfast.h"
 #include "support/decodercompare.h"
 #include "support/picturewriters.h"
 #include "support/pngbuilder.h"
@@ -61,8 +61,8 @@ TPngSpec Spec(uint8_t colourType, uint8_t bitDepth, uint32_t width, uint32_t hei
 }
 
 TEST(PngFastReader, EveryColourTypeDepthAndFilterMatchesLibpng) {
-  const std::vector<std::vector<uint8_t>> filterSets = {{0}, {1}, {2}, {3}, {4}, {0, 1, 2, 3, 4},
-                                                        {4, 2, 4, 1, 3}};
+  const std::vector<std::vector<uint8_t>> filterSets = {
+      {0}, {1}, {2}, {3}, {4}, {0, 1, 2, 3, 4}, {4, 2, 4, 1, 3}};
   struct TForm {
     uint8_t ColourType, BitDepth;
   };
@@ -78,8 +78,8 @@ TEST(PngFastReader, EveryColourTypeDepthAndFilterMatchesLibpng) {
           const std::vector<uint8_t> file = test::BuildPng(spec);
           SCOPED_TRACE("colour type " + std::to_string(form.ColourType) + ", depth " +
                        std::to_string(form.BitDepth) + ", " + std::to_string(size[0]) + "x" +
-                       std::to_string(size[1]) + ", first filter " +
-                       std::to_string(filters[0]) + (noise ? ", noise" : ", gradient"));
+                       std::to_string(size[1]) + ", first filter " + std::to_string(filters[0]) +
+                       (noise ? ", noise" : ", gradient"));
           ExpectSameAsLibpng(file);
           EXPECT_EQ(FastReaderTakes(file), form.BitDepth == 8);
         }

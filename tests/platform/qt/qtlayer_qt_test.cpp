@@ -2,10 +2,10 @@
 // event loop, the application loop with its scripting port, window identifiers, menus, button
 // labels, fixed widths, the busy state and window sleep, timers and the toolkit settings.
 #include "integrations/scriptport.h"
-#include "platform/qt/application_qt.h"
 #include "platform/os/guiqueue.h"
-#include "platform/qt/menus_qt.h"
 #include "platform/os/ports.h"
+#include "platform/qt/application_qt.h"
+#include "platform/qt/menus_qt.h"
 #include "platform/qt/sleep_qt.h"
 #include "platform/qt/timer_qt.h"
 #include "platform/qt/toolkitsettings_qt.h"
@@ -30,11 +30,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "support/qtrunloop.h"
