@@ -13,6 +13,7 @@
 #include "render/clienttabs.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
+#include "render/pictureanswer.h"
 #include "render/pictureencoder.h"
 #include "render/renderbrowser.h"
 
@@ -102,6 +103,7 @@ struct TRenderServer::Impl {
   TRequestLimits Limits;
   TRenderBrowser Browser;
   TClientTabs Tabs;
+  TSentPictures Sent; // ETags, 304 and deltas of the picture GETs
   httplib::Server Http;
   int Port = 0;
 
@@ -396,8 +398,16 @@ struct TRenderServer::Impl {
       SendText(res, "No such picture\n", 404);
       return;
     }
-    res.status = 200;
-    res.set_content(std::move(picture->Bytes), picture->MimeType.c_str());
+    TPictureReply reply =
+        Sent.Answer(key, std::move(picture->Bytes), picture->MimeType,
+                    req.get_header_value("If-None-Match"), req.has_header(kDeltaHeader));
+    res.status = reply.Status;
+    for (const auto& [name, value] : reply.Headers) {
+      res.set_header(name, value);
+    }
+    if (reply.Status == 200) {
+      res.set_content(std::move(reply.Body), reply.MimeType.c_str());
+    }
   }
 
   void Download(const httplib::Request& req, httplib::Response& res) {
