@@ -8,6 +8,7 @@
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
+#include "protocol/picturefetch.h"
 #include "protocol/requesturls.h"
 #include "protocol/wrphtml.h"
 
@@ -79,6 +80,8 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
   SetStatus(50, "Download Image");
   THttpClient& client = Client();
   SetWrpHeaders(client, token_);
+  TPictureGet get(baseUrl_); // asks for an unchanged picture or a delta where the server can
+  get.AddHeaders(client);
   const std::string localFile = ResolvePath(rec.ImageFile);
   {
     // The file is made before the transfer, whatever the answer's status.
@@ -97,7 +100,7 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
       return false;
     }
     file.close();
-    if (client.ResponseStatusCode() != 200) {
+    if (!get.Answered(client)) {
       ErrorText = "Error get Image " + client.ResponseStatusText() + "(" +
                   std::to_string(client.ResponseStatusCode()) + ")";
       return false;
@@ -113,8 +116,13 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
   }
 
   SetStatus(67, "Load Image");
-  rec.PictureObject = TPictureObject::LoadFromFile(localFile);
-  const int loadError = PictureLastError();
+  TFetchedPicture fetched = get.Load(client, pictureUrl, localFile);
+  if (!fetched.Error.empty()) {
+    ErrorText = fetched.Error;
+    return false;
+  }
+  rec.PictureObject = std::move(fetched.Picture);
+  const int loadError = fetched.LoadError;
   if (Stopped) {
     return false;
   }

@@ -214,6 +214,13 @@ std::unique_ptr<TPictureObject> TPictureObject::LoadFromMemory(const uint8_t* da
   return picture;
 }
 
+std::unique_ptr<TPictureObject> TPictureObject::FromPixels(TPixelBuffer pixels, bool hasAlpha) {
+  std::unique_ptr<TPictureObject> picture(new TPictureObject);
+  picture->pixels_ = std::move(pixels);
+  picture->hasAlpha_ = hasAlpha;
+  return picture;
+}
+
 std::unique_ptr<TPictureObject> TPictureObject::LoadFromFile(const std::string& path) {
   TFileBytes file;
   const int error = file.Read(path);
