@@ -1,0 +1,217 @@
+// The picture GET with the extensions of our own server: against a server that gives no ETags
+// the requests stay as they always were; an ETag is sent back as "If-None-Match" and a 304 keeps
+// the picture; a delta only after the server's sign, and one that does not apply is refused and
+// the whole picture fetched.
+#include "protocol/picturefetch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/os/drawers.h"
+#include "protocol/pagedata.h"
+#include "support/fetchharness.h"
+#include "support/picturewriters.h"
+#include "support/wrpserverdouble.h"
+
+namespace orvani {
+namespace {
+
+std::unique_ptr<TPageData> PageRequest() {
+  auto rec = std::make_unique<TPageData>();
+  rec->FormSettings = {{"url", "https://example.com/"},
+                       {"w", "64"},
+                       {"h", "48"},
+                       {"mh", "48"},
+                       {"z", "1.0"},
+                       {"t", "png"},
+                       {"c", "256"},
+                       {"lang", "en"}};
+  return rec;
+}
+
+std::string Png(uint32_t colour) {
+  test::TRgbaImage image;
+  image.Width = 40;
+  image.Height = 30;
+  image.Pixels.assign(40 * 30, colour);
+  const std::vector<uint8_t> bytes = test::EncodePng(image, test::TPngKind::Rgb);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string FileOf(const TPageData& rec) {
+  std::ifstream in(ResolvePath(rec.ImageFile), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PictureFetchTest : public ::testing::Test {
+protected:
+  void SetUp() override { ForgetKnownPicture(); }
+  void TearDown() override { ForgetKnownPicture(); }
+
+  std::unique_ptr<TPageData> Fetch() {
+    auto rec = PageRequest();
+    test::TFetchResult result = harness_.Fetch(*rec);
+    EXPECT_TRUE(result.Success) << result.ErrorText;
+    return rec;
+  }
+
+  test::TFetchHarness harness_;
+};
+
+TEST_F(PictureFetchTest, AnotherWrpServerGetsTodaysRequestsByteForByte) {
+  test::TWrpServerDouble server;
+  test::TFetchHarness::UseServer(server.BaseUrl(), "secret");
+  server.Configure([](test::TWrpDoubleConfig& c) { c.Token = "secret"; });
+  auto first = Fetch();
+  auto second = Fetch();
+  const auto pages = server.RequestsTo("/");
+  const auto pictures = server.RequestsTo("/img/");
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0].Headers, pictures[1].Headers);
+  EXPECT_EQ(pictures[1].HeaderCount("If-None-Match"), 0);
+  EXPECT_EQ(pictures[1].HeaderCount(kDeltaHeader), 0);
+  std::vector<test::TRecordedRequest> posts;
+  for (const auto& r : pages) {
+    if (r.Method == "POST") {
+      posts.push_back(r);
+    }
+  }
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[0].Headers, posts[1].Headers);
+  EXPECT_EQ(posts[0].Body, posts[1].Body);
+  EXPECT_TRUE(second->PictureObject);
+}
+
+// A server of our own kind, scripted: each picture GET takes the next answer.
+class TScriptedPictures {
+public:
+  explicit TScriptedPictures(std::vector<test::TScriptedAnswer> pictures)
+      : pictures_(std::move(pictures)) {
+    server_.SetHandler([this](const test::TRecordedRequest& r) {
+      if (r.Method == "POST") {
+        return test::TScriptedAnswer::Text(
+            "<html><head><title>WRP T</title></head><body><img src=\"/img/p.png\">"
+            "<a href=\"/map/m.map\">m</a></body></html>",
+            "text/html");
+      }
+      const size_t n = asked_++;
+      return n < pictures_.size() ? pictures_[n]
+                                  : test::TScriptedAnswer::WithStatus(404, "Not Found");
+    });
+    test::TFetchHarness::UseServer(server_.Url(""), "");
+  }
+  std::vector<test::TRecordedRequest> Pictures() const {
+    std::vector<test::TRecordedRequest> gets;
+    for (const test::TRecordedRequest& r : server_.Requests()) {
+      if (r.Path.starts_with("/img/")) {
+        gets.push_back(r);
+      }
+    }
+    return gets;
+  }
+
+private:
+  test::TTestServer server_;
+  std::vector<test::TScriptedAnswer> pictures_;
+  std::atomic<size_t> asked_{0};
+};
+
+test::TScriptedAnswer Picture(const std::string& bytes, const std::string& tag, bool deltas,
+                              const std::string& type = "image/png") {
+  test::TScriptedAnswer a = test::TScriptedAnswer::Text(bytes, type);
+  a.Headers.push_back({"ETag", tag});
+  if (deltas) {
+    a.Headers.push_back({kDeltaHeader, "1"});
+  }
+  return a;
+}
+
+TEST_F(PictureFetchTest, AnUnchangedPictureIsKeptOnA304) {
+  const std::string red = Png(0xFFFF0000);
+  test::TScriptedAnswer unchanged = test::TScriptedAnswer::WithStatus(304, "Not Modified");
+  unchanged.Headers.push_back({"ETag", "\"r\""});
+  TScriptedPictures server({Picture(red, "\"r\"", false), unchanged});
+  auto first = Fetch();
+  auto second = Fetch();
+  const auto gets = server.Pictures();
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_EQ(gets[0].HeaderCount("If-None-Match"), 0);
+  EXPECT_EQ(gets[1].Header("If-None-Match"), "\"r\"");
+  EXPECT_EQ(gets[1].HeaderCount(kDeltaHeader), 0) << "the server never offered deltas";
+  EXPECT_EQ(second->PictureObject, first->PictureObject);
+  EXPECT_EQ(second->Width, 40);
+  EXPECT_EQ(FileOf(*second), red) << "the picture file can still be saved";
+}
+
+TEST_F(PictureFetchTest, ADeltaForAnotherPictureIsRefusedAndTheWholePictureFetched) {
+  const std::string red = Png(0xFFFF0000);
+  const std::string blue = Png(0xFF0000FF);
+  TPictureDelta wrong;
+  wrong.Width = 40;
+  wrong.Height = 30;
+  wrong.BaseTag = "\"someone else's\"";
+  wrong.NewTag = "\"b\"";
+  TScriptedPictures server({Picture(red, "\"r\"", true),
+                            Picture(WritePictureDelta(wrong), "\"b\"", true, kDeltaMimeType),
+                            Picture(blue, "\"b\"", true)});
+  auto first = Fetch();
+  auto second = Fetch();
+  const auto gets = server.Pictures();
+  ASSERT_EQ(gets.size(), 3u);
+  EXPECT_EQ(gets[1].Header("If-None-Match"), "\"r\"");
+  EXPECT_EQ(gets[1].Header(kDeltaHeader), "1");
+  EXPECT_EQ(gets[2].HeaderCount("If-None-Match"), 0);
+  EXPECT_EQ(gets[2].HeaderCount(kDeltaHeader), 0);
+  ASSERT_TRUE(second->PictureObject);
+  EXPECT_EQ(second->PictureObject->Pixels().Pixels[0], 0xFF0000FFu);
+  EXPECT_EQ(FileOf(*second), blue);
+}
+
+TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
+  const std::string red = Png(0xFFFF0000);
+  TPictureDelta delta;
+  delta.Width = 40;
+  delta.Height = 30;
+  delta.BaseTag = "\"r\"";
+  delta.NewTag = "\"rb\"";
+  TDeltaStep part;
+  part.Kind = TDeltaStepKind::Picture;
+  part.X = 10;
+  part.Y = 5;
+  test::TRgbaImage blue;
+  blue.Width = 4;
+  blue.Height = 3;
+  blue.Pixels.assign(12, 0xFF0000FF);
+  const std::vector<uint8_t> bytes = test::EncodePng(blue, test::TPngKind::Rgb);
+  part.Picture.assign(bytes.begin(), bytes.end());
+  delta.Steps.push_back(part);
+  TScriptedPictures server({Picture(red, "\"r\"", true),
+                            Picture(WritePictureDelta(delta), "\"rb\"", true, kDeltaMimeType),
+                            Picture(red, "\"r\"", true)});
+  auto first = Fetch();
+  auto second = Fetch();
+  auto third = Fetch(); // asks on the built picture's ETag
+  const auto gets = server.Pictures();
+  ASSERT_EQ(gets.size(), 3u);
+  EXPECT_EQ(gets[2].Header("If-None-Match"), "\"rb\"");
+  ASSERT_TRUE(second->PictureObject);
+  const TPixelBuffer& p = second->PictureObject->Pixels();
+  EXPECT_EQ(p.Pixels[5 * 40 + 10], 0xFF0000FFu);
+  EXPECT_EQ(p.Pixels[7 * 40 + 13], 0xFF0000FFu);
+  EXPECT_EQ(p.Pixels[8 * 40 + 13], 0xFFFF0000u);
+  EXPECT_EQ(p.Pixels[5 * 40 + 14], 0xFFFF0000u);
+  EXPECT_EQ(first->PictureObject->Pixels().Pixels[5 * 40 + 10], 0xFFFF0000u) << "left as it was";
+  // The file holds the built picture, readable as any picture.
+  const std::string file = FileOf(*second);
+  auto reread =
+      TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(std::memcmp(reread->Pixels().Pixels.data(), p.Pixels.data(), p.Pixels.size() * 4), 0);
+}
+
+} // namespace
+} // namespace orvani
