@@ -39,6 +39,7 @@ TDistributorService::TDistributorService(const TDistributorOptions& options, TCl
                                  : THttpReply{503, "no node answers\n"};
   });
   http_.Route("GET", "/metrics", [this](const THttpRequest&) { return Metrics(); });
+  http_.Route("GET", "/load", [this](const THttpRequest&) { return LoadJson(); });
   http_.Bind(options_.Address, options_.Port);
 }
 
@@ -151,6 +152,13 @@ THttpReply TDistributorService::Metrics() const {
   text += "# TYPE orvani_nodes_answering gauge\norvani_nodes_answering " + std::to_string(nodesIn) +
           "\n";
   return {200, text, "text/plain; version=0.0.4"};
+}
+
+THttpReply TDistributorService::LoadJson() const {
+  return {200,
+          "{\"sessionsInUse\":" + std::to_string(table_.SessionsInUse()) +
+              ",\"capacity\":" + std::to_string(table_.Capacity()) + "}",
+          "application/json"};
 }
 
 void TDistributorService::Revoke(const TSessionRef& session, const std::string& why) {

@@ -1,9 +1,9 @@
 // orvani-distributor's service: the three requests of the distributor protocol on its HTTP port
 // (PUT starts a session, HEAD keeps it, DELETE ends it; a session is known by the client
 // identifier the client sends as "User-Agent"), plus a liveness text, a readiness check and the
-// numbers for scaling. A background round polls every node for its load, takes silent nodes out
-// and returning ones in, and ends sessions whose keep-alive is missing. It keeps no page content:
-// the client talks to its node directly.
+// numbers for scaling (counts only, so they need no token). A background round polls every node for
+// its load, takes silent nodes out and returning ones in, and ends sessions whose keep-alive is
+// missing. It keeps no page content: the client talks to its node directly.
 #pragma once
 
 #include <condition_variable>
@@ -43,7 +43,8 @@ private:
   THttpReply StartSession(const THttpRequest& request);
   THttpReply KeepSession(const THttpRequest& request);
   THttpReply EndSession(const THttpRequest& request);
-  THttpReply Metrics() const;
+  THttpReply Metrics() const;  // Prometheus text
+  THttpReply LoadJson() const; // {"sessionsInUse":n,"capacity":m}, for an autoscaler
   bool Authorized(const THttpRequest& request) const;
 
   void PollNodes();

@@ -166,6 +166,10 @@ TEST_F(DistributorServiceTest, SessionsSpreadOverTheNodesUntilThePoolIsFull) {
   auto refused = Client("one too many");
   EXPECT_FALSE(refused->StartWRP());
   EXPECT_FALSE(refused->Started());
+  std::ostringstream load;
+  THttpClient http;
+  http.Get(service_->BaseUrl() + "/load", load);
+  EXPECT_EQ(load.str(), R"({"sessionsInUse":6,"capacity":6})");
   EXPECT_EQ(refused->ErrorText(), "Start WRP, PUT returned: 503 Message: \nAll rendering servers "
                                   "of this service are busy (6 of 6 sessions in use). Please try "
                                   "again later.");
