@@ -116,6 +116,16 @@ std::optional<TDownload> TClientTabs::Download(const std::string& name) {
   return std::nullopt;
 }
 
+bool TClientTabs::Close(const std::string& key) {
+  std::shared_ptr<TClientTab> closed; // released outside the lock: closing a tab takes time
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto it = clients_.find(key); it != clients_.end()) {
+    closed = std::move(it->second);
+    clients_.erase(it);
+  }
+  return closed != nullptr;
+}
+
 size_t TClientTabs::Count() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return clients_.size();

@@ -59,6 +59,9 @@ public:
   // download manager fetches it without the token).
   std::optional<TDownload> Download(const std::string& name);
 
+  // Closes the client's tab at once (a request still running on it finishes first); true when
+  // the client had one.
+  bool Close(const std::string& key);
   // Closes the tabs idle longer than the idle time; the sweeper thread calls it.
   void CloseIdle();
   size_t Count() const;

@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     TRenderServer server(*parsed.Options);
     server.Start();
     std::cout << "orvani-render listening on " << server.BaseUrl() << std::endl;
+    if (!server.NodeBaseUrl().empty()) {
+      std::cout << "orvani-render node interface on " << server.NodeBaseUrl() << std::endl;
+    }
     int signalNumber = 0;
     sigwait(&stopSignals, &signalNumber);
     std::cout << "orvani-render: stopping" << std::endl;

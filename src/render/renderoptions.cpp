@@ -69,14 +69,18 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       ok = ReadNumber(value, 1, 86400 * 7, options.IdleTabSeconds);
     } else if (name == "--max-tabs") {
       ok = ReadNumber(value, 1, 1000, options.MaxTabs);
-    } else {
+    } else if (!ParseNodeOption(name, value, options.Node, ok)) {
       return {std::nullopt, "Unknown option " + name + " (see --help)"};
     }
     if (!ok) {
       return {std::nullopt, "Bad value for " + name + ": " + value};
     }
   }
-  if (!IsLoopbackAddress(options.Address) && options.Tokens.empty()) {
+  if (std::string error = FinishNodeOptions(options.Node, options.Address); !error.empty()) {
+    return {std::nullopt, error};
+  }
+  // A node takes only the session tokens its distributor hands out.
+  if (!IsLoopbackAddress(options.Address) && options.Tokens.empty() && !options.Node.Enabled()) {
     return {std::nullopt, "Listening on " + options.Address +
                               " needs a token (--token or ORVANI_RENDER_TOKEN): anyone who "
                               "reaches the port could browse through this machine"};
@@ -107,7 +111,8 @@ Usage: orvani-render [options]
   --idle-tab SECONDS   a client's tab unused this long is closed (900)
   --max-tabs N         at most this many clients at once (16)
   --help, --version
-
+)" + NodeHelpText() +
+         R"(
 When it is ready it prints one line "orvani-render listening on http://ADDRESS:PORT".
 Run Orvani against it:
 

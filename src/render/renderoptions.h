@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/nodeoptions.h"
+
 namespace orvani::render {
 
 struct TRenderOptions {
@@ -19,6 +21,7 @@ struct TRenderOptions {
   int MaxWidth = 8192;       // caps of the picture size asked for
   int MaxHeight = 32768;
   std::string StartPage; // a local HTML file served at /start/ (the start page); "": none
+  TNodeOptions Node;     // as a node of a distributor pool
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -11,6 +11,7 @@
 
 #include "protocol/formbody.h"
 #include "render/clienttabs.h"
+#include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
@@ -94,7 +95,8 @@ private:
 struct TRenderServer::Impl {
   explicit Impl(const TRenderOptions& options)
       : Options(options), Browser(options.ChromiumPath),
-        Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)) {
+        Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
+        Sessions(options.Node.Enabled()) {
     Limits.MaxWidth = options.MaxWidth;
     Limits.MaxHeight = options.MaxHeight;
   }
@@ -103,14 +105,16 @@ struct TRenderServer::Impl {
   TRequestLimits Limits;
   TRenderBrowser Browser;
   TClientTabs Tabs;
-  TSentPictures Sent; // ETags, 304 and deltas of the picture GETs
+  TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
+  TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
+  std::unique_ptr<TNodeInterface> Node;
   httplib::Server Http;
   int Port = 0;
 
   // Whether the request may pass (else it is answered with 401); the client's key in key: its
   // token's number (the token itself never reaches a log line), or its address without tokens.
   bool Admit(const httplib::Request& req, httplib::Response& res, std::string& key) {
-    if (Options.Tokens.empty()) {
+    if (Options.Tokens.empty() && !Sessions.Required()) {
       key = "client " + req.remote_addr;
       return true;
     }
@@ -120,6 +124,10 @@ struct TRenderServer::Impl {
         key = "token " + std::to_string(i + 1);
         return true;
       }
+    }
+    if (auto session = Sessions.KeyOf(token)) {
+      key = *session;
+      return true;
     }
     SendText(res, "Wrong or missing token\n", 401);
     return false;
@@ -503,6 +511,10 @@ TRenderServer::TRenderServer(const TRenderOptions& options)
     throw std::runtime_error("Cannot listen on " + options.Address + " port " +
                              std::to_string(options.Port) + ": " + std::strerror(errno));
   }
+  if (options.Node.Enabled()) {
+    impl_->Node = MakeNodeInterface(options, BaseUrl().substr(std::strlen("http://")),
+                                    impl_->Sessions, impl_->Tabs);
+  }
 }
 
 TRenderServer::~TRenderServer() {
@@ -521,9 +533,19 @@ std::string TRenderServer::BaseUrl() const {
 
 void TRenderServer::Start() {
   thread_ = std::thread([this] { impl_->Http.listen_after_bind(); });
+  if (impl_->Node) {
+    impl_->Node->Start();
+  }
+}
+
+std::string TRenderServer::NodeBaseUrl() const {
+  return impl_->Node ? impl_->Node->BaseUrl() : "";
 }
 
 void TRenderServer::Stop() {
+  if (impl_->Node) {
+    impl_->Node->Stop();
+  }
   impl_->Http.stop();
   if (thread_.joinable()) {
     thread_.join();

@@ -23,6 +23,9 @@ public:
   // "http://127.0.0.1:<port>"
   std::string BaseUrl() const;
 
+  // The node interface, "http://<address>:<port>", when the server is a node; else "".
+  std::string NodeBaseUrl() const;
+
   // Serves on a thread of its own until Stop.
   void Start();
   void Stop();
