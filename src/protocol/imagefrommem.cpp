@@ -8,6 +8,7 @@
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
+#include "protocol/picturearrival.h"
 #include "protocol/picturefetch.h"
 #include "protocol/requesturls.h"
 #include "protocol/wrphtml.h"
@@ -92,13 +93,20 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
     }
     // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
     client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
+    TPictureArrival arrival(file, [this](int percent, const std::string& text) {
+      SetStatus(percent, text); // the gauge shows the picture's bytes received
+    });
+    arrival.Hook(client);
     try {
-      client.Get(pictureUrl, file);
+      client.Get(pictureUrl, arrival.Stream());
     } catch (const THttpBodyTooLarge& e) {
+      TPictureArrival::Unhook(client);
       ErrorText = "The page picture is larger than " + std::to_string(e.Limit() >> 20) +
                   " MiB, the largest picture that can be shown: not loaded";
       return false;
     }
+    TPictureArrival::Unhook(client);
+    arrival.Finished(client, baseUrl_);
     file.close();
     if (!get.Answered(client)) {
       ErrorText = "Error get Image " + client.ResponseStatusText() + "(" +

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "protocol/linkspeed.h"
 #include "protocol/picturedelta.h"
 
 namespace orvani::render {
@@ -106,6 +107,7 @@ TPictureReply TSentPictures::Answer(const std::string& client, std::string bytes
   reply.Headers = {{"ETag", next.Tag}, {"Cache-Control", "no-cache"}};
   if (kind) {
     reply.Headers.push_back({kDeltaHeader, "1"});
+    reply.Headers.push_back({kLinkHeader, "1"});
   }
   if (!ifNoneMatch.empty() && IfNoneMatchNames(ifNoneMatch, next.Tag)) {
     reply.Status = 304;

@@ -10,12 +10,14 @@
 #include <stdexcept>
 
 #include "protocol/formbody.h"
+#include "protocol/linkspeed.h"
 #include "render/clienttabs.h"
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
 #include "render/pictureencoder.h"
+#include "render/pnglevel.h"
 #include "render/renderbrowser.h"
 
 namespace orvani::render {
@@ -204,11 +206,21 @@ struct TRenderServer::Impl {
     picture.MimeType = PictureMimeType(settings.Kind);
     TPageAnswer answer;
     auto decodeEnd = captureEnd;
+    std::optional<TPngSettings> pngSettings;
     if (settings.Kind == TPictureKind::Png) {
-      // Chromium's own PNG is already the picture: passing it on costs nothing, and decoding and
-      // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
+      // Chromium's own PNG is already the picture: passing it on costs nothing. Only for a slow
+      // link does writing it again smaller pay off (render/pnglevel.h).
       std::tie(answer.Width, answer.Height) = PngSize(png);
+      pngSettings =
+          PngSettingsForLink(ParseLinkSpeed(req.get_header_value(kLinkHeader)).value_or(0),
+                             answer.Width, answer.Height, png.size());
+    }
+    if (settings.Kind == TPictureKind::Png && !pngSettings) {
       picture.Bytes = std::move(png);
+    } else if (pngSettings) {
+      TRgbPicture rgb = DecodeScreenshot(png);
+      decodeEnd = TClock::now();
+      picture.Bytes = WritePng(rgb, *pngSettings);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
       decodeEnd = TClock::now();

@@ -12,7 +12,9 @@
 #include <iterator>
 
 #include "platform/os/drawers.h"
+#include "protocol/linkspeed.h"
 #include "protocol/pagedata.h"
+#include "protocol/picturearrival.h"
 #include "support/fetchharness.h"
 #include "support/picturewriters.h"
 #include "support/wrpserverdouble.h"
@@ -49,8 +51,14 @@ std::string FileOf(const TPageData& rec) {
 
 class PictureFetchTest : public ::testing::Test {
 protected:
-  void SetUp() override { ForgetKnownPicture(); }
-  void TearDown() override { ForgetKnownPicture(); }
+  void SetUp() override {
+    ForgetKnownPicture();
+    LinkMeter().Forget();
+  }
+  void TearDown() override {
+    ForgetKnownPicture();
+    LinkMeter().Forget();
+  }
 
   std::unique_ptr<TPageData> Fetch() {
     auto rec = PageRequest();
@@ -103,6 +111,15 @@ public:
                                   : test::TScriptedAnswer::WithStatus(404, "Not Found");
     });
     test::TFetchHarness::UseServer(server_.Url(""), "");
+  }
+  std::vector<test::TRecordedRequest> Posts() const {
+    std::vector<test::TRecordedRequest> posts;
+    for (const test::TRecordedRequest& r : server_.Requests()) {
+      if (r.Method == "POST") {
+        posts.push_back(r);
+      }
+    }
+    return posts;
   }
   std::vector<test::TRecordedRequest> Pictures() const {
     std::vector<test::TRecordedRequest> gets;
@@ -211,6 +228,131 @@ TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
       TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   ASSERT_TRUE(reread);
   EXPECT_EQ(std::memcmp(reread->Pixels().Pixels.data(), p.Pixels.data(), p.Pixels.size() * 4), 0);
+}
+
+// A picture too noisy to compress, of about 56 KiB, sent in pieces of 8 KiB 20 ms apart: its
+// bytes after the first piece take at least 120 ms.
+test::TScriptedAnswer SlowPicture(bool takesLinkSpeed) {
+  test::TRgbaImage noise;
+  noise.Width = 160;
+  noise.Height = 120;
+  uint32_t state = 7;
+  for (int i = 0; i < 160 * 120; ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise.Pixels.push_back(0xFF000000u | state >> 8);
+  }
+  const std::vector<uint8_t> bytes = test::EncodePng(noise, test::TPngKind::Rgb);
+  test::TScriptedAnswer a = Picture(std::string(bytes.begin(), bytes.end()), "\"n\"", false);
+  if (takesLinkSpeed) {
+    a.Headers.push_back({kLinkHeader, "1"});
+  }
+  a.PieceSize = 8192;
+  a.PieceDelay = std::chrono::milliseconds(20);
+  return a;
+}
+
+// The measured speed goes on the next page request only to a server that gave the sign, and it
+// is no faster than the pieces came.
+TEST_F(PictureFetchTest, TheLinkSpeedGoesOnlyToAServerThatAskedForIt) {
+  for (const bool asks : {true, false}) {
+    SCOPED_TRACE(asks ? "server asks" : "server does not ask");
+    LinkMeter().Forget();
+    ForgetKnownPicture();
+    TScriptedPictures server({SlowPicture(asks), SlowPicture(asks)});
+    auto first = Fetch();
+    auto second = Fetch();
+    const auto posts = server.Posts();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].HeaderCount(kLinkHeader), 0);
+    if (!asks) {
+      EXPECT_EQ(posts[1].HeaderCount(kLinkHeader), 0);
+      EXPECT_EQ(posts[0].Headers, posts[1].Headers);
+      continue;
+    }
+    const std::optional<uint64_t> speed = ParseLinkSpeed(posts[1].Header(kLinkHeader));
+    ASSERT_TRUE(speed) << posts[1].Header(kLinkHeader);
+    EXPECT_LE(*speed, 8192u * 1000 / 20 + 8192u) << "faster than the pieces were sent";
+    EXPECT_GE(*speed, 1024u) << "the time of the round trip or the server must not count";
+  }
+}
+
+TEST(LinkSpeed, OnlyAWholePositiveNumberIsASpeed) {
+  const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+      {"125000", 125000},
+      {"1", 1},
+      {"1000000000000", 1000000000000ull},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"1000000000001", std::nullopt},
+      {"-5", std::nullopt},
+      {"12 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"99999999999999999999", std::nullopt}};
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(ParseLinkSpeed(text), expected) << '"' << text << '"';
+  }
+}
+
+// The clock counts from the first piece: neither the wait for it nor a body too small to show
+// the link gives a figure.
+TEST(LinkSpeed, TheTransferClockTimesFromTheFirstPiece) {
+  using namespace std::chrono_literals;
+  const TTransferClock::TClock::time_point t0{};
+  struct TCase {
+    std::vector<std::pair<uint64_t, std::chrono::milliseconds>> Pieces;
+    std::optional<uint64_t> Expected;
+  };
+  const TCase cases[] = {
+      {{{1000, 500ms}, {101000, 1500ms}}, 100000}, // the first 500 ms do not count
+      {{{16384, 0ms}, {32768, 100ms}, {65536, 300ms}}, 163840},
+      {{{1000, 0ms}, {1000 + kLinkMeasureMinBytes - 1, 1000ms}}, std::nullopt}, // too few
+      {{{50000, 0ms}}, std::nullopt},                                           // one piece
+      {{{1000, 10ms}, {90000, 10ms}}, std::nullopt},                            // no time passed
+      {{}, std::nullopt}};
+  for (const TCase& c : cases) {
+    TTransferClock clock;
+    for (const auto& [bytes, at] : c.Pieces) {
+      clock.Received(bytes, t0 + at);
+    }
+    EXPECT_EQ(clock.BytesPerSecond(), c.Expected) << c.Pieces.size() << " pieces";
+  }
+}
+
+// The header goes only to the server that gave the sign, and a figure is the mean of the last two.
+TEST(LinkSpeed, TheMeterSendsItsFigureOnlyToTheServerThatAsked) {
+  TLinkMeter meter;
+  const std::string a = "http://a:1", b = "http://b:2";
+  auto sent = [&](const std::string& base) { return meter.HeaderValue(base); };
+  meter.Measured(a, 1000);
+  EXPECT_EQ(sent(a), "") << "no sign yet";
+  meter.ServerAnswered(a, true);
+  EXPECT_EQ(sent(a), "1000");
+  meter.Measured(a, 3000);
+  EXPECT_EQ(sent(a), "2000");
+  EXPECT_EQ(sent(b), "") << "another server";
+  meter.ServerAnswered(a, false);
+  EXPECT_EQ(sent(a), "") << "the sign withdrawn";
+  meter.ServerAnswered(b, true);
+  EXPECT_EQ(sent(b), "") << "nothing measured from b yet";
+}
+
+// The gauge shows the share of the picture's bytes received; the status says how many.
+TEST(PictureArrival, TheGaugeShowsTheBytesReceived) {
+  struct TCase {
+    int64_t Received, Length;
+    int Percent;
+    const char* Text;
+  };
+  const TCase cases[] = {{0, 182000, 0, "Download Image 0/177 KB"},
+                         {91000, 182000, 50, "Download Image 88/177 KB"},
+                         {182000, 182000, 100, "Download Image 177/177 KB"},
+                         {5000, -1, 0, "Download Image 4 KB"},
+                         {300, 0, 0, "Download Image 0/0 KB"},
+                         {900, 600, 100, "Download Image 0/0 KB"}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(PictureArrivalPercent(c.Received, c.Length), c.Percent) << c.Received;
+    EXPECT_EQ(PictureArrivalText(c.Received, c.Length), c.Text) << c.Received;
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/linkspeed.h"
 #include "protocol/picturedelta.h"
 
 namespace orvani::render {
@@ -81,6 +82,7 @@ TEST(SentPictures, AnswersWholeThen304ThenDeltaOnlyWhenAskedAndKnown) {
   const std::string tag = Header(whole, "ETag");
   EXPECT_EQ(tag, PictureTag(first));
   EXPECT_EQ(Header(whole, kDeltaHeader), "1"); // the server's sign that it makes deltas
+  EXPECT_EQ(Header(whole, kLinkHeader), "1");  // and that it takes the link speed
 
   TPictureReply same = sent.Answer("a", first, "image/png", tag, true);
   EXPECT_EQ(same.Status, 304);
