@@ -56,6 +56,9 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
     RunGuarded([&] { WRPThreadEvent(*this, sender); });
   };
   OnThreadEvent = [this](TNetworkThread& thread) { RunGuarded([&] { ThreadEvent(thread); }); };
+  OnPictureRows = [this](const TArrivingRows& rows) {
+    RunGuarded([&] { PictureRowsEvent(rows); });
+  };
   CurrentPage = std::make_unique<TPageData>();
 
   // Qt has no alternate (zoomed) geometry nor a screen title; the window identifier keeps
@@ -99,6 +102,7 @@ TMainWindow::~TMainWindow() {
   // Results of a fetch still running no longer reach this window; the fetch is waited for, so
   // that nothing writes into the page records below once they are gone.
   OnThreadEvent = nullptr;
+  OnPictureRows = nullptr;
   OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
   // Link lookups answer this window only; the lookup thread ends with it.

@@ -84,6 +84,7 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
   TPictureGet get(baseUrl_); // asks for an unchanged picture or a delta where the server can
   get.AddHeaders(client);
   const std::string localFile = ResolvePath(rec.ImageFile);
+  std::shared_ptr<TPictureObject> decoded; // the picture, when it was decoded as it came
   {
     // The file is made before the transfer, whatever the answer's status.
     std::ofstream file(localFile, std::ios::binary | std::ios::trunc);
@@ -93,9 +94,9 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
     }
     // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
     client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
-    TPictureArrival arrival(file, [this](int percent, const std::string& text) {
-      SetStatus(percent, text); // the gauge shows the picture's bytes received
-    });
+    TPictureArrival arrival(
+        file, [this](int percent, const std::string& text) { SetStatus(percent, text); }, &rec,
+        [](const TArrivingRows& rows) { ShowArrivingRows(rows); });
     arrival.Hook(client);
     try {
       client.Get(pictureUrl, arrival.Stream());
@@ -107,6 +108,7 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
     }
     TPictureArrival::Unhook(client);
     arrival.Finished(client, baseUrl_);
+    decoded = arrival.Decoded();
     file.close();
     if (!get.Answered(client)) {
       ErrorText = "Error get Image " + client.ResponseStatusText() + "(" +
@@ -124,7 +126,7 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
   }
 
   SetStatus(67, "Load Image");
-  TFetchedPicture fetched = get.Load(client, pictureUrl, localFile);
+  TFetchedPicture fetched = get.Load(client, pictureUrl, localFile, std::move(decoded));
   if (!fetched.Error.empty()) {
     ErrorText = fetched.Error;
     return false;

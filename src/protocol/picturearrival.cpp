@@ -1,5 +1,7 @@
 #include "protocol/picturearrival.h"
 
+#include "platform/os/guiqueue.h"
+
 namespace orvani {
 
 std::string PictureArrivalText(int64_t received, int64_t length) {
@@ -17,8 +19,20 @@ int PictureArrivalPercent(int64_t received, int64_t length) {
   return static_cast<int>(std::min<int64_t>(received, length) * 100 / length);
 }
 
-TPictureArrival::TPictureArrival(std::ostream& target, TStatus status)
-    : target_(target), stream_(this), status_(std::move(status)) {}
+std::function<void(const TArrivingRows& rows)> OnPictureRows;
+
+void ShowArrivingRows(const TArrivingRows& rows) {
+  Synchronize([&rows] {
+    if (OnPictureRows) {
+      OnPictureRows(rows);
+    }
+  });
+}
+
+TPictureArrival::TPictureArrival(std::ostream& target, TStatus status, const void* request,
+                                 TReport report)
+    : target_(target), stream_(this), status_(std::move(status)), request_(request),
+      report_(std::move(report)) {}
 
 void TPictureArrival::Hook(THttpClient& client) {
   client.OnDataReceived = [this](int64_t received, int64_t length) { Progress(received, length); };
@@ -33,6 +47,27 @@ void TPictureArrival::Progress(int64_t received, int64_t length) {
   if (status_) {
     status_(PictureArrivalPercent(received, length), PictureArrivalText(received, length));
   }
+  ReportRows(false);
+}
+
+void TPictureArrival::ReportRows(bool last) {
+  const int rows = decoder_.RowsReady();
+  if (!report_ || rows <= rowsReported_) {
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const bool whole = decoder_.Picture() && rows == decoder_.Picture()->Height();
+  if (!last && !whole && rowsReported_ > 0 && now - reportedAt_ < kRowsReportEvery) {
+    return;
+  }
+  rowsReported_ = rows;
+  reportedAt_ = now;
+  report_({request_, decoder_.Picture(), rows});
+}
+
+std::shared_ptr<TPictureObject> TPictureArrival::Decoded() {
+  ReportRows(true);
+  return decoder_.Finish();
 }
 
 void TPictureArrival::Finished(const THttpClient& client, const std::string& baseUrl) const {
@@ -48,6 +83,9 @@ void TPictureArrival::Finished(const THttpClient& client, const std::string& bas
 
 std::streamsize TPictureArrival::xsputn(const char* data, std::streamsize size) {
   target_.write(data, size);
+  if (report_ && !decoder_.Declined()) {
+    decoder_.Push(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(size));
+  }
   return target_.good() ? size : 0;
 }
 

@@ -93,7 +93,8 @@ bool TPictureGet::Answered(const THttpClient& client) const {
 }
 
 TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
-                                  const std::string& localFile) {
+                                  const std::string& localFile,
+                                  std::shared_ptr<TPictureObject> decoded) {
   TFetchedPicture result;
   const std::string tag = client.GetResponseHeader("ETag");
   std::string refused;
@@ -124,7 +125,8 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
       refused = "the picture could not be written";
     }
   } else {
-    return LoadWhole(localFile, tag, client.GetResponseHeader(kDeltaHeader) == "1");
+    return LoadWhole(localFile, tag, client.GetResponseHeader(kDeltaHeader) == "1",
+                     std::move(decoded));
   }
   // Whatever went wrong, the whole picture is the right one.
   std::cout << "Picture delta refused, loading the whole picture: " << refused << std::endl;
@@ -143,13 +145,13 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
 }
 
 TFetchedPicture TPictureGet::LoadWhole(const std::string& localFile, const std::string& tag,
-                                       bool deltas) {
+                                       bool deltas, std::shared_ptr<TPictureObject> decoded) {
   TFetchedPicture result;
   if (tag.empty()) {
     // A server without ETags: loaded as always, and nothing is asked of it next time.
     Remember(nullptr);
-    result.Picture = TPictureObject::LoadFromFile(localFile);
-    result.LoadError = PictureLastError();
+    result.Picture = decoded ? std::move(decoded) : TPictureObject::LoadFromFile(localFile);
+    result.LoadError = result.Picture ? kPicErrNone : PictureLastError();
     return result;
   }
   auto next = std::make_shared<TKnownPicture>();
@@ -160,9 +162,12 @@ TFetchedPicture TPictureGet::LoadWhole(const std::string& localFile, const std::
     result.LoadError = kPicErrFileRead;
     return result;
   }
-  next->Picture = TPictureObject::LoadFromMemory(
-      reinterpret_cast<const uint8_t*>(next->FileBytes.data()), next->FileBytes.size());
-  result.LoadError = PictureLastError();
+  next->Picture =
+      decoded
+          ? std::move(decoded)
+          : TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(next->FileBytes.data()),
+                                           next->FileBytes.size());
+  result.LoadError = next->Picture ? kPicErrNone : PictureLastError();
   result.Picture = next->Picture;
   Remember(next->Picture ? std::move(next) : nullptr);
   return result;

@@ -43,12 +43,16 @@ public:
   // picture again (304); or the known picture with the delta applied. For the last two the file
   // is rewritten to hold the picture (the known file, or a PNG of the new pixels), so that it can
   // be saved. A delta that does not apply is reported on standard output and the whole picture
-  // is fetched again with client, without the extension headers.
-  TFetchedPicture Load(THttpClient& client, const std::string& url, const std::string& localFile);
+  // is fetched again with client, without the extension headers. decoded: the whole picture of
+  // the answer, when it was decoded already as it arrived.
+  TFetchedPicture Load(THttpClient& client, const std::string& url, const std::string& localFile,
+                       std::shared_ptr<TPictureObject> decoded = nullptr);
 
 private:
-  // Loads a whole picture from localFile; it becomes the known one when the server gave a tag.
-  TFetchedPicture LoadWhole(const std::string& localFile, const std::string& tag, bool deltas);
+  // Loads a whole picture from localFile (or takes decoded); it becomes the known one when the
+  // server gave a tag.
+  TFetchedPicture LoadWhole(const std::string& localFile, const std::string& tag, bool deltas,
+                            std::shared_ptr<TPictureObject> decoded = nullptr);
 
   std::string baseUrl_;
   std::shared_ptr<const struct TKnownPicture> known_; // as it stood when the GET began

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/os/drawers.h"
+#include "platform/os/guiqueue.h"
 #include "protocol/linkspeed.h"
 #include "protocol/pagedata.h"
 #include "protocol/picturearrival.h"
@@ -353,6 +354,42 @@ TEST(PictureArrival, TheGaugeShowsTheBytesReceived) {
     EXPECT_EQ(PictureArrivalPercent(c.Received, c.Length), c.Percent) << c.Received;
     EXPECT_EQ(PictureArrivalText(c.Received, c.Length), c.Text) << c.Received;
   }
+}
+
+// A picture that comes slowly is shown as it comes: rows reach the window, in the GUI thread,
+// before the result, growing, and the rows reported are the picture delivered at the end.
+TEST_F(PictureFetchTest, RowsReachTheWindowWhileThePictureArrives) {
+  TScriptedPictures server({SlowPicture(true)});
+  std::vector<TArrivingRows> reports;
+  size_t reportsAtResult = 0;
+  OnPictureRows = [&](const TArrivingRows& rows) {
+    EXPECT_TRUE(IsGuiThread());
+    reports.push_back(rows);
+  };
+  harness_.OnDelivered = [&](const test::TFetchResult&) { reportsAtResult = reports.size(); };
+  auto rec = PageRequest();
+  const test::TFetchResult result = harness_.Fetch(*rec);
+  OnPictureRows = nullptr;
+  ASSERT_TRUE(result.Success) << result.ErrorText;
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reportsAtResult, reports.size()) << "every report came before the result";
+  EXPECT_LT(reports.front().Rows, 120) << "the first rows came before the last byte";
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].Request, rec.get());
+    EXPECT_EQ(reports[i].Picture, reports.front().Picture);
+    if (i > 0) {
+      EXPECT_GT(reports[i].Rows, reports[i - 1].Rows);
+    }
+  }
+  EXPECT_EQ(reports.back().Rows, 120);
+  EXPECT_EQ(reports.back().Picture, rec->PictureObject) << "decoded once, as it came";
+  const std::string file = FileOf(*rec);
+  auto whole =
+      TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(std::memcmp(whole->Pixels().Pixels.data(), rec->PictureObject->Pixels().Pixels.data(),
+                        whole->Pixels().Pixels.size() * 4),
+            0);
 }
 
 } // namespace
