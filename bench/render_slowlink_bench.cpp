@@ -10,7 +10,9 @@
 //   CursorDown the cursor-down key (a small scroll)
 //   FullHeight the whole page as one picture (h=0)
 // Counters, per request: up_bytes and down_bytes on the wire (HTTP headers included) and ms from
-// the start of the request to the result handed to the window. The page is
+// the start of the request to the result handed to the window; first_rows_ms (of the last step)
+// to the first rows of the picture handed to the window while it arrived (-1: none before the
+// result). The page is
 // loaded over an unlimited link before each measured step, so that each starts from the same
 // state.
 // Run:
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "protocol/pagedata.h"
+#include "protocol/picturearrival.h"
 #include "render/renderserver.h"
 #include "support/fetchharness.h"
 #include "support/linksimulator.h"
@@ -60,6 +63,7 @@ struct TStepCost {
   uint64_t Up = 0;
   uint64_t Down = 0;
   double Ms = 0;
+  double FirstRowsMs = -1; // -1: no rows were shown before the result
   bool Ok = false;
 };
 
@@ -120,7 +124,14 @@ TStepCost Measure(test::TLinkSimulator& link, TClientPage& page, std::unique_ptr
   link.ResetCounters();
   const auto start = TClock::now();
   TStepCost cost;
+  // The first rows of the picture handed to the window while it arrives.
+  OnPictureRows = [&](const TArrivingRows&) {
+    if (cost.FirstRowsMs < 0) {
+      cost.FirstRowsMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    }
+  };
   cost.Ok = page.Run(std::move(rec));
+  OnPictureRows = nullptr;
   cost.Ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
   cost.Up = link.BytesUp();
   cost.Down = link.BytesDown();
@@ -155,6 +166,7 @@ void BM_Interaction(benchmark::State& state, TInteraction what) {
       total.Down += cost.Down;
       total.Ms += cost.Ms;
       total.Ok = cost.Ok;
+      total.FirstRowsMs = cost.FirstRowsMs; // of the last step
       ++steps;
     };
     switch (what) {
@@ -189,6 +201,7 @@ void BM_Interaction(benchmark::State& state, TInteraction what) {
     state.counters["up_bytes"] = static_cast<double>(total.Up) / steps;
     state.counters["down_bytes"] = static_cast<double>(total.Down) / steps;
     state.counters["ms"] = total.Ms / steps;
+    state.counters["first_rows_ms"] = total.FirstRowsMs;
   }
 }
 
