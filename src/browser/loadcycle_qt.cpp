@@ -24,6 +24,7 @@
 #include "protocol/loadpage.h"
 #include "protocol/networkthread.h"
 #include "protocol/serverversion.h"
+#include "protocol/wrpwire.h"
 #include "search/searchurl.h"
 #include "search/websearchunit.h"
 #include "search/websearchunit_qt.h"
@@ -102,16 +103,16 @@ void TMainWindow::SearchStartEvent(const std::string& url) {
 }
 
 void TMainWindow::BackClick() {
-  LoadPage("Fn", "Bk", "");
+  LoadPage(wire::kActionField, wire::kBack, "");
 }
 void TMainWindow::ForwardClick() {
-  LoadPage("Fn", "Fw", "");
+  LoadPage(wire::kActionField, wire::kForward, "");
 }
 void TMainWindow::ReGetClick() {
-  LoadPage("Fn", "St", "");
+  LoadPage(wire::kActionField, wire::kReGet, "");
 }
 void TMainWindow::ReloadClick() {
-  LoadPage("Fn", "Re", "");
+  LoadPage(wire::kActionField, wire::kReload, "");
 }
 
 void TMainWindow::StopClick() {

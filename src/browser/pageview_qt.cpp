@@ -18,6 +18,7 @@
 #include "platform/aboutunit_qt.h"
 #include "platform/os/drawers.h"
 #include "platform/qt/drawarea_qt.h"
+#include "protocol/wrpwire.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
@@ -167,7 +168,8 @@ void TMainWindow::MouseWheel(bool up, bool& handled) {
     return;
   case TWheelAction::PageDown:
   case TWheelAction::PageUp:
-    LoadPage("Fn", step.Action == TWheelAction::PageDown ? "Pd" : "Pu", "");
+    LoadPage(wire::kActionField,
+             step.Action == TWheelAction::PageDown ? wire::kPageDown : wire::kPageUp, "");
     if (step.ScrollToTop) {
       ScrollToTop = true;
     }
@@ -180,7 +182,7 @@ void TMainWindow::MouseWheel(bool up, bool& handled) {
 void TMainWindow::ZoomChange() {
   const std::string zoom = GetZoom();
   Prefs->SetZoom(zoom);
-  LoadPage("Fn", "St", "");
+  LoadPage(wire::kActionField, wire::kReGet, "");
 }
 
 std::string TMainWindow::GetZoom() const {

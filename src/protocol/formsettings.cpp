@@ -1,20 +1,13 @@
 #include "protocol/formsettings.h"
 
+#include "protocol/wrpwire.h"
 namespace orvani {
 
 std::string PictureFormatName(int32_t format) {
-  switch (format) {
-  case 0:
-    return "png";
-  case 1:
-    return "gif";
-  case 2:
-    return "jpg";
-  case 3:
-    return "iff";
-  default:
-    return "gif";
+  if (format < 0 || static_cast<size_t>(format) >= wire::kFormatBySetting.size()) {
+    return wire::kFallbackFormat;
   }
+  return wire::kFormatBySetting[static_cast<size_t>(format)];
 }
 
 TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
@@ -39,14 +32,14 @@ TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs&
 void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
                      const TGeneralPrefs& prefs) {
   // The page URL is kept as the server reported it, which is UTF-8 already.
-  list.push_back({"url", url.empty() ? window.CurrentPageUrl() : url});
+  list.push_back({wire::kUrlField, url.empty() ? window.CurrentPageUrl() : url});
 
   switch (prefs.GetWidthMode()) {
   case 0:
-    list.push_back({"w", std::to_string(window.PageViewWidth())});
+    list.push_back({wire::kWidthField, std::to_string(window.PageViewWidth())});
     break;
   case 1:
-    list.push_back({"w", std::to_string(prefs.GetWidthValue())});
+    list.push_back({wire::kWidthField, std::to_string(prefs.GetWidthValue())});
     break;
   default:
     break;
@@ -54,23 +47,23 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
 
   switch (prefs.GetHeightMode()) {
   case 0:
-    list.push_back({"h", std::to_string(FitToWindowSize(window, prefs).Height)});
+    list.push_back({wire::kHeightField, std::to_string(FitToWindowSize(window, prefs).Height)});
     break;
   case 1:
-    list.push_back({"h", std::to_string(prefs.GetHeightValue())});
+    list.push_back({wire::kHeightField, std::to_string(prefs.GetHeightValue())});
     break;
   case 2:
-    list.push_back({"h", "0"});
+    list.push_back({wire::kHeightField, "0"});
     break;
   default:
     break;
   }
 
-  list.push_back({"mh", std::to_string(window.PageViewHeight())});
-  list.push_back({"z", window.GetZoom()});
-  list.push_back({"t", PictureFormatName(prefs.GetFormat())});
-  list.push_back({"c", std::to_string(prefs.GetNumColors())});
-  list.push_back({"lang", prefs.GetLanguages()});
+  list.push_back({wire::kViewHeightField, std::to_string(window.PageViewHeight())});
+  list.push_back({wire::kZoomField, window.GetZoom()});
+  list.push_back({wire::kFormatField, PictureFormatName(prefs.GetFormat())});
+  list.push_back({wire::kColorsField, std::to_string(prefs.GetNumColors())});
+  list.push_back({wire::kLanguagesField, prefs.GetLanguages()});
 }
 
 } // namespace orvani
