@@ -1,5 +1,8 @@
 #include "protocol/formsettings.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace orvani {
 
 std::string PictureFormatName(int32_t format) {
@@ -15,6 +18,25 @@ std::string PictureFormatName(int32_t format) {
   default:
     return "gif";
   }
+}
+
+std::string ZoomForScreen(const std::string& zoom, double ratio) {
+  double chosen = 0;
+  const char* end = zoom.data() + zoom.size();
+  const auto read = std::from_chars(zoom.data(), end, chosen);
+  if (ratio == 1.0 || !std::isfinite(ratio) || ratio <= 0 || read.ec != std::errc() ||
+      read.ptr != end || !std::isfinite(chosen)) {
+    return zoom;
+  }
+  // Three decimals at most, without trailing zeros but with one decimal kept: "1.6", "2.0".
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, chosen * ratio, std::chars_format::fixed, 3);
+  std::string sent(text, written.ptr);
+  while (sent.size() > 1 && sent.back() == '0' && sent[sent.size() - 2] != '.') {
+    sent.pop_back();
+  }
+  return sent;
 }
 
 TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
@@ -67,7 +89,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
   }
 
   list.push_back({"mh", std::to_string(window.PageViewHeight())});
-  list.push_back({"z", window.GetZoom()});
+  list.push_back({"z", ZoomForScreen(window.GetZoom(), window.DevicePixelRatio())});
   list.push_back({"t", PictureFormatName(prefs.GetFormat())});
   list.push_back({"c", std::to_string(prefs.GetNumColors())});
   list.push_back({"lang", prefs.GetLanguages()});
