@@ -13,6 +13,7 @@
 #include "platform/os/inputevents.h"
 
 class QPainter;
+class QSinglePointEvent;
 
 namespace orvani {
 
@@ -33,6 +34,8 @@ public:
   // Device pixels: the draw handler draws in the screen's own pixels (one pixel of a picture
   // drawn unscaled covers one pixel of the screen, whatever the desktop's scale factor), and
   // button and pointer positions are reported in them. Off by default: the layout's units.
+  // At a fractional scale factor the area's edge may fall inside a device pixel; its pixel 0 is
+  // then the first whole device pixel inside it, for drawing and for pointer positions alike.
   void SetDevicePixels(bool on) { devicePixels_ = on; }
   // The area's size in device pixels (its size times the device pixel ratio, rounded).
   QSize DeviceSize() const;
@@ -73,7 +76,7 @@ private:
   bool Release(TMouseButton button, const QPoint& pos);
 
   // A pointer position as reported to the handlers.
-  QPoint Reported(const QPointF& position) const;
+  QPoint Reported(const QSinglePointEvent& event) const;
 
   QSize defaultSize_{100, 100};
   bool devicePixels_ = false;
