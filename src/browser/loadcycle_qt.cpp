@@ -205,7 +205,10 @@ void TMainWindow::ThreadEvent(TNetworkThread& sender) {
   Gauge->setValue(0);
   Gauge->hide();
 
-  if (!sender.Success) {
+  if (!sender.Success && sender.Stopped) {
+    // The user's own Stop ends quietly.
+    SetStatusText("Stopped");
+  } else if (!sender.Success) {
     SetStatusText("Loading error");
     if (!sender.ErrorText.empty()) {
       ShowMessage(sender.ErrorText);

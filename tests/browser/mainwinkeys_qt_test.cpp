@@ -155,7 +155,8 @@ TEST_F(MainWindowKeys, EscapeStopsARunningLoad) {
   Press(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(IsNetworkThreadFetching()); // it ended; it may still be handing over
   EXPECT_FALSE(window->RequestInProgress());
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
+  EXPECT_TRUE(requesters.Asked().empty());
   server.ReleaseStalls();
 }
 

@@ -330,7 +330,7 @@ TEST_F(LoadingState, StopButtonWorksWhileLoading) {
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   window->StopButton->click();
   EXPECT_FALSE(window->RequestInProgress());
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
   EXPECT_TRUE(window->StopButton->isEnabled());
   server.ReleaseStalls();
 }
