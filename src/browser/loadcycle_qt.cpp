@@ -60,8 +60,11 @@ void TMainWindow::UrlAck() {
     ScrollToTop = true;
     return;
   }
-  const std::optional<std::string> search =
+  std::optional<std::string> search =
       ResolveUrlFieldSearch(text, SearchEngines, Prefs->GetDefaultSearch());
+  if (!search) {
+    search = HostPortAddress(text); // a server by host and port, without a scheme
+  }
   if (!search) {
     // Nothing is loaded; the user learns why, in the status line, or in a message while the
     // status bar is hidden.

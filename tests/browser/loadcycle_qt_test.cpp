@@ -132,6 +132,18 @@ TEST_F(LoadCycle, TextThatIsNoAddressIsSearchedOrIgnored) {
   LoadTyped("http://localhost:8080/");
   ASSERT_EQ(FormPosts().size(), 3u);
   EXPECT_EQ(Field(FormPosts()[2], "url"), "http://localhost:8080/");
+
+  // A host and port without a scheme is an http address, unless a shortcut matches its host.
+  LoadTyped("127.0.0.1:8000/docs/");
+  ASSERT_EQ(FormPosts().size(), 4u);
+  EXPECT_EQ(Field(FormPosts()[3], "url"), "http://127.0.0.1:8000/docs/");
+  LoadTyped("localhost:8000/");
+  ASSERT_EQ(FormPosts().size(), 5u);
+  EXPECT_EQ(Field(FormPosts()[4], "url"), "http://localhost:8000/");
+  SearchEngines[1].Shortcut = "localhost";
+  LoadTyped("localhost:8000");
+  ASSERT_EQ(FormPosts().size(), 6u);
+  EXPECT_EQ(Field(FormPosts()[5], "url").rfind("http://localhost", 0), std::string::npos);
 }
 
 TEST_F(LoadCycle, FailedRequestShowsLoadingErrorAndItsMessageAndKeepsThePage) {
