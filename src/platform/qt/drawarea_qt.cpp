@@ -206,6 +206,12 @@ void TDrawArea::paintEvent(QPaintEvent* event) {
   OnDraw(painter, deviceDirty);
 }
 
+void TDrawArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (OnResize)
+    OnResize();
+}
+
 void TDrawArea::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = Reported(*event);
   ReportLostReleases(event->buttons() & ~event->button(), pos);

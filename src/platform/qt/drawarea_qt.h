@@ -55,6 +55,8 @@ public:
   // One call per wheel step: up is away from the user.
   std::function<bool(bool up, uint16_t qualifiers)> OnWheel;
   std::function<bool(const TKeyInfo& key)> OnKeyDown;
+  // The area's size changed (its window's size, or the bars beside it shown or hidden).
+  std::function<void()> OnResize;
 
   QSize sizeHint() const override { return defaultSize_; }
 
@@ -63,6 +65,7 @@ protected:
   // away; only a key the handler leaves unconsumed moves it.
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
