@@ -3,7 +3,10 @@
 // pointer, clicks and turns the wheel over the page view. A click reaches the server as the
 // picture point pressed (twice, as press and release; the view point plus the scroll offset) and
 // its answer is loaded as the next page; a pointer resting over the page is looked up exactly
-// once, and a point inside the rectangle the answer named needs no further lookup.
+// once, and a point inside the rectangle the answer named needs no further lookup. At desktop
+// scale factors 1.5, 1.75 and 2 every click and both ends of a drag are sent as the picture pixel
+// shown under the screen pixel pressed, read from a screenshot of a picture whose pixels name
+// their own places.
 #include <gtest/gtest.h>
 
 #include <chrono>
