@@ -61,8 +61,11 @@ void TMainWindow::UrlAck() {
     ScrollToTop = true;
     return;
   }
-  const std::optional<std::string> search =
+  std::optional<std::string> search =
       ResolveUrlFieldSearch(text, SearchEngines, Prefs->GetDefaultSearch());
+  if (!search) {
+    search = HostPortAddress(text); // a server by host and port, without a scheme
+  }
   if (!search) {
     // Nothing is loaded; the user learns why, in the status line, or in a message while the
     // status bar is hidden.
@@ -206,7 +209,10 @@ void TMainWindow::ThreadEvent(TNetworkThread& sender) {
   Gauge->setValue(0);
   Gauge->hide();
 
-  if (!sender.Success) {
+  if (!sender.Success && sender.Stopped) {
+    // The user's own Stop ends quietly.
+    SetStatusText("Stopped");
+  } else if (!sender.Success) {
     SetStatusText("Loading error");
     if (!sender.ErrorText.empty()) {
       ShowMessage(sender.ErrorText);

@@ -182,7 +182,12 @@ public:
   void MouseWheel(bool up, bool& handled);
   void ZoomChange();
   std::string GetZoom() const override;
+  double DevicePixelRatio() const override;
   void SetZoom(const std::string& zoom);
+  // Ctrl+plus and Ctrl+minus: the next or previous zoom entry; Ctrl+0: "1.0". Each loads the
+  // page at the new zoom as a choice in ZoomChoice does; nothing while a load runs.
+  void ZoomStepKey(int steps);
+  void ZoomNormalKey();
   void DestroyDTObj();
   void DrawLogo(QPainter& painter, const QRect& rect);
 

@@ -189,6 +189,22 @@ std::string TMainWindow::GetZoom() const {
   return ZoomTextAt(ZoomChoice->currentIndex());
 }
 
+double TMainWindow::DevicePixelRatio() const {
+  return PageView->devicePixelRatioF();
+}
+
+void TMainWindow::ZoomStepKey(int steps) {
+  if (ZoomChoice->isEnabled()) {
+    ZoomChoice->setCurrentIndex(ZoomIndexStepped(ZoomChoice->currentIndex(), steps));
+  }
+}
+
+void TMainWindow::ZoomNormalKey() {
+  if (ZoomChoice->isEnabled()) {
+    ZoomChoice->setCurrentIndex(kNormalZoomIndex);
+  }
+}
+
 void TMainWindow::SetZoom(const std::string& zoom) {
   ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));
 }

@@ -1,6 +1,10 @@
 #include "protocol/formsettings.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "protocol/wrpwire.h"
+
 namespace orvani {
 
 std::string PictureFormatName(int32_t format) {
@@ -8,6 +12,25 @@ std::string PictureFormatName(int32_t format) {
     return wire::kFallbackFormat;
   }
   return wire::kFormatBySetting[static_cast<size_t>(format)];
+}
+
+std::string ZoomForScreen(const std::string& zoom, double ratio) {
+  double chosen = 0;
+  const char* end = zoom.data() + zoom.size();
+  const auto read = std::from_chars(zoom.data(), end, chosen);
+  if (ratio == 1.0 || !std::isfinite(ratio) || ratio <= 0 || read.ec != std::errc() ||
+      read.ptr != end || !std::isfinite(chosen)) {
+    return zoom;
+  }
+  // Three decimals at most, without trailing zeros but with one decimal kept: "1.6", "2.0".
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, chosen * ratio, std::chars_format::fixed, 3);
+  std::string sent(text, written.ptr);
+  while (sent.size() > 1 && sent.back() == '0' && sent[sent.size() - 2] != '.') {
+    sent.pop_back();
+  }
+  return sent;
 }
 
 TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
@@ -60,7 +83,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
   }
 
   list.push_back({wire::kViewHeightField, std::to_string(window.PageViewHeight())});
-  list.push_back({wire::kZoomField, window.GetZoom()});
+  list.push_back({wire::kZoomField, ZoomForScreen(window.GetZoom(), window.DevicePixelRatio())});
   list.push_back({wire::kFormatField, PictureFormatName(prefs.GetFormat())});
   list.push_back({wire::kColorsField, std::to_string(prefs.GetNumColors())});
   list.push_back({wire::kLanguagesField, prefs.GetLanguages()});

@@ -22,12 +22,21 @@ public:
   virtual int32_t StatusBarHeight() const = 0;
   // The zoom choice's text, "1.0" when no entry is selected.
   virtual std::string GetZoom() const = 0;
+  // Device pixels per layout unit of the screen the page view is on (1 without a scale factor).
+  virtual double DevicePixelRatio() const { return 1.0; }
   // The URL of the page now shown (UTF-8, as the server reported it).
   virtual std::string CurrentPageUrl() const = 0;
 };
 
 // The wire name of a picture format setting: 0 "png", 1 "gif", 2 "jpg", 3 "iff", else "gif".
 std::string PictureFormatName(int32_t format);
+
+// The zoom sent for a page view on a screen with this device pixel ratio: the chosen zoom times
+// the ratio, so that the server lays the page out at the screen's scale, as a desktop browser on
+// that screen does, while the picture stays one picture pixel per device pixel. Every WRP server
+// takes a zoom, so this needs nothing of the server. At a ratio of 1, or with a zoom that is no
+// number, the chosen text goes unchanged.
+std::string ZoomForScreen(const std::string& zoom, double ratio);
 
 // The sizes a page request asks for in the "Fit to window" modes: the width when "WidthMode" is
 // 0, the height when "HeightMode" is 0 (the view's height plus the bars counted with it).

@@ -103,7 +103,8 @@ void TNetworkThread::RunRequest(std::string& answer) {
                 " MiB: the page was not read";
     return;
   } catch (const std::exception& e) {
-    ErrorText = e.what();
+    // The aborted transfer of a stop is what the user asked for, not an error to show.
+    ErrorText = Stopped ? std::string() : e.what();
     return;
   }
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <fstream>
+#include <functional>
 
 #include "browser/mainwintestenv.h"
 #include "browser/pagedrawplan.h"
@@ -311,6 +312,39 @@ TEST_F(PageView, AResizedWindowAsksForThePageAgainOnceItHasSettled) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Field(FormPosts()[3], "Fn"), "St");
   EXPECT_EQ(Field(FormPosts()[3], "w"), std::to_string(window->PageViewWidth()));
+}
+
+TEST_F(PageView, TheBarsAroundTheViewChangingItsHeightAskForThePageAtTheNewSize) {
+  OpenWindow();
+  LoadTyped("http://example.com/bars");
+  ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); }));
+  ASSERT_EQ(FormPosts().size(), 1u);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"edit panel hidden", [this] { window->EditPanel->hide(); }},
+      {"status bar hidden", [this] { window->StatusBar->hide(); }},
+      {"download bar shown", [this] { window->DownloadBar->show(); }},
+      {"edit panel shown", [this] { window->EditPanel->show(); }},
+      {"download bar hidden", [this] { window->DownloadBar->hide(); }},
+      {"status bar shown", [this] { window->StatusBar->show(); }},
+  };
+  for (const Change& change : changes) {
+    const std::string askedBefore = Field(FormPosts().back(), "h");
+    change.apply();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); })) << change.what;
+    ASSERT_TRUE(WaitIdle());
+    // The picture asked last fits the view as it is now: asked again when the height it needs
+    // changed (a download bar's height is asked with the view already).
+    const std::string fits = std::to_string(FitToWindowSize(*window, *Prefs).Height);
+    EXPECT_EQ(Field(FormPosts().back(), "h"), fits) << change.what;
+    if (fits != askedBefore) {
+      EXPECT_EQ(Field(FormPosts().back(), "Fn"), "St") << change.what;
+    }
+  }
 }
 
 class FixedSizes : public PageView {

@@ -65,6 +65,7 @@ struct FakeWindow : TFormWindow {
   bool statusBar = true;
   int32_t statusBarHeight = 20;
   std::string zoom = "0.8";
+  double ratio = 1.0;
   std::string currentUrl = "https://shown.example/page";
   int32_t PageViewWidth() const override { return viewWidth; }
   int32_t PageViewHeight() const override { return viewHeight; }
@@ -73,6 +74,7 @@ struct FakeWindow : TFormWindow {
   bool StatusBarShown() const override { return statusBar; }
   int32_t StatusBarHeight() const override { return statusBarHeight; }
   std::string GetZoom() const override { return zoom; }
+  double DevicePixelRatio() const override { return ratio; }
   std::string CurrentPageUrl() const override { return currentUrl; }
 };
 
@@ -97,6 +99,30 @@ TEST(GetFormSettings, DefaultsFitTheWindow) {
   GetFormSettings(list, "http://x.y/", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
             "keep=me;url=http://x.y/;w=800;h=600;mh=600;z=0.8;t=png;c=64;lang=en;");
+}
+
+TEST(GetFormSettings, TheZoomIsSentAtTheScreensScale) {
+  struct Case {
+    const char* zoom;
+    double ratio;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"0.8", 1.0, "0.8"}, {"1.0", 1.0, "1.0"},    {"0.8", 2.0, "1.6"},    {"1.0", 2.0, "2.0"},
+      {"0.8", 1.5, "1.2"}, {"1.3", 1.75, "2.275"}, {"1.1", 1.25, "1.375"}, {"2.5", 2.0, "5.0"},
+      {"0.6", 0.5, "0.3"}, {"1", 2.0, "2.0"},      {"abc", 2.0, "abc"},    {"1.2x", 2.0, "1.2x"},
+      {"", 2.0, ""},       {"0.8", 0.0, "0.8"},    {"0.8", -2.0, "0.8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomForScreen(c.zoom, c.ratio), c.sent) << c.zoom << " at " << c.ratio;
+  }
+  // The form's field: on a screen of ratio 2 the stored "0.8" goes as "1.6".
+  FakeWindow window;
+  window.ratio = 2.0;
+  ScratchPrefs store;
+  TFormFields list;
+  GetFormSettings(list, "u", window, store.prefs);
+  EXPECT_EQ(FieldsText(list), "url=u;w=800;h=600;mh=600;z=1.6;t=png;c=64;lang=en;");
 }
 
 TEST(GetFormSettings, ModesAndBars) {

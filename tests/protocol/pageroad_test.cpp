@@ -300,6 +300,8 @@ TEST_F(PageRoad, StopDuringAStalledRequest) {
   const TFetchResult& result = harness.Results().back();
   EXPECT_EQ(result.Rec, &rec);
   EXPECT_FALSE(result.Success);
+  // A stopped transfer is no failure to report: its error text is empty.
+  EXPECT_EQ(result.ErrorText, "");
   EXPECT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
   EXPECT_TRUE(server.RequestsTo("/img/").empty());
   server.ReleaseStalls();

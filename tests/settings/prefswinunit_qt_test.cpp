@@ -1,6 +1,7 @@
 // The settings window: every control shows its stored value when opened, the keystroke fields
-// store at once while the path fields wait for Return, the colour choice follows the format,
-// the language choice edits the list, the requesters, and closing writes the settings file.
+// store at once while the path fields wait for Return or the closing of the window, the colour
+// choice follows the format, the language choice edits the list, the requesters, and closing writes
+// the settings file.
 #include "settings/prefswinunit_qt.h"
 
 #include "platform/os/codepage.h"
@@ -253,15 +254,17 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   PrefsWin->OpenPrefs();
   PrefsWin->LanguagesField()->clear();
   Type(PrefsWin->LanguagesField(), "de");
-  Type(PrefsWin->DownloadDirField(), "/never");                       // no Return: not stored
+  PrefsWin->DownloadDirField()->clear();
+  Type(PrefsWin->DownloadDirField(), "/typed"); // no Return: stored when the window closes
+  EXPECT_EQ(Prefs->GetDownloadDir(), "RAM:");
   EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=en\n"); // nothing written yet
   PrefsWin->close();
   EXPECT_FALSE(PrefsWin->isVisible());
   EXPECT_TRUE(requesters_.Asked().empty());
 
-  // Opening stored nothing; the path fields keep the drawer typed without Return out of the
-  // file.
-  EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=de\n");
+  // Opening stored nothing; the drawer typed without Return is kept as typed.
+  EXPECT_EQ(test::ReadWholeFile(file_),
+            "[General]\nLanguages=de\n\n[Pathes]\nDownloadDir=/typed\n");
 
   // A second run sees the stored values.
   DestroyPrefsWin();
@@ -269,7 +272,13 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   Start();
   PrefsWin->OpenPrefs();
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "de");
-  EXPECT_EQ(PrefsWin->DownloadDirField()->text(), "RAM:");
+  EXPECT_EQ(PrefsWin->DownloadDirField()->text(), "/typed");
+  // Untouched path fields store nothing on closing; typed ones do, also after a requester.
+  PrefsWin->KinevoField()->setText(QStringLiteral("Work:set"));
+  Type(PrefsWin->TerravueField(), "Work:T");
+  PrefsWin->close();
+  EXPECT_EQ(Prefs->GetKinevoPath(), "");
+  EXPECT_EQ(Prefs->GetTerravuePath(), "Work:T");
 }
 
 TEST_F(PrefsWinTest, OpeningAndClosingKeepsEveryStoredByte) {
