@@ -260,7 +260,7 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
 }
 
 // One page through the fetch thread, taken over when it arrives as the window takes a page: the
-// page shown before is released only then. Returns the milliseconds from the start of the
+// page shown before keeps the rows on screen while the next loads, and is released only then. Returns the milliseconds from the start of the
 // request to the delivery, or a negative number when the road failed.
 double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPictureFormat format,
                    int height, std::unique_ptr<TPageData>& shown) {
@@ -270,6 +270,10 @@ double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPict
   const size_t before = harness.Results().size();
   const auto start = std::chrono::steady_clock::now();
   StartNetworkThread(rec.get());
+  if (shown && shown->PictureObject) {
+    // As the window does once the request is on its way: the page shown keeps only its screen.
+    shown->PictureObject->KeepRows(0, 1024);
+  }
   harness.PumpUntil([&] { return harness.Results().size() > before; });
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -184,6 +184,8 @@ public:
   std::string GetZoom() const override;
   void SetZoom(const std::string& zoom);
   void DestroyDTObj();
+  // The page shown keeps only the rows on screen while the next one loads.
+  void KeepShownPartOfPage();
   void DrawLogo(QPainter& painter, const QRect& rect);
 
   // --- Page load cycle ---

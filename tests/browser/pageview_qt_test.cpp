@@ -256,6 +256,30 @@ TEST_F(PageView, WhileLoadingTheWheelScrollsButSendsNothing) {
   EXPECT_FALSE(window->ScrollToTop);
 }
 
+TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  OpenWindow();
+  const QSize view = window->PageView->size();
+  ShowPicture(view.width(), view.height() * 4);
+  window->VScroller->setValue(view.height());
+  const QImage before = Drawn();
+  ASSERT_NE(PicturePixel(5, view.height() * 4 - 5) | 0xFF000000u, 0xFFFFFFFFu);
+  window->ReGetClick();
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  QCoreApplication::processEvents();
+  const TPixelBuffer& pixels = window->CurrentPage->PictureObject->Pixels();
+  EXPECT_EQ(pixels.Top, window->VScroller->value());
+  EXPECT_LE(pixels.HeldRows(), view.height());
+  EXPECT_EQ(pixels.Height, view.height() * 4);
+  EXPECT_EQ(Drawn(), before) << "the screen changed while the next page loads";
+  // Scrolled away from the rows held, the view is empty rather than showing stale memory.
+  window->VScroller->setValue(window->VScroller->maximum());
+  const QImage away = Drawn();
+  EXPECT_EQ(away.pixel(5, away.height() - 5) | 0xFF000000u, 0xFFFFFFFFu);
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
+}
+
 TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
   OpenWindow();
   ShowPicture(100, 60);
