@@ -52,11 +52,13 @@ size_t PixelBlocksMapped();
 size_t PixelBlocksResidentBytes();
 
 // Blocks of this size and above are mapped (aligned) and pooled; smaller
-// ones come from the heap.
+// ones come from the heap. Blocks of kPageBlockMin and above are page buffers: they serve any
+// request that fits, smaller ones only requests below that size.
 constexpr size_t kPooledBlockMin = 1u << 20;
-// The pool keeps at most this many blocks and this many bytes (a page buffer, the file bytes of
-// the page being decoded and the kept part of the page shown before it).
-constexpr size_t kPoolMaxBlocks = 4;
+constexpr size_t kPageBlockMin = 16u << 20;
+// The pool keeps at most this many blocks and this many bytes (a page buffer, and the smaller
+// blocks of the file bytes, of short pages and of the part of a page kept on screen).
+constexpr size_t kPoolMaxBlocks = 6;
 constexpr size_t kPoolMaxBytes = 256u << 20;
 // Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with the
 // hint faults in in 23 ms right after another was freed but in 165 ms after a few idle seconds,

@@ -160,13 +160,16 @@ size_t KeptBytes(size_t used) {
 class TPool {
 public:
   // Takes the smallest pooled block that holds `bytes`; the part that was given back is faulted
-  // in again by helpers when it is large.
+  // in again by helpers when it is large. Requests below page size (a short page, a file's
+  // bytes, the part of a page kept on screen) are served by blocks below page size only, so that
+  // they never take the page buffer the next tall page needs.
   TPixelBlock Take(size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto best = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
       const size_t size = blocks_.at(*it).Bytes;
-      if (size >= bytes && (best == spare_.end() || size < blocks_.at(*best).Bytes)) {
+      const bool fits = size >= bytes && (bytes >= kPageBlockMin || size < kPageBlockMin);
+      if (fits && (best == spare_.end() || size < blocks_.at(*best).Bytes)) {
         best = it;
       }
     }
@@ -199,10 +202,10 @@ public:
     record.Resident = block.Bytes >= kPrefaultMin ? block.Bytes : KeptBytes(bytes);
     record.Used = bytes;
     record.Since = TClock::now();
-    if (block.Bytes >= kPrefaultMin) {
+    if (block.Bytes >= kPageBlockMin) {
       for (auto it = spare_.begin(); it != spare_.end();) {
         const size_t size = blocks_.at(*it).Bytes;
-        if (size >= kPrefaultMin && size < block.Bytes) {
+        if (size >= kPageBlockMin && size < block.Bytes) {
           EvictLocked(*it);
           it = spare_.erase(it);
         } else {

@@ -99,31 +99,37 @@ TEST_F(PixelPoolTest, PagesOfChangingHeightGetBlocksLargeEnoughAndKeepTheirPixel
   ReturnPixelBlock(shown);
 
   // Released before the next is taken (the shown page kept only in part): once the tallest page
-  // has had its block, that block serves every other height, and nothing more is mapped.
+  // has had its block, that block serves every other page-sized height, and nothing more is
+  // mapped; short pages have blocks of their own and leave it for the next tall page.
   TrimPixelPool();
-  ReturnPixelBlock(AcquirePixelBlock(32768 * kRow));
-  const size_t mapped = PixelBlocksMapped();
-  for (size_t height : kMixedHeights) {
-    const TPixelBlock block = AcquirePixelBlock(height * kRow);
-    ASSERT_GE(block.Bytes, height * kRow);
-    Fill(block, height * kRow, ++seed);
-    EXPECT_TRUE(Holds(block, height * kRow, seed));
-    ReturnPixelBlock(block);
+  size_t mapped = 0;
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t height : kMixedHeights) {
+      const TPixelBlock block = AcquirePixelBlock(height * kRow);
+      ASSERT_GE(block.Bytes, height * kRow);
+      EXPECT_EQ(block.Bytes >= kPageBlockMin, height * kRow >= kPageBlockMin) << height;
+      Fill(block, height * kRow, ++seed);
+      EXPECT_TRUE(Holds(block, height * kRow, seed));
+      ReturnPixelBlock(block);
+    }
+    if (round == 0) {
+      mapped = PixelBlocksMapped();
+    }
   }
   EXPECT_EQ(PixelBlocksMapped(), mapped) << "a block was mapped although a pooled one fitted";
 }
 
 TEST_F(PixelPoolTest, MemoryBehindASmallerPageIsGivenBackAfterFourIdleSeconds) {
   ASSERT_EQ(kSpareBlockLifetime, std::chrono::seconds(4));
-  const size_t tall = 32768 * kRow, small = 1024 * kRow;
-  // A tall page, then a small one in its block, as when the page shown is kept only in part.
+  const size_t tall = 32768 * kRow, small = 4096 * kRow;
+  // A tall page, then a shorter one in its block, as when the page shown is kept only in part.
   const TPixelBlock first = AcquirePixelBlock(tall);
   ASSERT_NE(first.Data, nullptr);
   Fill(first, tall, 3);
   ReturnPixelBlock(first);
   const TPixelBlock shown = AcquirePixelBlock(small);
   ASSERT_NE(shown.Data, nullptr);
-  Fill(shown, small, 1024);
+  Fill(shown, small, 4096);
   ASSERT_GE(shown.Bytes, tall) << "the small page did not get the tall page's block";
   // Right after the load the tail is still resident, for a tall page that may follow.
   EXPECT_GT(ResidentBytes(static_cast<char*>(shown.Data) + small, tall - small), tall / 2);
@@ -137,7 +143,7 @@ TEST_F(PixelPoolTest, MemoryBehindASmallerPageIsGivenBackAfterFourIdleSeconds) {
   EXPECT_LE(ResidentBytes(static_cast<char*>(shown.Data) + small, tall - small), 4u << 20)
       << "the memory behind the small page was kept";
   EXPECT_GE(waited, std::chrono::milliseconds(3500)) << "given back before the page was idle";
-  EXPECT_TRUE(Holds(shown, small, 1024)) << "the page shown lost pixels";
+  EXPECT_TRUE(Holds(shown, small, 4096)) << "the page shown lost pixels";
   EXPECT_TRUE(PoolReaches(0)) << "spare blocks were kept";
 
   // The block serves a tall page again, faulted in afresh.
