@@ -263,7 +263,16 @@ TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
   ShowPicture(view.width(), view.height() * 4);
   window->VScroller->setValue(view.height());
   const QImage before = Drawn();
-  ASSERT_NE(PicturePixel(5, view.height() * 4 - 5) | 0xFF000000u, 0xFFFFFFFFu);
+  // A point in the last screen of the picture that is not white, to tell the empty view from it.
+  QPoint probe(-1, -1);
+  for (int y = view.height() * 3; y < view.height() * 4 && probe.x() < 0; y += 7) {
+    for (int x = 0; x < view.width() && probe.x() < 0; ++x) {
+      if ((PicturePixel(x, y) | 0xFF000000u) != 0xFFFFFFFFu) {
+        probe = QPoint(x, y);
+      }
+    }
+  }
+  ASSERT_GE(probe.x(), 0);
   window->ReGetClick();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   QCoreApplication::processEvents();
@@ -275,7 +284,9 @@ TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
   // Scrolled away from the rows held, the view is empty rather than showing stale memory.
   window->VScroller->setValue(window->VScroller->maximum());
   const QImage away = Drawn();
-  EXPECT_EQ(away.pixel(5, away.height() - 5) | 0xFF000000u, 0xFFFFFFFFu);
+  const int top = window->VScroller->value();
+  ASSERT_LT(probe.y() - top, away.height());
+  EXPECT_EQ(away.pixel(probe.x(), probe.y() - top) | 0xFF000000u, 0xFFFFFFFFu);
   server.ReleaseStalls();
   ASSERT_TRUE(WaitIdle());
 }
