@@ -260,8 +260,9 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
 }
 
 // One page through the fetch thread, taken over when it arrives as the window takes a page: the
-// page shown before keeps the rows on screen while the next loads, and is released only then. Returns the milliseconds from the start of the
-// request to the delivery, or a negative number when the road failed.
+// page shown before keeps the rows on screen while the next loads, and is released only then.
+// Returns the milliseconds from the start of the request to the delivery, or a negative number when
+// the road failed.
 double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPictureFormat format,
                    int height, std::unique_ptr<TPageData>& shown) {
   TFetchHarness::UseServer(server.BaseUrl(), "");
