@@ -202,6 +202,7 @@ TScreenRef TMainWindow::Screen() const {
 }
 
 TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
+  KeepShownPartOfPage(); // the next page decodes into the shown one's buffer
   RunningRequests.push_back(std::move(rec));
   return RunningRequests.back().get();
 }

@@ -189,6 +189,8 @@ public:
   void ZoomStepKey(int steps);
   void ZoomNormalKey();
   void DestroyDTObj();
+  // The page shown keeps only the rows on screen while the next one loads.
+  void KeepShownPartOfPage();
   void DrawLogo(QPainter& painter, const QRect& rect);
 
   // --- Page load cycle ---

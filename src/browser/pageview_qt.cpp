@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtMath>
 #include <cstdio>
+#include <memory>
 
 #include "app/session.h"
 #include "browser/mainwinunit_qt.h"
@@ -61,19 +63,23 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
                                               CurrentPage->Width, CurrentPage->Height);
     const TPixelBuffer& pixels = picture->Pixels();
     // Only the part of the picture inside both the view and the area to draw is touched; the
-    // pixels are drawn where they are, without a copy.
-    const QRect source = ToQRect(plan.Source)
-                             .intersected(dirty.translated(-plan.X, -plan.Y))
-                             .intersected(QRect(0, 0, pixels.Width, pixels.Height));
+    // pixels are drawn where they are, without a copy. A page being replaced holds only the rows
+    // that were on screen; the rest of it shows as the empty view.
+    const QRect wanted = ToQRect(plan.Source).intersected(dirty.translated(-plan.X, -plan.Y));
+    const QRect held(0, pixels.Top, pixels.Width, pixels.HeldRows());
+    const QRect source = wanted.intersected(held);
+    if (source != wanted.intersected(QRect(0, 0, pixels.Width, pixels.Height))) {
+      painter.fillRect(wanted.translated(plan.X, plan.Y), PenColour(PageView, kPenEmptyView));
+    }
     if (!source.isEmpty()) {
       const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width,
-                         pixels.Height, qsizetype(pixels.Width) * 4,
+                         pixels.HeldRows(), qsizetype(pixels.Width) * 4,
                          picture->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
       const QPoint target = source.topLeft() + QPoint(plan.X, plan.Y);
       if (picture->HasAlpha()) {
         painter.fillRect(QRect(target, source.size()), PenColour(PageView, kPenEmptyView));
       }
-      painter.drawImage(target, image, source);
+      painter.drawImage(target, image, source.translated(0, -pixels.Top));
     }
     for (const TRect& fill : plan.Fills) {
       painter.fillRect(ToQRect(fill), PenColour(PageView, kPenBackground));
@@ -207,6 +213,19 @@ void TMainWindow::ZoomNormalKey() {
 
 void TMainWindow::SetZoom(const std::string& zoom) {
   ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));
+}
+
+void TMainWindow::KeepShownPartOfPage() {
+  // Done once the caller has started the request, so that the copy of the rows overlaps the
+  // request's first round trip. A page already replaced by then is gone and left alone.
+  const std::weak_ptr<TPictureObject> shown = CurrentPage->PictureObject;
+  const int first = VScroller->value();
+  const int rows = LastViewHeight;
+  QTimer::singleShot(0, this, [shown, first, rows] {
+    if (const std::shared_ptr<TPictureObject> picture = shown.lock()) {
+      picture->KeepRows(first, rows);
+    }
+  });
 }
 
 void TMainWindow::DestroyDTObj() {

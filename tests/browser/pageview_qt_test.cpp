@@ -257,6 +257,41 @@ TEST_F(PageView, WhileLoadingTheWheelScrollsButSendsNothing) {
   EXPECT_FALSE(window->ScrollToTop);
 }
 
+TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  OpenWindow();
+  const QSize view = window->PageView->size();
+  ShowPicture(view.width(), view.height() * 4);
+  window->VScroller->setValue(view.height());
+  const QImage before = Drawn();
+  // A point in the last screen of the picture that is not white, to tell the empty view from it.
+  QPoint probe(-1, -1);
+  for (int y = view.height() * 3; y < view.height() * 4 && probe.x() < 0; y += 7) {
+    for (int x = 0; x < view.width() && probe.x() < 0; ++x) {
+      if ((PicturePixel(x, y) | 0xFF000000u) != 0xFFFFFFFFu) {
+        probe = QPoint(x, y);
+      }
+    }
+  }
+  ASSERT_GE(probe.x(), 0);
+  window->ReGetClick();
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  QCoreApplication::processEvents();
+  const TPixelBuffer& pixels = window->CurrentPage->PictureObject->Pixels();
+  EXPECT_EQ(pixels.Top, window->VScroller->value());
+  EXPECT_LE(pixels.HeldRows(), view.height());
+  EXPECT_EQ(pixels.Height, view.height() * 4);
+  EXPECT_EQ(Drawn(), before) << "the screen changed while the next page loads";
+  // Scrolled away from the rows held, the view is empty rather than showing stale memory.
+  window->VScroller->setValue(window->VScroller->maximum());
+  const QImage away = Drawn();
+  const int top = window->VScroller->value();
+  ASSERT_LT(probe.y() - top, away.height());
+  EXPECT_EQ(away.pixel(probe.x(), probe.y() - top) | 0xFF000000u, 0xFFFFFFFFu);
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
+}
+
 TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
   OpenWindow();
   ShowPicture(100, 60);
