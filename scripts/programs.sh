@@ -7,6 +7,7 @@ ORVANI_PROGRAMS=(
   "orvani-rx tools/orvani-rx/orvani-rx"
   "orvani-kinevo tools/orvani-kinevo/orvani-kinevo"
   "orvani-terravue tools/orvani-terravue/orvani-terravue"
+  "orvani-distributor src/distributor/orvani-distributor"
 )
 
 # The build targets of every program.
