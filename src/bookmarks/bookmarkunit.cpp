@@ -1,16 +1,13 @@
 #include "bookmarks/bookmarkunit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/drawers.h"
+#include "platform/os/sharedfile.h"
 
 namespace orvani {
 
@@ -136,30 +133,39 @@ std::string BookmarkFileName() {
 }
 
 TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmarkLine>& lines) {
-  lines.clear();
-  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0)
-    return errno == ENOENT ? TBookmarkFileRead::Missing : TBookmarkFileRead::Unreadable;
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return TBookmarkFileRead::Unreadable;
-    }
-    if (n == 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(n));
+  const TSharedFileState file = ReadSharedFile(path);
+  lines = ParseBookmarkText(file.Text);
+  switch (file.Read) {
+  case TSharedFileRead::Read:
+    return TBookmarkFileRead::Read;
+  case TSharedFileRead::Missing:
+    return TBookmarkFileRead::Missing;
+  case TSharedFileRead::Unreadable:
+    break;
   }
-  lines = ParseBookmarkText(text);
-  return TBookmarkFileRead::Read;
+  return TBookmarkFileRead::Unreadable;
 }
 
 void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines) {
   if (const int error = ReplaceFileContents(path, FormatBookmarkLines(lines)); error != 0)
     RaiseWriteError(path, error);
+}
+
+std::vector<TBookmarkLine> SaveMergedBookmarks(const std::string& path,
+                                               const std::vector<TBookmarkLine>& base,
+                                               const std::vector<TBookmarkLine>& ours) {
+  std::vector<TBookmarkLine> merged;
+  const int error = UpdateSharedFile(path, [&](const TSharedFileState& file) {
+    merged = file.Read == TSharedFileRead::Unreadable
+                 ? ours
+                 : MergeBookmarkLines(base, ParseBookmarkText(file.Text), ours);
+    std::string text = FormatBookmarkLines(merged);
+    return file.Read == TSharedFileRead::Read && text == file.Text ? std::nullopt
+                                                                   : std::optional(std::move(text));
+  });
+  if (error != 0)
+    RaiseWriteError(path, error);
+  return merged;
 }
 
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {

@@ -83,6 +83,16 @@ TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmar
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list);
 void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines);
 
+// Writes this copy's list (`ours`) to the file after merging in, by MergeBookmarkLines, what
+// another copy changed since `base` was read or written. Reading, merging and replacing happen
+// under the drawer's lock (see UpdateSharedFile), so that a copy writing at the same moment is
+// merged, not overwritten. A file that cannot be read is replaced by `ours`; one that already
+// holds the merged lines is left alone. Returns the lines now in the file (the next base). Raises
+// TBookmarkFileError.
+std::vector<TBookmarkLine> SaveMergedBookmarks(const std::string& path,
+                                               const std::vector<TBookmarkLine>& base,
+                                               const std::vector<TBookmarkLine>& ours);
+
 // --- Rows of the bookmark manager ---
 // Each row of the manager's list holds the decimal index of a working copy ("0", "1", ...).
 
