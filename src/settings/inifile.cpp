@@ -262,6 +262,9 @@ std::optional<std::string> TIniFile::MergedText(const TSharedFileState& file,
     merged.reset();
     return ToText();
   }
+  if (pending_.empty()) {
+    return std::nullopt; // nothing of this store to add to the file as it is
+  }
   merged = FromText(fileName_, file.Text);
   for (const auto& [section, entry] : pending_) {
     const TEntry& ours = sections_[section].Entries[entry];
@@ -274,9 +277,6 @@ std::optional<std::string> TIniFile::MergedText(const TSharedFileState& file,
 }
 
 void TIniFile::UpdateFile() {
-  if (pending_.empty()) {
-    return;
-  }
   std::optional<TIniFile> merged;
   const int error = UpdateSharedFile(
       fileName_, [&](const TSharedFileState& file) { return MergedText(file, merged); });

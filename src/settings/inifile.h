@@ -65,8 +65,8 @@ public:
   // synced and renamed over it), so the old file stays whole when anything fails. Keys another
   // copy of the program changed meanwhile are kept, and this store takes them over. Without a
   // change, or when the file already holds the result, the file is left alone; a missing or
-  // unreadable file is replaced by this store's whole text. Raises TIniFileError naming the file
-  // and the system's reason.
+  // unreadable file is replaced by this store's whole text, changed or not. Raises TIniFileError
+  // naming the file and the system's reason.
   void UpdateFile();
 
 private:

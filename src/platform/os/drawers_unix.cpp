@@ -1,5 +1,6 @@
 // The program, temporary and download drawers on a Unix system (XDG directories).
 #include "platform/os/drawers.h"
+#include "platform/os/exitsteps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -148,6 +149,22 @@ bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
 
 std::mutex tempMutex;
 std::string tempDrawer; // guarded by tempMutex; empty until first use
+int tempDrawerExitStep = 0;
+
+// Removes the drawer; tempMutex is held.
+void RemoveTempDrawerLocked() {
+  if (tempDrawer.empty()) {
+    return;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(tempDrawer, error);
+  if (error) {
+    std::printf("Cannot remove the temporary drawer %s: %s\n", tempDrawer.c_str(),
+                error.message().c_str());
+    std::fflush(stdout);
+  }
+  tempDrawer.clear();
+}
 
 } // namespace
 
@@ -181,23 +198,22 @@ std::string TempDrawer() {
                               "Cannot create the temporary drawer in " + base);
     }
     tempDrawer = name.data();
+    // The process may end by exit() past RemoveTempDrawer (a library giving up, as Qt does when
+    // the display goes): the drawer goes then too.
+    tempDrawerExitStep = AddExitStep([] {
+      std::unique_lock<std::mutex> lock(tempMutex, std::try_to_lock);
+      if (lock.owns_lock()) {
+        RemoveTempDrawerLocked();
+      }
+    });
   }
   return tempDrawer;
 }
 
 void RemoveTempDrawer() {
   std::lock_guard<std::mutex> lock(tempMutex);
-  if (tempDrawer.empty()) {
-    return;
-  }
-  std::error_code error;
-  std::filesystem::remove_all(tempDrawer, error);
-  if (error) {
-    std::printf("Cannot remove the temporary drawer %s: %s\n", tempDrawer.c_str(),
-                error.message().c_str());
-    std::fflush(stdout);
-  }
-  tempDrawer.clear();
+  RemoveTempDrawerLocked();
+  RemoveExitStep(tempDrawerExitStep);
 }
 
 std::string DownloadDrawer() {

@@ -1,5 +1,6 @@
 // Named ports as Unix-domain sockets: the private port directory, opening and serving a port.
 // The client side is in portclient_unix.cpp.
+#include "platform/os/exitsteps.h"
 #include "platform/os/ports.h"
 
 #include "platform/os/portsocket_unix.h"
@@ -123,9 +124,18 @@ struct TPortServer::TState {
   ino_t socketIno = 0;
   std::atomic<bool> stop{false};
   std::unique_ptr<TThread> thread;
+  int exitStep = 0; // removes the socket when the process ends by exit() without Close
 };
 
 namespace {
+
+// Removes the socket at path when it is still the one this port made (another copy may have
+// taken the name since).
+void RemoveOwnSocket(const std::string& path, dev_t dev, ino_t ino) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino)
+    ::unlink(path.c_str());
+}
 
 class TServeThread : public TThread {
 public:
@@ -201,6 +211,9 @@ TPortServer::TPortServer(const std::string& baseName, THandler handler, TPortSer
   }
   state_->wakeRead.Reset(pipeFds[0]);
   state_->wakeWrite.Reset(pipeFds[1]);
+  state_->exitStep = AddExitStep([path = path_, dev = state_->socketDev, ino = state_->socketIno] {
+    RemoveOwnSocket(path, dev, ino);
+  });
   state_->thread = std::make_unique<TServeThread>([this] { Serve(); });
   state_->thread->Start();
 }
@@ -218,10 +231,8 @@ void TPortServer::Close() {
   // A handler may be waiting for the GUI thread; waiting there, WaitFor runs its call.
   state_->thread->WaitFor();
   state_->thread.reset();
-  struct stat st {};
-  if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == state_->socketDev &&
-      st.st_ino == state_->socketIno)
-    ::unlink(path_.c_str());
+  RemoveOwnSocket(path_, state_->socketDev, state_->socketIno);
+  RemoveExitStep(state_->exitStep);
   state_->listenFd.Reset();
 }
 
