@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/childprocess.h"
+#include "support/distributordouble.h"
 #include "support/programscratch.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
@@ -140,6 +141,43 @@ TEST_F(ProgramEnd, ALostDisplayStillRemovesTheTemporaryDrawerAndThePort) {
   EXPECT_NE(exitCode, 0) << orvani->Output();
   EXPECT_TRUE(EntriesOf(scratch_ / "tmp").empty());
   EXPECT_FALSE(fs::exists(scratch_ / "run/orvani-ports/ORVANI.1"));
+}
+
+// A distributor that takes the start and the end and answers neither: Quit while the start waits
+// hides the windows at once and ends the program within the end's bound (10 s), not after the
+// sum of every request's own time-out.
+TEST_F(ProgramEnd, QuitWhileTheDistributorIsSilentHidesTheWindowsAndEndsInBoundedTime) {
+  TDistributorDouble distributor;
+  distributor.SetStart(202, TDistributorDouble::AnswerXml("127.0.0.1:9", "t"),
+                       TDistributorDouble::TAnswerMode::Silent);
+  distributor.SetEnd(200, TDistributorDouble::TAnswerMode::Silent);
+  WriteWholeFile(scratch_.Home("services.conf"),
+                 "DistributorHttpsUrl=" + distributor.BaseUrl() +
+                     "\nDistributorHttpUrl=" + distributor.BaseUrl() + "\n");
+  TXvfb xvfb(800, 600);
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start: " << xvfb.Output();
+  environment_ = scratch_.Environment(
+      {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display(), "ORVANI_PRINT_STARTUP_TIME=1"});
+  TChildProcess orvani(ORVANI_EXE, {}, environment_);
+  ASSERT_TRUE(orvani.WaitForOutput("Main window shown\n", 60s)) << orvani.Output();
+  ASSERT_TRUE(distributor.WaitForCount("PUT", 1));
+
+  const auto quitAt = std::chrono::steady_clock::now();
+  EXPECT_EQ(Rx("ORVANI.1", {"QUIT"}), 0);
+  // The end waits for the silent DELETE now; no window of the program is on the screen.
+  ASSERT_TRUE(distributor.WaitForCount("DELETE", 1));
+  EXPECT_TRUE(orvani.Running());
+  TChildProcess search("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "."},
+                       environment_);
+  int exitCode = -1;
+  ASSERT_TRUE(search.WaitForExit(60s, exitCode));
+  EXPECT_EQ(search.Output(), "") << "windows still shown while the program ends";
+
+  ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
+  const auto took = std::chrono::steady_clock::now() - quitAt;
+  EXPECT_EQ(exitCode, 0) << orvani.Output();
+  EXPECT_LT(took, 20s) << orvani.Output();
+  EXPECT_EQ(distributor.Count("DELETE"), 1);
 }
 
 // Sets the file-size limit while it lives; a program started meanwhile keeps it.
