@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -247,14 +248,40 @@ bool PathExists(const std::string& path) {
   return lstat(ResolvePath(path).c_str(), &info) == 0;
 }
 
+namespace {
+
+// prefix + number with at least `digits` digits + suffix.
+std::string CountedName(const std::string& prefix, long number, int digits,
+                        const std::string& suffix) {
+  std::string digitText = std::to_string(number);
+  if (static_cast<int>(digitText.size()) < digits) {
+    digitText.insert(0, static_cast<size_t>(digits) - digitText.size(), '0');
+  }
+  return prefix + digitText + suffix;
+}
+
+} // namespace
+
+std::string CreateFreeTempFile(const std::string& prefix, int digits, const std::string& suffix) {
+  const std::string drawer = TempDrawer();
+  for (long number = 0;; ++number) {
+    const std::string name = CountedName(prefix, number, digits, suffix);
+    const int fd = ::open(JoinPath(drawer, name).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return "T:" + name;
+    }
+    if (errno != EEXIST) {
+      throw std::system_error(errno, std::generic_category(), "Cannot create " + name + " in T:");
+    }
+  }
+}
+
 std::string FreeTempName(const std::string& prefix, int digits, const std::string& suffix) {
   const std::string drawer = TempDrawer();
   for (long number = 0;; ++number) {
-    std::string digitText = std::to_string(number);
-    if (static_cast<int>(digitText.size()) < digits) {
-      digitText.insert(0, static_cast<size_t>(digits) - digitText.size(), '0');
-    }
-    const std::string name = prefix + digitText + suffix;
+    const std::string name = CountedName(prefix, number, digits, suffix);
     struct stat info {};
     if (lstat(JoinPath(drawer, name).c_str(), &info) != 0) {
       if (errno == ENOENT) {
