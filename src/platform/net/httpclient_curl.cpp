@@ -28,6 +28,11 @@ bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// No list allows every status.
+bool StatusAllowed(const std::vector<int>& allowed, int status) {
+  return allowed.empty() || std::find(allowed.begin(), allowed.end(), status) != allowed.end();
+}
+
 // What one hop's transfer holds on to until it has ended.
 struct THopResources {
   THeaderList Headers;
@@ -61,6 +66,7 @@ struct THttpClient::Impl {
   int64_t Received = 0;
   std::exception_ptr CallbackError;
   std::string WriteError;
+  bool StatusRefused = false; // the answer's status is not allowed: its body was not taken
 
   void StartHop(std::ostream* target) {
     Target = target;
@@ -73,6 +79,7 @@ struct THttpClient::Impl {
     Received = 0;
     CallbackError = nullptr;
     WriteError.clear();
+    StatusRefused = false;
     ErrorBuffer[0] = '\0';
   }
 
@@ -156,6 +163,12 @@ struct THttpClient::Impl {
     }
     if (impl->FollowsRedirect || impl->Target == nullptr) {
       return length;
+    }
+    // The body of a status the caller does not take (an error page) never reaches its stream,
+    // nor its progress: the transfer ends here and the status is the failure.
+    if (!StatusAllowed(impl->Owner->AllowedStatusCodes, impl->Status)) {
+      impl->StatusRefused = true;
+      return 0;
     }
     curl_off_t announced = -1;
     curl_easy_getinfo(impl->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -414,6 +427,9 @@ THopEnd THttpClient::Impl::HopResult(CURLcode result, const THopResources& resou
   if (!WriteError.empty()) {
     throw THttpError(WriteError);
   }
+  if (StatusRefused) {
+    return THopEnd::Answered; // Perform raises the status
+  }
   if (result == CURLE_WEIRD_SERVER_REPLY && !ignoreLength && Received == 0 &&
       (request.Method == "GET" || request.Method == "HEAD") &&
       std::strstr(ErrorBuffer, "Content-Length") != nullptr) {
@@ -510,8 +526,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
     hop = impl_->NextHop(hop, request, redirects, wentOverTls);
   }
 
-  if (!AllowedStatusCodes.empty() && std::find(AllowedStatusCodes.begin(), AllowedStatusCodes.end(),
-                                               statusCode_) == AllowedStatusCodes.end()) {
+  if (!StatusAllowed(AllowedStatusCodes, statusCode_)) {
     throw THttpError("HTTP/1.1 " + std::to_string(statusCode_) + " " + statusText_);
   }
 }
