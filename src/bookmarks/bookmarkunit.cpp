@@ -32,11 +32,13 @@ std::unique_ptr<TBookmark> MakeBookmark(const std::string& title, const std::str
   return bookmark;
 }
 
-std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
+std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text, std::size_t* bytesLooked) {
   std::vector<TBookmarkLine> lines;
   std::size_t start = 0;
+  std::size_t looked = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
+    looked += (end == std::string::npos ? text.size() : end + 1) - start;
     std::size_t next = end;
     if (end == std::string::npos) {
       end = text.size();
@@ -48,12 +50,15 @@ std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
     }
     // The tab is looked for inside this line only: a file of lines without one stays linear.
     const char* tab = static_cast<const char*>(std::memchr(text.data() + start, '\t', end - start));
+    looked += (tab == nullptr ? text.data() + end : tab) - (text.data() + start);
     if (tab != nullptr) {
       const std::size_t at = static_cast<std::size_t>(tab - text.data());
       lines.push_back({text.substr(start, at - start), text.substr(at + 1, end - at - 1)});
     }
     start = next;
   }
+  if (bytesLooked != nullptr)
+    *bytesLooked = looked;
   return lines;
 }
 

@@ -47,7 +47,10 @@ struct TBookmarkLine {
 
 // The bookmarks in a file's text. Lines end with LF, CR LF or CR alone; a line without a tab is
 // skipped; nothing is trimmed, and the URL keeps any further tabs.
-std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text);
+// bytesLooked, when given, receives the bytes the reading looked at, which stays in proportion
+// to the text however damaged it is (tests compare it across sizes).
+std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text,
+                                             std::size_t* bytesLooked = nullptr);
 
 // The file's text for a list: per bookmark its title with every tab and line break turned into a
 // blank (so that it reads back as the same one bookmark), one tab, the URL unchanged and a line

@@ -106,7 +106,9 @@ void TIniFile::Parse(const std::string& text) {
   if (all.starts_with(kUtf8ByteOrderMark)) {
     all.remove_prefix(kUtf8ByteOrderMark.size());
   }
+  std::size_t bytesLooked = 0;
   ForEachLine(all, [&](std::string_view raw) {
+    bytesLooked += raw.size() + 1;
     const std::string_view line = StripView(raw);
     if (line.empty()) {
       return;
@@ -122,6 +124,7 @@ void TIniFile::Parse(const std::string& text) {
     }
     const std::size_t block = blocks_.empty() ? 0 : blocks_.size() - 1;
     const size_t eq = line.find('=');
+    bytesLooked += eq == std::string_view::npos ? line.size() : eq;
     // Comments, text without "=" and keys outside every section are not read, but they are the
     // user's: they come back unchanged when the file is rewritten.
     if (line.front() == ';' || !current || eq == std::string_view::npos) {
@@ -145,6 +148,10 @@ void TIniFile::Parse(const std::string& text) {
     section.KeyIndex.Add(section.Entries.back().Key, section.Entries.size() - 1,
                          [&section](std::size_t entry) { return section.KeyOf(entry); });
   });
+  readWork_ = bytesLooked + sectionIndex_.Probes();
+  for (const TSection& section : sections_) {
+    readWork_ += section.KeyIndex.Probes();
+  }
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& name) const {

@@ -55,6 +55,10 @@ public:
   // stripped of surrounding blanks; entries come back as "key=value".
   std::string ToText() const;
 
+  // The work reading the text took: bytes looked at and index slots probed. It grows with the
+  // size of the text however damaged it is; tests compare it across sizes.
+  std::size_t ReadWork() const { return readWork_; }
+
   // True when a WriteString since reading or since the last successful UpdateFile changed what
   // the file would hold.
   bool Changed() const { return !pending_.empty(); }
@@ -110,6 +114,7 @@ private:
   TNameIndex sectionIndex_; // name -> section
   // The entries WriteString changed, as (section, entry) numbers, in the order first changed.
   std::vector<std::pair<std::size_t, std::size_t>> pending_;
+  std::size_t readWork_ = 0;
 };
 
 // Removes blanks and control characters (bytes up to 32, and 127) from both ends of text.

@@ -320,6 +320,34 @@ TEST_F(PrefsTest, ManyKeysAreReadAndWrittenBack) {
   EXPECT_TRUE(ini.ToText() == text); // the second, unread key7 stays in its place
 }
 
+// Damaged files read in time in proportion to their size: the reader's own count of its work for
+// 4n damaged lines stays near four times that for n lines (a reader gone quadratic makes it 16).
+TEST(IniText, DamagedFilesAreReadInLinearWork) {
+  const struct {
+    const char* Name;
+    std::string (*Line)(std::size_t);
+  } kinds[] = {
+      {"a key on every line", [](std::size_t i) { return "Key" + std::to_string(i) + "=v\n"; }},
+      {"one key on every line", [](std::size_t) { return std::string("Zoom=0.8\n"); }},
+      {"one header on every line", [](std::size_t) { return std::string("[General]\n"); }},
+      {"a section on every line", [](std::size_t i) { return "[S" + std::to_string(i) + "]\n"; }},
+      {"no entry on any line", [](std::size_t i) { return "damaged " + std::to_string(i) + "\n"; }},
+  };
+  auto workFor = [](auto line, std::size_t lines) {
+    std::string text = "[General]\n";
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += line(i);
+    }
+    return TIniFile::FromText("Orvani.ini", text).ReadWork();
+  };
+  for (const auto& kind : kinds) {
+    const std::size_t small = workFor(kind.Line, 2000);
+    const std::size_t large = workFor(kind.Line, 8000);
+    EXPECT_GT(small, 2000u) << kind.Name;
+    EXPECT_LT(large, small * 5) << kind.Name << ": " << small << " then " << large;
+  }
+}
+
 TEST_F(PrefsTest, NewSectionsAndKeysKeepTheOrderTheyWereSetIn) {
   {
     TGeneralPrefs prefs(file);
