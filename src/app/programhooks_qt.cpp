@@ -38,7 +38,14 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
   hooks.StopWRPThread = StopWRPThread;
   hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
   // Opens the scripting port, runs the loop, then closes the GUI call queue and the port.
-  hooks.RunGuiLoop = [&application] { application.Run(); };
+  hooks.RunGuiLoop = [&application] {
+    application.Run();
+    // The program is ending. What is left (ending the distributor session, waiting for threads)
+    // can take seconds, in which no window would be redrawn: they go at once.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      window->hide();
+    }
+  };
   hooks.ReleaseFetchThread = FreeNetworkThread;
   hooks.ReleaseSessionThread = ReleaseWRPThread;
   hooks.RemoveAboutLogo = DestroyLogo;

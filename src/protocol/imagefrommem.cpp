@@ -75,14 +75,14 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
     return false;
   }
 
-  rec.ImageFile = FreeTempName("Img", 5, ".tmp");
+  rec.ImageFile = CreateFreeTempFile("Img", 5, ".tmp");
   SetStatus(50, "Download Image");
   THttpClient& client = Client();
   SetWrpHeaders(client, token_);
   const std::string localFile = ResolvePath(rec.ImageFile);
   {
     // The file is made before the transfer, whatever the answer's status.
-    std::ofstream file(localFile, std::ios::binary | std::ios::trunc);
+    std::ofstream file(localFile, std::ios::binary | std::ios::in | std::ios::out); // made above
     if (!file.is_open()) {
       ErrorText = "Error downloading Image";
       return false;

@@ -302,6 +302,30 @@ TEST_F(PrefsWinTest, OpeningAndClosingKeepsEveryStoredByte) {
   EXPECT_EQ(Prefs->GetTranslateLang(), "x\xC3y");
 }
 
+TEST_F(PrefsWinTest, SavingKeepsEveryLineWhereItWas) {
+  // As an editor may leave the file: a second entry of a key (never read), a second "[General]"
+  // header further down, a header followed by a comment.
+  const std::string stored = "[General]\nRecordHistory=1\nRecordHistory=0\nLanguages=de\n\n"
+                             "[Page] ; the picture\nZoom=0.8\nFormat=1\n\n"
+                             "[General]\nHideStatus=1\n";
+  Start(stored);
+  EXPECT_TRUE(Prefs->GetRecordHistory());
+  EXPECT_TRUE(Prefs->GetHideStatus());
+  EXPECT_EQ(Prefs->GetZoom(), "0.8");
+  EXPECT_EQ(Prefs->GetFormat(), 1);
+  PrefsWin->OpenPrefs();
+  PrefsWin->close();
+  EXPECT_EQ(test::ReadWholeFile(file_), stored);
+
+  PrefsWin->OpenPrefs();
+  Type(PrefsWin->TranslateLangField(), "fr");
+  PrefsWin->close();
+  EXPECT_EQ(test::ReadWholeFile(file_),
+            "[General]\nRecordHistory=1\nRecordHistory=0\nLanguages=de\nTranslateLang=fr\n\n"
+            "[Page] ; the picture\nZoom=0.8\nFormat=1\n\n"
+            "[General]\nHideStatus=1\n");
+}
+
 TEST_F(PrefsWinTest, AFileThatCannotBeWrittenIsShown) {
   // The settings drawer is gone by the time the window closes.
   const std::string drawer = scratch_ / "gone";
@@ -310,6 +334,7 @@ TEST_F(PrefsWinTest, AFileThatCannotBeWrittenIsShown) {
   Start();
   std::filesystem::remove(drawer);
   PrefsWin->OpenPrefs();
+  Type(PrefsWin->LanguagesField(), "de"); // a change, which closing writes
   PrefsWin->close();
   EXPECT_FALSE(PrefsWin->isVisible());
   ASSERT_EQ(requesters_.Asked().size(), 1u);
