@@ -151,14 +151,6 @@ struct THttpService::Impl {
     MHD_resume_connection(exchange->Connection);
   }
 
-  // Suspends the connection and answers it at once: the way to answer while its body arrives.
-  void AnswerNow(const TExchangePtr& exchange, THttpResponse&& answer) {
-    MHD_suspend_connection(exchange->Connection);
-    std::lock_guard<std::mutex> lock(Mutex);
-    Suspended.insert(exchange);
-    DeliverLocked(exchange, std::move(answer));
-  }
-
   // Puts a whole request in its queue, or answers it busy.
   void Schedule(const TExchangePtr& exchange) {
     MHD_suspend_connection(exchange->Connection);
@@ -254,6 +246,12 @@ struct THttpService::Impl {
           return MHD_YES;
         },
         &request);
+    const MHD_ConnectionInfo* size =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (size != nullptr && size->header_size > Limits.MaxHeaderBytes) {
+      QueueAnswer(connection, THttpResponse::Text(431, "The request's header is too large\n"));
+      return MHD_YES;
+    }
     if (count > Limits.MaxHeaders) {
       QueueAnswer(connection, THttpResponse::Text(431, "Too many header lines\n"));
       return MHD_YES;
@@ -289,15 +287,16 @@ struct THttpService::Impl {
       return Begin(exchange, connection, method);
     }
     if (*uploadSize > 0) {
+      // An answer cannot be queued while a body arrives: a body over its limit, or one that
+      // takes too long, ends the connection. A body with a length over the limit was answered
+      // before it began.
       const size_t size = *uploadSize;
       *uploadSize = 0;
-      if (exchange->Request.Body.size() + size > exchange->MaxBody) {
-        AnswerNow(exchange, Routes.Refuse(THttpRefusal::BodyTooLarge, exchange->Request));
-      } else if (TClock::now() - exchange->Begun > std::chrono::seconds(Limits.RequestSeconds)) {
-        AnswerNow(exchange, Routes.Refuse(THttpRefusal::TooSlow, exchange->Request));
-      } else {
-        exchange->Request.Body.append(upload, size);
+      if (exchange->Request.Body.size() + size > exchange->MaxBody ||
+          TClock::now() - exchange->Begun > std::chrono::seconds(Limits.RequestSeconds)) {
+        return MHD_NO;
       }
+      exchange->Request.Body.append(upload, size);
       return MHD_YES;
     }
     Schedule(exchange);

@@ -63,8 +63,10 @@ struct THttpAdmission {
   std::string QueueKey;
 };
 
-// The cases the service answers itself, without Handle.
-enum class THttpRefusal { BodyTooLarge, TooSlow, Busy, Stopping };
+// The cases the service answers itself, without Handle. A body over its limit is answered when
+// it announces its length; a chunked one ends the connection when it passes the limit, as does
+// a body that takes longer than RequestSeconds.
+enum class THttpRefusal { BodyTooLarge, Busy, Stopping };
 
 class THttpRoutes {
 public:

@@ -234,7 +234,6 @@ struct TRenderServer::Impl : THttpRoutes {
         {THttpRefusal::BodyTooLarge,
          {413, "The request is larger than the server takes (" + std::to_string(kMaxFormBytes) +
                    " bytes)"}},
-        {THttpRefusal::TooSlow, {408, "The request arrived too slowly"}},
         {THttpRefusal::Busy,
          {503, "The server is busy with this client's earlier requests; please try again"}},
         {THttpRefusal::Stopping, {503, "The server is stopping; please try again later"}},

@@ -377,6 +377,8 @@ TEST_F(RenderServerTest, BadInputIsAnsweredWithClearErrorsAndTheServerKeepsServi
       {{{"url", "chrome://settings"}}, "not chrome:"},
       {{{"url", "view-source:" + Url("index.html")}}, "not view-source:"},
       {{{"url", "data:text/html,<b>x</b>"}}, "not data:"},
+      // Past the typed-text limit, yet within what the server reads of a form.
+      {{{"url", Url("index.html")}, {"k", std::string(20001, '%')}}, "text is too long"},
   };
   for (const auto& [fields, error] : forms) {
     TReply reply = client.Post(fields);

@@ -132,5 +132,18 @@ TEST_F(RenderServiceTest, OneClientsBulkOfSlowRequestsNeitherDelaysAnotherNorQue
   EXPECT_GE(busy, 30);
 }
 
+// Last: it stops the server the tests share.
+TEST_F(RenderServiceTest, StopAnswersARunningRequestAtOnceAndEndsWithinSeconds) {
+  const size_t before = site_->Server().RequestCount();
+  auto running = std::async(std::launch::async, [] { return Page("alpha", "never"); });
+  ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, 10s));
+  const auto begun = TClock::now();
+  server_->Stop();
+  EXPECT_LT(TClock::now() - begun, 5s);
+  const TReply reply = running.get();
+  EXPECT_NE(reply.Body.find("stopping"), std::string::npos) << reply.Status << " " << reply.Body;
+  EXPECT_LT(reply.Took, 5s);
+}
+
 } // namespace
 } // namespace orvani::render
