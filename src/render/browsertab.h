@@ -74,6 +74,7 @@ public:
 
   std::optional<TLinkAt> LinkAt(int x, int y);
   std::string SelectedText();
+  // What this tab's pages last wrote to their clipboard (each tab has its own).
   std::string ClipboardText();
 
   TPageState State();
@@ -120,6 +121,7 @@ private:
   bool crashed_ = false;
   uint64_t actionStarted_ = 0; // the two counts when the last action began
   uint64_t actionStopped_ = 0;
+  std::string clipboard_;
   std::map<std::string, std::string> mimeByUrl_;
   std::deque<std::string> mimeOrder_;
 };

@@ -345,15 +345,24 @@ void THttpService::Impl::Start(int listenFd) {
   auto keepEscapes = [](void*, MHD_Connection*, char* text) { return std::strlen(text); };
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
                          (listenFd < 0 ? MHD_USE_NO_LISTEN_SOCKET : 0);
-  Daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, access, this, MHD_OPTION_LISTEN_SOCKET, listenFd,
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(Limits.MaxConnections),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(Limits.MaxConnectionsPerAddress),
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(Limits.IdleSeconds),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, Limits.MaxHeaderBytes + size_t{16384},
-      MHD_OPTION_URI_LOG_CALLBACK, &Impl::BeginRequest, this, MHD_OPTION_NOTIFY_COMPLETED,
-      &Impl::EndRequest, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::Connected, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, +keepEscapes, this, MHD_OPTION_END);
+  auto pointer = [](auto f) { return reinterpret_cast<intptr_t>(f); };
+  std::vector<MHD_OptionItem> options = {
+      {MHD_OPTION_CONNECTION_LIMIT, Limits.MaxConnections, nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, Limits.MaxConnectionsPerAddress, nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, Limits.IdleSeconds, nullptr},
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(Limits.MaxHeaderBytes + 16384),
+       nullptr},
+      {MHD_OPTION_URI_LOG_CALLBACK, pointer(&Impl::BeginRequest), this},
+      {MHD_OPTION_NOTIFY_COMPLETED, pointer(&Impl::EndRequest), this},
+      {MHD_OPTION_NOTIFY_CONNECTION, pointer(&Impl::Connected), this},
+      {MHD_OPTION_UNESCAPE_CALLBACK, pointer(+keepEscapes), this},
+  };
+  if (listenFd >= 0) {
+    options.push_back({MHD_OPTION_LISTEN_SOCKET, listenFd, nullptr});
+  }
+  options.push_back({MHD_OPTION_END, 0, nullptr});
+  Daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, access, this, MHD_OPTION_ARRAY,
+                            options.data(), MHD_OPTION_END);
   if (Daemon == nullptr) {
     if (listenFd >= 0) {
       ::close(listenFd);

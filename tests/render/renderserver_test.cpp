@@ -290,6 +290,19 @@ TEST_F(RenderServerTest, NewWindowsDialogsAndThePagesClipboardStayInTheOneTab) {
   EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
+TEST_F(RenderServerTest, OneClientsClipboardIsNotSeenByAnother) {
+  TClient other = Client("iota");
+  ASSERT_TRUE(IsPage(other.Page(Url("index.html"))));
+  TClient writer = Client("alpha");
+  ASSERT_TRUE(IsPage(writer.Page(Url("popup.html"))));
+  ASSERT_TRUE(IsPage(writer.Click(100, 100, 100, 100))); // the page writes its clipboard
+  EXPECT_EQ(writer.Get("/clip/").Body, "\"copied by the page\"");
+  EXPECT_EQ(other.Get("/clip/").Body.find("copied by the page"), std::string::npos);
+  // Nor does a page of the other client read it through the page's own clipboard interface.
+  ASSERT_TRUE(IsPage(other.Page(Url("popup.html"))));
+  EXPECT_EQ(other.Get("/clip/").Body.find("copied by the page"), std::string::npos);
+}
+
 TEST_F(RenderServerTest, TypedTextAndReturnSubmitTheForm) {
   TClient client = Client("epsilon");
   ASSERT_TRUE(IsPage(client.Page(Url("form.html"))));
