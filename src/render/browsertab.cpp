@@ -448,6 +448,10 @@ std::string TBrowserTab::ClipboardText() {
   return clipboard_;
 }
 
+void TBrowserTab::BlockUrls(const std::vector<std::string>& patterns) {
+  Call("Network.setBlockedURLs", {{"urls", patterns}});
+}
+
 TPageState TBrowserTab::State() {
   TJson history = Call("Page.getNavigationHistory");
   const size_t index = history.value("currentIndex", 0);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/devtoolsconnection.h"
 #include "render/downloadlist.h"
@@ -56,6 +57,8 @@ public:
 
   void SetViewport(const TViewport& viewport);
   void SetLanguages(const std::string& lang);
+  // Requests of the tab's pages to these URL patterns ("*" a wildcard) fail.
+  void BlockUrls(const std::vector<std::string>& patterns);
 
   // Loads url (http or https; the caller checks). Raises TDevToolsError with a clear text when
   // the server does not answer in time; a page that answers but never finishes loading is left

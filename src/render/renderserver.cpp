@@ -280,8 +280,20 @@ struct TRenderServer::Impl : THttpRoutes {
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
       client.MapName = OpaqueName();
+      client.Tab->BlockUrls(OwnUrls());
     }
     return *client.Tab;
+  }
+
+  // This server's request paths on its port, under any host name: pages never reach them (the
+  // start page, public content, stays reachable).
+  std::vector<std::string> OwnUrls() const {
+    std::vector<std::string> patterns;
+    const std::string base = "*://*:" + std::to_string(Port);
+    for (const char* path : {"/", "/?*", "/map/*", "/pos/*", "/clip/*", "/img/*", "/dl/*"}) {
+      patterns.push_back(base + path);
+    }
+    return patterns;
   }
 
   // The answer for a failed request on the client's tab; restarts the browser when it ended.

@@ -132,6 +132,57 @@ TEST_F(RenderServiceTest, OneClientsBulkOfSlowRequestsNeitherDelaysAnotherNorQue
   EXPECT_GE(busy, 30);
 }
 
+TEST_F(RenderServiceTest, RequestsOfWebPagesAreRefusedAndAPersonsOwnFormPasses) {
+  const std::string own = "127.0.0.1:" + std::to_string(server_->Port());
+  const std::string form = "url=" + EncodeFormText(site_->Url("next.html")) + "&w=64&h=64";
+  auto post = [&](const std::string& headers) {
+    return "POST / HTTP/1.1\r\nHost: " + own + "\r\nBearer: beta\r\nConnection: close\r\n" +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(form.size()) + "\r\n" + headers + "\r\n" + form;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {post("Origin: http://127.0.0.1:1\r\nSec-Fetch-Site: same-site\r\n"), "HTTP/1.1 403"},
+      {post("Origin: http://evil.example\r\n"), "HTTP/1.1 403"},
+      {post("Sec-Fetch-Site: cross-site\r\n"), "HTTP/1.1 403"},
+      {post("Origin: null\r\n"), "HTTP/1.1 403"},
+      // The answer's own form, used from a browser: its own origin.
+      {post("Origin: http://" + own + "\r\nSec-Fetch-Site: same-origin\r\n"), "<HTML>"},
+      {post(""), "<HTML>"}, // a client sends neither
+  };
+  for (const auto& [raw, expected] : cases) {
+    const std::string answer = test::THostileRenderClient("127.0.0.1", server_->Port()).Raw(raw);
+    EXPECT_NE(answer.find(expected), std::string::npos) << raw << "\n-> " << answer.substr(0, 100);
+  }
+}
+
+TEST_F(RenderServiceTest, APagesOwnPostToTheServerChangesNothing) {
+  // A server without tokens, where the page's request would otherwise pass as the local client's.
+  TRenderOptions options;
+  options.Port = 0;
+  options.LoadTimeoutMs = 3000;
+  TRenderServer open(options);
+  open.Start();
+  const std::string page = "selfpost.html?port=" + std::to_string(open.Port());
+  THttpClient http;
+  auto ask = [&](const std::string& extra) {
+    std::ostringstream body;
+    http.Post(open.BaseUrl() + "/", kFormContentType,
+              BuildFormBody({{"url", site_->Url(page)}, {"w", "320"}, {"h", "200"}}) + extra, body);
+    return body.str();
+  };
+  std::string answer = ask("");
+  const auto deadline = TClock::now() + 10s;
+  while (answer.find("<TITLE>WRP Test Site Self Post</TITLE>") != std::string::npos &&
+         TClock::now() < deadline) {
+    answer = ask("&Fn=St"); // the same page again, until its request has settled
+  }
+  // The page's fetch failed in the browser, and the client's tab still shows the page.
+  EXPECT_NE(answer.find("<TITLE>WRP Blocked</TITLE>"), std::string::npos) << answer;
+  for (const auto& request : site_->Server().Requests()) {
+    EXPECT_NE(request.Path, "/form.html") << "the tab was navigated by its page";
+  }
+}
+
 // Last: it stops the server the tests share.
 TEST_F(RenderServiceTest, StopAnswersARunningRequestAtOnceAndEndsWithinSeconds) {
   const size_t before = site_->Server().RequestCount();
