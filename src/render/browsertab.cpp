@@ -6,6 +6,7 @@
 
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
+#include "render/pageclipboard.h"
 
 namespace orvani::render {
 
@@ -69,6 +70,9 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   Call("Page.enable");
   Call("Inspector.enable"); // tells when the page's renderer crashes
   Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kOneWindowScript}});
+  Call("Runtime.enable"); // reports the clipboard binding's calls
+  Call("Runtime.addBinding", {{"name", kClipboardBinding}});
+  Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kTabClipboardScript}});
   // The page behaves as a focused window: focus, caret and clipboard work as for a user.
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   Call("Network.enable", {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
@@ -76,13 +80,6 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
                                                 {"browserContextId", contextId_},
                                                 {"downloadPath", browser_->DownloadDrawer()},
                                                 {"eventsEnabled", true}});
-  try {
-    devTools.Call("Browser.grantPermissions",
-                  {{"permissions", {"clipboardReadWrite", "clipboardSanitizedWrite"}},
-                   {"browserContextId", contextId_}});
-  } catch (const TDevToolsError&) {
-    // Without it "Get Server Clipboard" answers with the last copied text only.
-  }
   downloadMark_ = downloads_->LastSequence();
 }
 
@@ -134,6 +131,8 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     crashed_ = true;
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
+  } else if (method == "Runtime.bindingCalled" && params.value("name", "") == kClipboardBinding) {
+    clipboard_ = params.value("payload", "").substr(0, 1 << 20);
   } else if (method == "Network.responseReceived" && params.contains("response")) {
     // The newest answer for an address wins: an address that failed once (an error page) and
     // then answered with the file must be offered with the file's type.
@@ -445,15 +444,12 @@ std::string TBrowserTab::SelectedText() {
 }
 
 std::string TBrowserTab::ClipboardText() {
-  try {
-    TJson text = Evaluate("navigator.clipboard.readText()", true);
-    return text.is_string() ? text.get<std::string>() : std::string();
-  } catch (const TDevToolsError& e) {
-    if (e.BrowserGone) {
-      throw;
-    }
-    return {};
-  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clipboard_;
+}
+
+void TBrowserTab::BlockUrls(const std::vector<std::string>& patterns) {
+  Call("Network.setBlockedURLs", {{"urls", patterns}});
 }
 
 TPageState TBrowserTab::State() {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/devtoolsconnection.h"
 #include "render/downloadlist.h"
@@ -56,6 +57,8 @@ public:
 
   void SetViewport(const TViewport& viewport);
   void SetLanguages(const std::string& lang);
+  // Requests of the tab's pages to these URL patterns ("*" a wildcard) fail.
+  void BlockUrls(const std::vector<std::string>& patterns);
 
   // Loads url (http or https; the caller checks). Raises TDevToolsError with a clear text when
   // the server does not answer in time; a page that answers but never finishes loading is left
@@ -74,6 +77,7 @@ public:
 
   std::optional<TLinkAt> LinkAt(int x, int y);
   std::string SelectedText();
+  // What this tab's pages last wrote to their clipboard (each tab has its own).
   std::string ClipboardText();
 
   TPageState State();
@@ -120,6 +124,7 @@ private:
   bool crashed_ = false;
   uint64_t actionStarted_ = 0; // the two counts when the last action began
   uint64_t actionStopped_ = 0;
+  std::string clipboard_;
   std::map<std::string, std::string> mimeByUrl_;
   std::deque<std::string> mimeOrder_;
 };

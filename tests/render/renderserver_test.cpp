@@ -290,6 +290,19 @@ TEST_F(RenderServerTest, NewWindowsDialogsAndThePagesClipboardStayInTheOneTab) {
   EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
+TEST_F(RenderServerTest, OneClientsClipboardIsNotSeenByAnother) {
+  TClient other = Client("iota");
+  ASSERT_TRUE(IsPage(other.Page(Url("index.html"))));
+  TClient writer = Client("alpha");
+  ASSERT_TRUE(IsPage(writer.Page(Url("popup.html"))));
+  ASSERT_TRUE(IsPage(writer.Click(100, 100, 100, 100))); // the page writes its clipboard
+  EXPECT_EQ(writer.Get("/clip/").Body, "\"copied by the page\"");
+  EXPECT_EQ(other.Get("/clip/").Body.find("copied by the page"), std::string::npos);
+  // Nor does a page of the other client read it through the page's own clipboard interface.
+  ASSERT_TRUE(IsPage(other.Page(Url("popup.html"))));
+  EXPECT_EQ(other.Get("/clip/").Body.find("copied by the page"), std::string::npos);
+}
+
 TEST_F(RenderServerTest, TypedTextAndReturnSubmitTheForm) {
   TClient client = Client("epsilon");
   ASSERT_TRUE(IsPage(client.Page(Url("form.html"))));
@@ -377,6 +390,8 @@ TEST_F(RenderServerTest, BadInputIsAnsweredWithClearErrorsAndTheServerKeepsServi
       {{{"url", "chrome://settings"}}, "not chrome:"},
       {{{"url", "view-source:" + Url("index.html")}}, "not view-source:"},
       {{{"url", "data:text/html,<b>x</b>"}}, "not data:"},
+      // Past the typed-text limit, yet within what the server reads of a form.
+      {{{"url", Url("index.html")}, {"k", std::string(20001, '%')}}, "text is too long"},
   };
   for (const auto& [fields, error] : forms) {
     TReply reply = client.Post(fields);
