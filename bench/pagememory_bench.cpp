@@ -77,7 +77,7 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
     }
     const double before = StatusKiB("VmRSS");
     const size_t delivered = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > delivered; });
     if (!harness.Results().back().Success || rec->Width != kWidth || rec->Height != kHeight) {
       state.SkipWithError("page road failed");
@@ -167,7 +167,7 @@ void BM_SteadyMemoryAfterTenPages(benchmark::State& state) {
       auto rec = std::make_unique<TPageData>();
       rec->FormSettings = TallPageFields(format);
       const size_t delivered = harness.Results().size();
-      StartNetworkThread(rec.get());
+      harness.Start(*rec);
       harness.PumpUntil([&] { return harness.Results().size() > delivered; });
       if (!harness.Results().back().Success || rec->Width != kWidth) {
         state.SkipWithError("page road failed");

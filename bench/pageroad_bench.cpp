@@ -115,7 +115,7 @@ void BM_PageRoad(benchmark::State& state) {
     auto rec = std::make_unique<TPageData>();
     rec->FormSettings = BenchFields(format);
     const size_t before = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > before; });
     const auto& result = harness.Results().back();
     if (!result.Success || rec->Width != width || rec->Height != height) {

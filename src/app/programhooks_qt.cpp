@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "app/programwindows_qt.h"
+#include "browser/mainwinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/amisslsockets.h"
 #include "platform/net/services.h"
 #include "platform/qt/application_qt.h"
 #include "protocol/getposthreadunit.h"
-#include "protocol/networkthread.h"
 #include "session/wrpstartthread.h"
 
 namespace orvani {
@@ -39,7 +39,11 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
   hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
   // Opens the scripting port, runs the loop, then closes the GUI call queue and the port.
   hooks.RunGuiLoop = [&application] { application.Run(); };
-  hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.ReleaseFetchThread = [] {
+    if (MainWindow != nullptr) {
+      MainWindow->Loads.ReleaseFetch();
+    }
+  };
   hooks.ReleaseSessionThread = ReleaseWRPThread;
   hooks.RemoveAboutLogo = DestroyLogo;
   hooks.StopLookupThread = KillThread;

@@ -152,7 +152,7 @@ void TMainWindow::ResizeTimerEvent() {
     return; // the timer goes on: the answer of the running request is looked at after it
   }
   ResizeTimer.SetEnabled(false);
-  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == askedSize_) {
+  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == Loads.AskedSize()) {
     return;
   }
   ReGetClick();
@@ -194,14 +194,7 @@ void TMainWindow::SetZoom(const std::string& zoom) {
 }
 
 void TMainWindow::DestroyDTObj() {
-  if (CurrentPage->PictureObject) {
-    CurrentPage->DrawHandle.reset();
-    CurrentPage->PictureObject.reset();
-    // A file that is already gone changes nothing.
-    std::remove(ResolvePath(CurrentPage->ImageFile).c_str());
-  }
-  CurrentPage->DrawHandle.reset();
-  CurrentPage->PictureObject.reset();
+  Loads.ReleaseShownPicture();
 }
 
 void TMainWindow::DrawLogo(QPainter& painter, const QRect& rect) {

@@ -10,7 +10,7 @@ std::string PictureFormatName(int32_t format) {
   return wire::kFormatBySetting[static_cast<size_t>(format)];
 }
 
-TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
+TFitToWindowSize FitToWindowSize(const TPageLoadView& window, const TGeneralPrefs& prefs) {
   TFitToWindowSize size;
   if (prefs.GetWidthMode() == 0) {
     size.FitsWidth = true;
@@ -29,8 +29,9 @@ TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs&
   return size;
 }
 
-void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     const TGeneralPrefs& prefs) {
+TFitToWindowSize GetFormSettings(TFormFields& list, const std::string& url,
+                                 const TPageLoadView& window, const TGeneralPrefs& prefs) {
+  const TFitToWindowSize fit = FitToWindowSize(window, prefs);
   // The page URL is kept as the server reported it, which is UTF-8 already.
   list.push_back({wire::kUrlField, url.empty() ? window.CurrentPageUrl() : url});
 
@@ -47,7 +48,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
 
   switch (prefs.GetHeightMode()) {
   case 0:
-    list.push_back({wire::kHeightField, std::to_string(FitToWindowSize(window, prefs).Height)});
+    list.push_back({wire::kHeightField, std::to_string(fit.Height)});
     break;
   case 1:
     list.push_back({wire::kHeightField, std::to_string(prefs.GetHeightValue())});
@@ -64,6 +65,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
   list.push_back({wire::kFormatField, PictureFormatName(prefs.GetFormat())});
   list.push_back({wire::kColorsField, std::to_string(prefs.GetNumColors())});
   list.push_back({wire::kLanguagesField, prefs.GetLanguages()});
+  return fit;
 }
 
 } // namespace orvani

@@ -27,6 +27,9 @@ public:
   // Copies, in this order, PictureObject, the contents of FormSettings, MapPath, Url, ImageFile,
   // DrawHandle, Width, Height and Title. Screen, the four positions and IsPosRequest stay.
   void Assign(const TPageData& other);
+  // A new record asking the same: FormSettings, Screen, the four positions, IsPosRequest and
+  // MapPath.
+  std::unique_ptr<TPageData> RequestCopy() const;
 
   TFormFields FormSettings; // fields of a form request (GetFormSettings plus an action field)
   TScreenRef Screen = nullptr;
