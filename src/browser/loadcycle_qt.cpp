@@ -32,8 +32,11 @@ namespace orvani {
 
 namespace {
 
-constexpr uint32_t kStopWaitMs = 5000;    // how long Stop waits for the fetch to end
-constexpr uint32_t kStopDeliveryMs = 100; // longest wait for one result meanwhile
+// How long Stop waits for the fetch to end before it sends the server's browser to the
+// placeholder page (a page that never ends loading holds the server's tab, not only the fetch).
+constexpr uint32_t kStopRescueAfterMs = 5000;
+// Longest wait for one worker result meanwhile, so that the elapsed time is looked at often.
+constexpr uint32_t kStopDeliveryMs = 100;
 
 } // namespace
 
@@ -130,7 +133,7 @@ void TMainWindow::StopClick() {
       ended = true;
       break;
     }
-  } while (TickCount() - start <= kStopWaitMs);
+  } while (TickCount() - start <= kStopRescueAfterMs);
   if (ended) {
     return;
   }

@@ -15,8 +15,11 @@ namespace orvani {
 
 namespace {
 
-constexpr uint32_t kStopPollMs = 25;
-constexpr int64_t kStopWaitMs = 10000;
+// A new request stops the fetch it replaces and looks every kSupersedePollMs whether it has
+// ended; past kSupersededWaitMs the old fetch is left to release itself, so that a server that
+// does not let go cannot hold the window longer than that.
+constexpr uint32_t kSupersedePollMs = 25;
+constexpr int64_t kSupersededWaitMs = 10000;
 
 } // namespace
 
@@ -159,9 +162,9 @@ void TFetchSlot::StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t num
       // its result is not wanted any more, so it is left to release itself.
       uint32_t firstLook = GetTickCount();
       while (!previous->Finished() && !previous->Delivering()) {
-        SleepMs(kStopPollMs);
+        SleepMs(kSupersedePollMs);
         // A wrapped counter gives a negative difference: then the wait goes on.
-        if (TickDiff(firstLook, GetTickCount()) > kStopWaitMs) {
+        if (TickDiff(firstLook, GetTickCount()) > kSupersededWaitMs) {
           break;
         }
       }

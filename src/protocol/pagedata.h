@@ -37,7 +37,9 @@ public:
   int32_t Y1 = 0;
   int32_t X2 = 0;
   int32_t Y2 = 0;
-  bool IsPosRequest = false; // true: a click request; false: a form request
+  // IsPosRequest: a click request (sent with the press and release positions above) rather than a
+  // form request.
+  bool IsPosRequest = false;
   // The loaded page picture. Shared so that the record and CurrentPage can hold the same one
   // between Assign and the release of the request record.
   std::shared_ptr<TPictureObject> PictureObject;
