@@ -57,7 +57,7 @@ TEST(FormBody, JoinsPairsInListOrder) {
 }
 
 // A window of known sizes and a settings store of known values.
-struct FakeWindow : TFormWindow {
+struct FakeWindow : TPageLoadView {
   int32_t viewWidth = 800;
   int32_t viewHeight = 600;
   bool downloadBar = false;
@@ -76,6 +76,10 @@ struct FakeWindow : TFormWindow {
   std::string GetZoom() const override { return zoom; }
   double DevicePixelRatio() const override { return ratio; }
   std::string CurrentPageUrl() const override { return currentUrl; }
+  TScreenRef Screen() const override { return nullptr; }
+  void EnterLoadingState() override {}
+  void AutoHideStatus(bool) override {}
+  void SetStatusText(const std::string&) override {}
 };
 
 // A settings store over a file of its own: every key starts at its default.
