@@ -25,7 +25,8 @@ constexpr int64_t kSupersededWaitMs = 10000;
 
 TNetworkThread::TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number,
                                TPageReceiver receiver, TPictureArriving arriving)
-    : receiver_(std::move(receiver)), arriving_(std::move(arriving)), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken) {
+    : receiver_(std::move(receiver)), arriving_(std::move(arriving)), baseUrl_(OrvaniBaseURL),
+      token_(OrvaniServerToken) {
   result_.Request = number;
   result_.Page = std::move(rec);
 }
@@ -179,8 +180,7 @@ void TFetchSlot::StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t num
   }
   ThreadStartTime = GetTickCount();
   SetStatus(0, "Loading Page");
-  current_ =
-      new TNetworkThread(std::move(rec), number, std::move(receiver), std::move(arriving));
+  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver), std::move(arriving));
   current_->Start();
 }
 

@@ -276,11 +276,9 @@ TEST_F(PageRoad, FailuresOfThePicture) {
        [&](auto& c) { c.PictureBody = test::WithHugePngSize(png, 100000, 100000); },
        "Datatype loading Error: " + PictureErrorText(kPicErrTooLarge) + " (2003)", false, true},
       {"not a picture", [](auto& c) { c.PictureBody = "<html>not a picture</html>"; },
-       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false,
-       true},
+       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false, true},
       {"empty picture", [](auto& c) { c.PictureBody = ""; },
-       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false,
-       true},
+       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false, true},
       // The loader goes by the picture's own first bytes, so a PNG announced as GIF loads.
       {"a PNG under a GIF name", [&](auto& c) { c.PictureBody = png; }, "", true, true},
   };

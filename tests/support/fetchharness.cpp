@@ -24,7 +24,9 @@ void TFetchHarness::Start(TPageData& rec) {
   started_[number] = &rec;
   slot_.StartNetworkThread(
       rec.RequestCopy(), number, [this](TPageResult& result) { Receive(result); },
-      [this] { PictureArrivals.push_back({IsGuiThread(), results_.size()}); });
+      [this] {
+        PictureArrivals.push_back({IsGuiThread(), results_.size()});
+      });
 }
 
 void TFetchHarness::Receive(TPageResult& delivered) {
