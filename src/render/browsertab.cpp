@@ -6,6 +6,8 @@
 
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
+#include "render/keyinput.h"
+#include "render/tabhistory.h"
 
 namespace orvani::render {
 
@@ -26,28 +28,6 @@ constexpr const char* kOneWindowScript = R"(
   window.open = function(url) { if (url) location.href = url; return window; };
 )";
 
-struct TKeyCode {
-  const char* Key;
-  int Code;
-  const char* Text; // what the key types, "" for none
-};
-
-constexpr TKeyCode kKeys[] = {{"Enter", 13, "\r"},   {"Backspace", 8, ""},  {"ArrowUp", 38, ""},
-                              {"ArrowDown", 40, ""}, {"ArrowLeft", 37, ""}, {"ArrowRight", 39, ""}};
-
-// The UTF-8 sequences of text, one per character (a broken byte stands for itself).
-std::vector<std::string> Characters(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    n = std::min(n, utf8.size() - i);
-    out.push_back(utf8.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 } // namespace
 
 TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
@@ -63,6 +43,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
           .value("targetId", "");
   sessionId_ = devTools.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}})
                    .value("sessionId", "");
+  load_ = TLoadWatcher(targetId_);
   devTools.Listen(sessionId_, [this](const std::string& method, const TJson& params) {
     Event(method, params);
   });
@@ -119,10 +100,8 @@ TJson TBrowserTab::Evaluate(const std::string& expression, bool awaitPromise) {
 
 void TBrowserTab::Event(const std::string& method, const TJson& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (method == "Page.frameStartedLoading" && params.value("frameId", "") == targetId_) {
-    ++startedLoading_;
-  } else if (method == "Page.frameStoppedLoading" && params.value("frameId", "") == targetId_) {
-    ++stoppedLoading_;
+  if (load_.Event(method, params)) {
+    // one of the main frame's loading events
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody is there to answer a dialog, and it would hold the page: alerts and confirmations
     // are accepted, prompts get their default text. Sent without waiting (this is the reader).
@@ -132,8 +111,6 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     return;
   } else if (method == "Inspector.targetCrashed") {
     crashed_ = true;
-  } else if (method == "Page.loadEventFired") {
-    ++loadEvents_;
   } else if (method == "Network.responseReceived" && params.contains("response")) {
     // The newest answer for an address wins: an address that failed once (an error page) and
     // then answered with the file must be offered with the file's type.
@@ -163,19 +140,24 @@ std::string TBrowserTab::MimeOf(const std::string& url) const {
 }
 
 void TBrowserTab::SetViewport(const TViewport& viewport) {
-  const int cssWidth = std::max(1, static_cast<int>(std::lround(viewport.Width / viewport.Zoom)));
-  int cssHeight = viewport.Height > 0
-                      ? std::max(1, static_cast<int>(std::lround(viewport.Height / viewport.Zoom)))
-                      : (appliedHeight_ > 0 ? appliedHeight_ : 768);
+  const int cssHeight =
+      viewport.Height > 0
+          ? std::max(1, static_cast<int>(std::lround(viewport.Height / viewport.Zoom)))
+          : (appliedHeight_ > 0 ? appliedHeight_ : 768);
   if (viewportSet_ && viewport == viewport_ && cssHeight == appliedHeight_) {
     return;
   }
+  viewport_ = viewport;
+  ApplyMetrics(cssHeight);
+  viewportSet_ = true;
+}
+
+void TBrowserTab::ApplyMetrics(int cssHeight) {
+  const int cssWidth = std::max(1, static_cast<int>(std::lround(viewport_.Width / viewport_.Zoom)));
   Call("Emulation.setDeviceMetricsOverride", {{"width", cssWidth},
                                               {"height", cssHeight},
-                                              {"deviceScaleFactor", viewport.Zoom},
+                                              {"deviceScaleFactor", viewport_.Zoom},
                                               {"mobile", false}});
-  viewport_ = viewport;
-  viewportSet_ = true;
   appliedHeight_ = cssHeight;
 }
 
@@ -201,8 +183,7 @@ std::optional<TDownload> TBrowserTab::TakeNewDownload() {
 
 void TBrowserTab::BeginAction() {
   std::lock_guard<std::mutex> lock(mutex_);
-  actionStarted_ = startedLoading_;
-  actionStopped_ = stoppedLoading_;
+  load_.BeginAction();
 }
 
 std::optional<TDownload> TBrowserTab::NewDownload() const {
@@ -227,7 +208,7 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
       stopped = changed_.wait_until(
           lock,
           std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
-          [&] { return stoppedLoading_ > actionStopped_ && stoppedLoading_ >= startedLoading_; });
+          [&] { return load_.LoadedSinceAction(); });
     }
   }
   if (!browser_->Alive()) {
@@ -288,7 +269,7 @@ void TBrowserTab::SettleAfterInput() {
   while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload()) {
     std::unique_lock<std::mutex> lock(mutex_);
     started = changed_.wait_for(lock, std::chrono::milliseconds(25),
-                                [&] { return startedLoading_ > actionStarted_; });
+                                [&] { return load_.StartedSinceAction(); });
   }
   if (started) {
     WaitForLoad(std::chrono::steady_clock::now() + loadTimeout_);
@@ -297,21 +278,17 @@ void TBrowserTab::SettleAfterInput() {
 }
 
 void TBrowserTab::Back() {
-  TJson history = Call("Page.getNavigationHistory");
-  const int index = history.value("currentIndex", 0);
-  if (index > 0 && history["entries"].size() > static_cast<size_t>(index)) {
-    BeginAction();
-    Call("Page.navigateToHistoryEntry", {{"entryId", history["entries"][index - 1]["id"]}});
-    SettleAfterInput();
-  }
+  StepHistory(-1);
 }
 
 void TBrowserTab::Forward() {
-  TJson history = Call("Page.getNavigationHistory");
-  const int index = history.value("currentIndex", 0);
-  if (history["entries"].size() > static_cast<size_t>(index + 1)) {
+  StepHistory(1);
+}
+
+void TBrowserTab::StepHistory(int delta) {
+  if (auto entry = HistoryStep(Call("Page.getNavigationHistory"), delta)) {
     BeginAction();
-    Call("Page.navigateToHistoryEntry", {{"entryId", history["entries"][index + 1]["id"]}});
+    Call("Page.navigateToHistoryEntry", {{"entryId", *entry}});
     SettleAfterInput();
   }
 }
@@ -365,47 +342,21 @@ void TBrowserTab::ScrollBy(int pixels) {
 }
 
 void TBrowserTab::PressKey(const std::string& key) {
-  const TKeyCode* code = nullptr;
-  for (const TKeyCode& k : kKeys) {
-    if (key == k.Key) {
-      code = &k;
-    }
-  }
-  if (code == nullptr) {
+  const std::vector<TJson> events = KeyEvents(key);
+  if (events.empty()) {
     return;
   }
   BeginAction();
-  TJson down = {{"type", *code->Text ? "keyDown" : "rawKeyDown"},
-                {"key", code->Key},
-                {"code", code->Key},
-                {"windowsVirtualKeyCode", code->Code},
-                {"nativeVirtualKeyCode", code->Code}};
-  if (*code->Text) {
-    down["text"] = code->Text;
-    down["unmodifiedText"] = code->Text;
+  for (const TJson& event : events) {
+    Call("Input.dispatchKeyEvent", event);
   }
-  Call("Input.dispatchKeyEvent", down);
-  Call("Input.dispatchKeyEvent", {{"type", "keyUp"},
-                                  {"key", code->Key},
-                                  {"code", code->Key},
-                                  {"windowsVirtualKeyCode", code->Code},
-                                  {"nativeVirtualKeyCode", code->Code}});
   SettleAfterInput();
 }
 
 void TBrowserTab::TypeText(const std::string& utf8) {
   BeginAction();
-  for (const std::string& ch : Characters(utf8)) {
-    if (ch == "\n" || ch == "\r") {
-      Call("Input.dispatchKeyEvent",
-           {{"type", "keyDown"}, {"key", "Enter"}, {"text", "\r"}, {"windowsVirtualKeyCode", 13}});
-      Call("Input.dispatchKeyEvent",
-           {{"type", "keyUp"}, {"key", "Enter"}, {"windowsVirtualKeyCode", 13}});
-      continue;
-    }
-    Call("Input.dispatchKeyEvent",
-         {{"type", "keyDown"}, {"key", ch}, {"text", ch}, {"unmodifiedText", ch}});
-    Call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", ch}});
+  for (const TJson& event : TypingEvents(utf8)) {
+    Call("Input.dispatchKeyEvent", event);
   }
   SettleAfterInput();
 }
@@ -486,13 +437,7 @@ std::string TBrowserTab::Capture(int maxHeight) {
     const int cssHeight =
         std::clamp(static_cast<int>(std::ceil(size.value("height", 768.0))), 1, cap);
     if (cssHeight != appliedHeight_) {
-      const int cssWidth =
-          std::max(1, static_cast<int>(std::lround(viewport_.Width / viewport_.Zoom)));
-      Call("Emulation.setDeviceMetricsOverride", {{"width", cssWidth},
-                                                  {"height", cssHeight},
-                                                  {"deviceScaleFactor", viewport_.Zoom},
-                                                  {"mobile", false}});
-      appliedHeight_ = cssHeight;
+      ApplyMetrics(cssHeight);
       WaitForPaint();
     }
   }

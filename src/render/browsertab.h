@@ -15,6 +15,7 @@
 
 #include "render/devtoolsconnection.h"
 #include "render/downloadlist.h"
+#include "render/loadwatcher.h"
 
 namespace orvani::render {
 
@@ -97,6 +98,9 @@ private:
   void SettleAfterInput();
   void WaitForLoad(std::chrono::steady_clock::time_point deadline);
   void WaitForPaint();
+  // Sets the device metrics: the viewport's width and zoom, cssHeight CSS pixels tall.
+  void ApplyMetrics(int cssHeight);
+  void StepHistory(int delta);
   void Mouse(const std::string& type, double x, double y, int buttons, int clickCount);
 
   std::shared_ptr<TChromiumProcess> browser_;
@@ -114,12 +118,8 @@ private:
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  uint64_t startedLoading_ = 0;
-  uint64_t stoppedLoading_ = 0;
-  uint64_t loadEvents_ = 0;
+  TLoadWatcher load_;
   bool crashed_ = false;
-  uint64_t actionStarted_ = 0; // the two counts when the last action began
-  uint64_t actionStopped_ = 0;
   std::map<std::string, std::string> mimeByUrl_;
   std::deque<std::string> mimeOrder_;
 };

@@ -1,0 +1,36 @@
+#include "render/tabhistory.h"
+
+#include <gtest/gtest.h>
+
+namespace orvani::render {
+namespace {
+
+TJson History(int current, const std::vector<std::string>& urls) {
+  TJson entries = TJson::array();
+  for (size_t i = 0; i < urls.size(); ++i) {
+    entries.push_back({{"id", static_cast<int>(10 + i)}, {"url", urls[i]}, {"title", ""}});
+  }
+  return {{"currentIndex", current}, {"entries", entries}};
+}
+
+TEST(HistoryStep, StepsWithinTheEntriesAndNowherePastTheirEnds) {
+  const TJson three = History(1, {"http://a/", "http://b/", "http://c/"});
+  const struct {
+    TJson History;
+    int Delta;
+    std::optional<int> Entry;
+  } cases[] = {
+      {three, -1, 10},
+      {three, 1, 12},
+      {three, -2, std::nullopt},
+      {three, 2, std::nullopt},
+      {History(0, {"http://a/"}), 1, std::nullopt},
+      {TJson::object(), -1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HistoryStep(c.History, c.Delta), c.Entry) << c.History.dump() << " " << c.Delta;
+  }
+}
+
+} // namespace
+} // namespace orvani::render
