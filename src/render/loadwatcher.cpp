@@ -8,13 +8,18 @@ bool TLoadWatcher::Event(const std::string& method, const TJson& params) {
       params.value("frameId", "") != mainFrameId_) {
     return false;
   }
-  ++(started ? started_ : stopped_);
+  loading_ = started;
+  if (started) {
+    startedSinceAction_ = true;
+  } else if (startedSinceAction_) {
+    stoppedSinceAction_ = true;
+  }
   return true;
 }
 
 void TLoadWatcher::BeginAction() {
-  actionStarted_ = started_;
-  actionStopped_ = stopped_;
+  startedSinceAction_ = false;
+  stoppedSinceAction_ = false;
 }
 
 } // namespace orvani::render

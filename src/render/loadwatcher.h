@@ -1,9 +1,13 @@
 // Whether a tab's main frame has finished loading, read from the DevTools events of its session.
 // It holds no lock and talks to no browser: the tab feeds it events and asks it questions under
 // its own lock, and tests feed it recorded event sequences.
+//
+// The frame is loading from a "Page.frameStartedLoading" until the next "Page.frameStoppedLoading"
+// of the main frame. A script redirect or a window.open while a page loads starts the frame
+// loading again before it has stopped, so starts and stops do not pair up: what counts is the
+// last of them, never their numbers.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "render/devtoolsconnection.h"
@@ -21,16 +25,15 @@ public:
   // An action (a navigation, a click, a key) begins: what loaded before it no longer counts.
   void BeginAction();
   // The main frame has started loading since the action began.
-  bool StartedSinceAction() const { return started_ > actionStarted_; }
-  // A load has stopped since the action began, and as many have stopped as started.
-  bool LoadedSinceAction() const { return stopped_ > actionStopped_ && stopped_ >= started_; }
+  bool StartedSinceAction() const { return startedSinceAction_; }
+  // A load that started since the action began has stopped, and no other is running.
+  bool LoadedSinceAction() const { return stoppedSinceAction_ && !loading_; }
 
 private:
   std::string mainFrameId_;
-  uint64_t started_ = 0;
-  uint64_t stopped_ = 0;
-  uint64_t actionStarted_ = 0; // the two counts when the last action began
-  uint64_t actionStopped_ = 0;
+  bool loading_ = false;
+  bool startedSinceAction_ = false;
+  bool stoppedSinceAction_ = false;
 };
 
 } // namespace orvani::render

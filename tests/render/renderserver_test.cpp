@@ -119,7 +119,8 @@ protected:
     site_ = new test::TTestSite();
     TRenderOptions options;
     options.Port = 0;
-    options.Tokens = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota"};
+    options.Tokens = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                      "eta",   "theta", "iota",  "kappa", "lambda",  "mu"};
     options.LoadTimeoutMs = 3000;
     server_ = new TRenderServer(options);
     server_->Start();
@@ -396,6 +397,29 @@ TEST_F(RenderServerTest, BadInputIsAnsweredWithClearErrorsAndTheServerKeepsServi
   ASSERT_TRUE(IsPage(slow)) << slow.Body;
   EXPECT_EQ(client.Last().Title, "Test Site Slow");
   ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+TEST_F(RenderServerTest, LoadsAfterScriptRedirectsAndManyWindowsAreWaitedForAsBefore) {
+  // Every load below finishes at once; a load wait that went out of step would last until the
+  // load time-out (3 s here) instead.
+  const auto bound = std::chrono::milliseconds(2000);
+  TClient client = Client("kappa");
+  auto timedLoad = [&](const std::string& page) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(IsPage(client.Page(Url(page)))) << page;
+    return std::chrono::steady_clock::now() - start;
+  };
+  timedLoad("index.html");
+  EXPECT_LT(timedLoad("next.html"), bound);
+  for (const char* page : {"redirect.html", "windows.html", "blocked.html"}) {
+    timedLoad(page);
+    EXPECT_LT(timedLoad("index.html"), bound) << "after " << page;
+    EXPECT_EQ(client.Last().Title, "Test Site Home");
+    EXPECT_LT(timedLoad("next.html"), bound) << "after " << page;
+  }
+  // The redirect's target is what is shown.
+  ASSERT_TRUE(IsPage(client.Page(Url("redirect.html"))));
   EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
