@@ -15,6 +15,12 @@ namespace {
 
 constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
+// A script evaluation or an input event that a live page answers in milliseconds.
+constexpr auto kPageAnswerBound = std::chrono::seconds(5);
+// What a request may take beyond the load time-out: the paint, the capture and the page state.
+constexpr auto kRequestSlack = std::chrono::seconds(4);
+constexpr const char* kHungText =
+    "The page stopped responding (a script that does not end?) and has been closed";
 
 // Run in every document before its own scripts: a client has one tab, so links and scripts that
 // would open another window open their page in this one.
@@ -52,7 +58,8 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kOneWindowScript}});
   // The page behaves as a focused window: focus, caret and clipboard work as for a user.
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
-  Call("Network.enable", {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
+  BrowserCall("Network.enable",
+              {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
   devTools.Call("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                 {"browserContextId", contextId_},
                                                 {"downloadPath", browser_->DownloadDrawer()},
@@ -68,11 +75,16 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
 }
 
 TBrowserTab::~TBrowserTab() {
-  TDevToolsConnection& devTools = browser_->DevTools();
-  devTools.StopListening(sessionId_);
-  if (!browser_->Alive()) {
+  browser_->DevTools().StopListening(sessionId_);
+  ClosePage();
+}
+
+void TBrowserTab::ClosePage() {
+  if (closed_ || !browser_->Alive()) {
     return;
   }
+  closed_ = true;
+  TDevToolsConnection& devTools = browser_->DevTools();
   try {
     devTools.Call("Target.closeTarget", {{"targetId", targetId_}}, "", std::chrono::seconds(5));
     devTools.Call("Target.disposeBrowserContext", {{"browserContextId", contextId_}}, "",
@@ -82,16 +94,44 @@ TBrowserTab::~TBrowserTab() {
   }
 }
 
+void TBrowserTab::BeginRequest() {
+  requestEnd_ = std::chrono::steady_clock::now() + loadTimeout_ + kRequestSlack;
+}
+
+std::chrono::steady_clock::time_point
+TBrowserTab::Until(std::chrono::steady_clock::duration d) const {
+  const auto now = std::chrono::steady_clock::now();
+  return requestEnd_ - now < d ? requestEnd_ : now + d;
+}
+
 TJson TBrowserTab::Call(const std::string& method, const TJson& params,
-                        std::chrono::milliseconds timeout) {
-  return browser_->DevTools().Call(method, params, sessionId_, timeout);
+                        std::chrono::milliseconds timeout, TNoAnswer noAnswer) {
+  if (hung_) {
+    throw TDevToolsError(kHungText);
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(Until(timeout) -
+                                                                 std::chrono::steady_clock::now());
+  try {
+    if (left.count() <= 0) {
+      throw TDevToolsError(method + " had no time left", false, true);
+    }
+    return browser_->DevTools().Call(method, params, sessionId_, left);
+  } catch (const TDevToolsError& e) {
+    if (!e.TimedOut || noAnswer == TNoAnswer::IsTolerated) {
+      throw;
+    }
+    hung_ = true;
+    ClosePage();
+    throw TDevToolsError(std::string(kHungText) + " (" + e.what() + ")");
+  }
 }
 
 TJson TBrowserTab::Evaluate(const std::string& expression, bool awaitPromise) {
-  TJson result = Call(
-      "Runtime.evaluate",
-      {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", awaitPromise}},
-      awaitPromise ? std::chrono::milliseconds(kPaintBound) : std::chrono::milliseconds(10000));
+  TJson result =
+      Call("Runtime.evaluate",
+           {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", awaitPromise}},
+           awaitPromise ? std::chrono::milliseconds(kPaintBound) : kPageAnswerBound,
+           awaitPromise ? TNoAnswer::IsTolerated : TNoAnswer::MeansHung);
   if (result.contains("exceptionDetails")) {
     return TJson();
   }
@@ -169,7 +209,7 @@ void TBrowserTab::SetLanguages(const std::string& lang) {
   if (!lang.empty()) {
     headers["Accept-Language"] = lang;
   }
-  Call("Network.setExtraHTTPHeaders", {{"headers", headers}});
+  BrowserCall("Network.setExtraHTTPHeaders", {{"headers", headers}});
   languages_ = lang;
 }
 
@@ -215,7 +255,7 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
     throw TDevToolsError("The browser has ended", true);
   }
   if (!stopped) {
-    Call("Page.stopLoading");
+    BrowserCall("Page.stopLoading");
   }
 }
 
@@ -233,16 +273,16 @@ void TBrowserTab::WaitForPaint() {
 
 void TBrowserTab::Navigate(const std::string& url) {
   BeginAction();
-  const auto deadline = std::chrono::steady_clock::now() + loadTimeout_;
+  const auto deadline = Until(loadTimeout_);
   TJson result;
   try {
-    result = Call("Page.navigate", {{"url", url}}, loadTimeout_);
+    result = BrowserCall("Page.navigate", {{"url", url}}, loadTimeout_);
   } catch (const TDevToolsError& e) {
     if (e.BrowserGone) {
       throw;
     }
     try {
-      Call("Page.stopLoading", TJson::object(), std::chrono::seconds(5));
+      BrowserCall("Page.stopLoading", TJson::object(), std::chrono::seconds(5));
     } catch (const TDevToolsError&) {
     }
     throw TDevToolsError("The page did not answer within " +
@@ -272,7 +312,7 @@ void TBrowserTab::SettleAfterInput() {
                                 [&] { return load_.StartedSinceAction(); });
   }
   if (started) {
-    WaitForLoad(std::chrono::steady_clock::now() + loadTimeout_);
+    WaitForLoad(Until(loadTimeout_));
   }
   WaitForPaint();
 }
@@ -286,16 +326,16 @@ void TBrowserTab::Forward() {
 }
 
 void TBrowserTab::StepHistory(int delta) {
-  if (auto entry = HistoryStep(Call("Page.getNavigationHistory"), delta)) {
+  if (auto entry = HistoryStep(BrowserCall("Page.getNavigationHistory"), delta)) {
     BeginAction();
-    Call("Page.navigateToHistoryEntry", {{"entryId", *entry}});
+    BrowserCall("Page.navigateToHistoryEntry", {{"entryId", *entry}});
     SettleAfterInput();
   }
 }
 
 void TBrowserTab::Reload() {
   BeginAction();
-  Call("Page.reload", {{"ignoreCache", true}});
+  BrowserCall("Page.reload", {{"ignoreCache", true}});
   SettleAfterInput();
 }
 
@@ -362,6 +402,7 @@ void TBrowserTab::TypeText(const std::string& utf8) {
 }
 
 std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
+  BeginRequest(); // a request of its own
   const double z = viewport_.Zoom;
   TJson found =
       Evaluate("(() => { const e = document.elementFromPoint(" + std::to_string(x / z) + ", " +
@@ -386,6 +427,7 @@ std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
 }
 
 std::string TBrowserTab::SelectedText() {
+  BeginRequest(); // a request of its own
   TJson text =
       Evaluate("(() => { const e = document.activeElement;"
                " if (e && (e.tagName === 'TEXTAREA' || e.tagName === 'INPUT') &&"
@@ -396,6 +438,7 @@ std::string TBrowserTab::SelectedText() {
 }
 
 std::string TBrowserTab::ClipboardText() {
+  BeginRequest(); // a request of its own
   try {
     TJson text = Evaluate("navigator.clipboard.readText()", true);
     return text.is_string() ? text.get<std::string>() : std::string();
@@ -408,7 +451,7 @@ std::string TBrowserTab::ClipboardText() {
 }
 
 TPageState TBrowserTab::State() {
-  TJson history = Call("Page.getNavigationHistory");
+  TJson history = BrowserCall("Page.getNavigationHistory");
   const size_t index = history.value("currentIndex", 0);
   TPageState state;
   if (history.contains("entries") && index < history["entries"].size()) {

@@ -53,6 +53,13 @@ public:
   bool HasPage() const { return hasPage_; }
   // The page's renderer has crashed; the tab is of no further use.
   bool Crashed() const;
+  // The page stopped answering (a script that does not end, say); its page has been closed, so
+  // its renderer no longer runs, and the tab is of no further use.
+  bool Hung() const { return hung_; }
+
+  // Begins the time budget of one request: every wait of the tab until the next BeginRequest ends
+  // within the load time-out plus a few seconds from now, so that a hung page is answered in time.
+  void BeginRequest();
   const TChromiumProcess* Browser() const { return browser_.get(); }
 
   void SetViewport(const TViewport& viewport);
@@ -88,8 +95,21 @@ public:
   std::string MimeOf(const std::string& url) const;
 
 private:
+  // What it means when a command gets no answer in time. Commands the browser answers itself
+  // (navigation, history, network) may wait for a slow server; one that needs the page's renderer
+  // and gets no answer finds the page hung, and the tab is closed.
+  enum class TNoAnswer { MeansHung, IsTolerated };
   TJson Call(const std::string& method, const TJson& params = TJson::object(),
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+             std::chrono::milliseconds timeout = std::chrono::seconds(20),
+             TNoAnswer noAnswer = TNoAnswer::MeansHung);
+  TJson BrowserCall(const std::string& method, const TJson& params = TJson::object(),
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return Call(method, params, timeout, TNoAnswer::IsTolerated);
+  }
+  // Ends the page (and so its renderer) and its context, once.
+  void ClosePage();
+  // The time point d from now, or the request's end when that comes first.
+  std::chrono::steady_clock::time_point Until(std::chrono::steady_clock::duration d) const;
   TJson Evaluate(const std::string& expression, bool awaitPromise = false);
   void Event(const std::string& method, const TJson& params);
   void BeginAction();
@@ -110,6 +130,9 @@ private:
   std::string targetId_;
   std::string sessionId_;
   bool hasPage_ = false;
+  bool hung_ = false;
+  bool closed_ = false;
+  std::chrono::steady_clock::time_point requestEnd_ = std::chrono::steady_clock::time_point::max();
   TViewport viewport_;
   bool viewportSet_ = false;
   int appliedHeight_ = 0; // CSS height last set on the browser

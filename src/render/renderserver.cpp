@@ -135,22 +135,35 @@ struct TRenderServer::Impl {
     return diff == 0;
   }
 
-  // The client's tab, opened in the running browser when it has none or its browser ended.
-  TBrowserTab& EnsureTab(TClientTab& client) {
+  // The client's tab, opened in the running browser when it has none, its browser ended or its
+  // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
+  // client's last good page, so that its old picture and map stay valid.
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
     auto process = Browser.Process();
-    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
+    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed() ||
+        client.Tab->Hung()) {
       client.Tab.reset();
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
-      client.MapName = OpaqueName();
+      if (onPage && !client.LastGoodUrl.empty()) {
+        const TPageRequest& last = client.LastRequest;
+        client.Tab->BeginRequest();
+        client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
+        client.Tab->SetLanguages(last.Languages);
+        client.Tab->Navigate(client.LastGoodUrl);
+      } else {
+        client.MapName = OpaqueName();
+      }
     }
+    client.Tab->BeginRequest();
     return *client.Tab;
   }
 
   // Runs one request on the client's tab and turns every failure into the error answer.
-  template <typename F> void WithTab(TClientTab& client, httplib::Response& res, F&& work) {
+  template <typename F>
+  void WithTab(TClientTab& client, httplib::Response& res, bool onPage, F&& work) {
     try {
-      work(EnsureTab(client));
+      work(EnsureTab(client, onPage));
     } catch (const TDevToolsError& e) {
       if (e.BrowserGone || !client.Tab || !client.Tab->Browser()->Alive()) {
         client.Tab.reset();
@@ -208,6 +221,9 @@ struct TRenderServer::Impl {
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
+    if (CheckPageUrl(state.Url).empty()) {
+      client.LastGoodUrl = state.Url;
+    }
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
     answer.PicturePath = "/img/" + picture.Name;
@@ -253,7 +269,7 @@ struct TRenderServer::Impl {
       SendError(res, "The server has as many clients as it takes; please try again later");
       return;
     }
-    WithTab(*client, res, [&](TBrowserTab& tab) {
+    WithTab(*client, res, request.Action != TPageAction::None, [&](TBrowserTab& tab) {
       client->LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -322,7 +338,7 @@ struct TRenderServer::Impl {
       SendError(res, kPageGone);
       return;
     }
-    WithTab(*client, res, [&](TBrowserTab& tab) {
+    WithTab(*client, res, true, [&](TBrowserTab& tab) {
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);

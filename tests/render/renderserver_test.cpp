@@ -18,6 +18,7 @@
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
 #include "render/pageanswerwriter.h"
+#include "support/processtree.h"
 #include "support/testsite.h"
 
 namespace orvani::render {
@@ -421,6 +422,66 @@ TEST_F(RenderServerTest, LoadsAfterScriptRedirectsAndManyWindowsAreWaitedForAsBe
   // The redirect's target is what is shown.
   ASSERT_TRUE(IsPage(client.Page(Url("redirect.html"))));
   EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+// Whether a process of the server's Chromium keeps a processor busy: over half a second, one of
+// them used more than half of it.
+bool ChromiumBusy(pid_t browser) {
+  std::map<pid_t, long long> before;
+  for (pid_t pid : test::ProcessTree(browser)) {
+    before[pid] = test::CpuTicks(pid);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (const auto& [pid, ticks] : before) {
+    if (test::CpuTicks(pid) - ticks > ::sysconf(_SC_CLK_TCK) / 4) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits up to 15 s for Chromium to be busy (or quiet); whether it came to be.
+bool ChromiumComesTo(pid_t browser, bool busy) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ChromiumBusy(browser) == busy) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RenderServerTest, AHungPageIsAnsweredInTimeAndTheClientGoesOnInAFreshTab) {
+  TClient client = Client("lambda");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  const pid_t browser = server_->BrowserPid();
+  auto answeredInTime = [&](auto request) {
+    const auto start = std::chrono::steady_clock::now();
+    TReply reply = request();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(IsPage(reply));
+    EXPECT_NE(reply.Body.find("stopped responding"), std::string::npos) << reply.Body;
+  };
+  // A script that never ends, from the start of the page.
+  answeredInTime([&] { return client.Page(Url("endless.html")); });
+  EXPECT_TRUE(ChromiumComesTo(browser, false)) << "the hung page's renderer still runs";
+  // The old picture of the last good page still takes a drag, in a fresh tab on that page, and
+  // "Copy Text" gives what it selected.
+  ASSERT_TRUE(IsPage(client.Click(11, 112, 130, 112)));
+  EXPECT_EQ(client.Last().Url, Url("index.html"));
+  EXPECT_TRUE(client.Get("/clip/?copy").Body.starts_with("\"Some words")) << client.Last().Url;
+  ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+
+  // A page that starts an endless loop 300 ms after its load: its picture comes, the PageDown
+  // after the loop began is answered in time, and the next page loads.
+  ASSERT_TRUE(IsPage(client.Page(Url("lateloop.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Late Loop");
+  ASSERT_TRUE(ChromiumComesTo(browser, true));
+  answeredInTime([&] { return client.Page(client.Last().Url, "Fn", "Pd"); });
+  EXPECT_TRUE(ChromiumComesTo(browser, false));
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
 }
 
 TEST_F(RenderServerTest, ClientsDoNotWaitForEachOther) {
