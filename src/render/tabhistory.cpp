@@ -1,5 +1,8 @@
 #include "render/tabhistory.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace orvani::render {
 
 std::optional<int> HistoryStep(const TJson& history, int delta) {
@@ -7,11 +10,20 @@ std::optional<int> HistoryStep(const TJson& history, int delta) {
     return std::nullopt;
   }
   const TJson& entries = history["entries"];
-  const long target = history.value("currentIndex", 0L) + delta;
-  if (target < 0 || target >= static_cast<long>(entries.size())) {
-    return std::nullopt;
+  const long size = static_cast<long>(entries.size());
+  const long step = delta < 0 ? -1 : 1;
+  long at = history.value("currentIndex", 0L);
+  for (int left = std::abs(delta); left > 0;) {
+    at += step;
+    if (at < 0 || at >= size) {
+      return std::nullopt;
+    }
+    const std::string url = entries[at].value("url", "");
+    if (url.starts_with("http://") || url.starts_with("https://")) {
+      --left;
+    }
   }
-  return entries[target].value("id", 0);
+  return entries[at].value("id", 0);
 }
 
 } // namespace orvani::render

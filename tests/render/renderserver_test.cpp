@@ -120,8 +120,8 @@ protected:
     site_ = new test::TTestSite();
     TRenderOptions options;
     options.Port = 0;
-    options.Tokens = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
-                      "eta",   "theta", "iota",  "kappa", "lambda",  "mu"};
+    options.Tokens = {"alpha", "beta", "gamma", "delta",  "epsilon", "zeta", "eta",
+                      "theta", "iota", "kappa", "lambda", "mu",      "nu"};
     options.LoadTimeoutMs = 3000;
     server_ = new TRenderServer(options);
     server_->Start();
@@ -235,6 +235,19 @@ TEST_F(RenderServerTest, ClickOnALinkShowsTheLinkedPageAndHistoryGoesBackAndForw
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Re")));
   EXPECT_EQ(client.Last().Title, "Test Site Next");
   EXPECT_GT(site_->Server().RequestCount(), asked); // fetched again
+}
+
+TEST_F(RenderServerTest, BackOnTheFirstPageKeepsThePage) {
+  TClient client = Client("mu");
+  ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  for (const char* step : {"Bk", "Fw", "Bk"}) {
+    ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", step))) << step;
+    EXPECT_EQ(client.Last().Url, Url("next.html")) << step;
+    EXPECT_EQ(client.Last().Title, "Test Site Next") << step;
+  }
+  // ReGet from there still works: the client never got to about:blank.
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St")));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
 TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
@@ -532,6 +545,27 @@ TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
   ASSERT_TRUE(IsPage(gamma.Click(50, 30, 50, 30)));
   EXPECT_EQ(gamma.Last().Title, "Test Site Next");
   EXPECT_TRUE(IsPage(Client("alpha").Page(Url("index.html"))));
+}
+
+// After the previous test: Chromium was restarted under clients that had a page.
+TEST_F(RenderServerTest, AfterARestartAnOldPictureLeadsToItsPageAndBackKeepsIt) {
+  TClient client = Client("nu");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  ::kill(server_->BrowserPid(), SIGKILL);
+  // The next request of another client notices the end and starts Chromium again.
+  const int starts = server_->BrowserStarts();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_->BrowserStarts() == starts && std::chrono::steady_clock::now() < deadline) {
+    Client("alpha").Page(Url("next.html"));
+  }
+  ASSERT_GT(server_->BrowserStarts(), starts);
+  // A click on the old picture: the link of the old page is followed.
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Bk")));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Bk")));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
 }
 
 } // namespace

@@ -26,6 +26,15 @@ TEST(HistoryStep, StepsWithinTheEntriesAndNowherePastTheirEnds) {
       {three, 2, std::nullopt},
       {History(0, {"http://a/"}), 1, std::nullopt},
       {TJson::object(), -1, std::nullopt},
+      // Every tab begins with about:blank: Back on the first page goes nowhere.
+      {History(1, {"about:blank", "http://a/"}), -1, std::nullopt},
+      {History(0, {"about:blank", "http://a/"}), 1, 11},
+      // Pages a client may not be shown are stepped over in both directions.
+      {History(2, {"http://a/", "about:blank", "https://b/", "chrome-error://x/", "http://c/"}), -1,
+       10},
+      {History(2, {"http://a/", "about:blank", "https://b/", "chrome-error://x/", "http://c/"}), 1,
+       14},
+      {History(0, {"http://a/", "about:blank"}), 1, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HistoryStep(c.History, c.Delta), c.Entry) << c.History.dump() << " " << c.Delta;
