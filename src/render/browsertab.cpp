@@ -180,10 +180,10 @@ std::string TBrowserTab::MimeOf(const std::string& url) const {
 }
 
 void TBrowserTab::SetViewport(const TViewport& viewport) {
-  const int cssHeight =
-      viewport.Height > 0
-          ? std::max(1, static_cast<int>(std::lround(viewport.Height / viewport.Zoom)))
-          : (appliedHeight_ > 0 ? appliedHeight_ : 768);
+  // The whole page (height 0) is laid out at the client's view height, as the client shows it;
+  // Capture makes the viewport as tall as the content only for the picture.
+  const int pictureHeight = viewport.Height > 0 ? viewport.Height : viewport.ViewHeight;
+  const int cssHeight = std::max(1, static_cast<int>(std::lround(pictureHeight / viewport.Zoom)));
   if (viewportSet_ && viewport == viewport_ && cssHeight == appliedHeight_) {
     return;
   }
@@ -472,7 +472,14 @@ TPageState TBrowserTab::State() {
 std::string TBrowserTab::Capture(int maxHeight) {
   if (viewport_.Height == 0) {
     // The whole page: the viewport is made as tall as the content (up to the cap), so that
-    // picture points stay viewport points for clicks and lookups.
+    // picture points stay viewport points for clicks and lookups. The content is measured at the
+    // view height, not at the height the last picture left: a short page after a tall one (or a
+    // page sized by the viewport) gives a short picture.
+    const int viewHeight =
+        std::max(1, static_cast<int>(std::lround(viewport_.ViewHeight / viewport_.Zoom)));
+    if (appliedHeight_ != viewHeight) {
+      ApplyMetrics(viewHeight);
+    }
     TJson metrics = Call("Page.getLayoutMetrics");
     const TJson& size =
         metrics.contains("cssContentSize") ? metrics["cssContentSize"] : metrics["contentSize"];

@@ -339,6 +339,16 @@ TEST_F(RenderServerTest, PageDownAndUpByTheViewHeightAndTheWholePage) {
   TDecodedPicture whole = client.Picture();
   EXPECT_EQ(whole.Pixels.Width, 640);
   EXPECT_EQ(whole.Pixels.Height, 5000);
+  // After it, a page as tall as the view (a link of 100vh) and the short page it links to come
+  // out as tall as the view, whether loaded by the form or by a click.
+  ASSERT_TRUE(IsPage(client.Page(Url("link.html"), "", "", "png", 640, 0, 250)));
+  EXPECT_EQ(client.Picture().Pixels.Height, 250);
+  ASSERT_TRUE(IsPage(client.Page(Url("tall.html"), "", "", "png", 640, 0, 250)));
+  EXPECT_EQ(client.Picture().Pixels.Height, 5000);
+  // Its link at the top, clicked on the 5000 pixel picture.
+  ASSERT_TRUE(IsPage(client.Click(10, 5, 10, 5)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  EXPECT_EQ(client.Picture().Pixels.Height, 250);
 }
 
 TEST_F(RenderServerTest, DownloadOfferAndItsFile) {
