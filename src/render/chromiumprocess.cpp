@@ -119,6 +119,9 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   ::close(toBrowser[0]);
   ::close(fromBrowser[1]);
   devTools_ = std::make_unique<TDevToolsConnection>(toBrowser[1], fromBrowser[0]);
+  // A browser that ends on its own (killed, crashed) closes the pipe: it is reaped then, on the
+  // reading thread, not when the last tab of it lets go.
+  devTools_->OnClosed([this] { Reap(); });
   try {
     devTools_->Call("Browser.getVersion", TJson::object(), "", std::chrono::seconds(30));
   } catch (const TDevToolsError& e) {
@@ -132,27 +135,40 @@ TChromiumProcess::~TChromiumProcess() {
 }
 
 void TChromiumProcess::End() {
-  if (pid_ > 0) {
-    ::kill(-pid_, SIGTERM);
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    if (!ended) {
-      ::kill(-pid_, SIGKILL);
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+  {
+    std::lock_guard<std::mutex> lock(reapMutex_);
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGTERM);
+      ::kill(pid_, SIGTERM);
     }
   }
-  pid_ = -1;
-  devTools_.reset();
+  Reap();
+  devTools_.reset(); // outside the lock: its reading thread may be reaping
   std::error_code ignored;
   std::filesystem::remove_all(profileDrawer_, ignored);
+}
+
+void TChromiumProcess::Reap() {
+  std::lock_guard<std::mutex> lock(reapMutex_);
+  if (pid_ <= 0) {
+    return;
+  }
+  // Given two seconds to end by itself (looked at without reaping, so that its number still
+  // names its group), then killed with what is left of its group and reaped.
+  siginfo_t info{};
+  for (int i = 0; i < 100; ++i) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == pid_) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(-pid_, SIGKILL); // helpers of a browser that died are orphans of its group
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 } // namespace orvani::render

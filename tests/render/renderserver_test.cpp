@@ -540,12 +540,20 @@ TEST_F(RenderServerTest, AnIdleTabIsClosed) {
 
 // Last: it ends the browser that all tests share.
 TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
+  ASSERT_TRUE(IsPage(Client("alpha").Page(Url("index.html")))); // a tab that stays open
   const int startsBefore = server_->BrowserStarts();
   const size_t before = site_->Server().RequestCount();
   auto hanging = std::async(std::launch::async, [] { return Client("gamma").Page(Url("never")); });
   ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, std::chrono::seconds(10)));
-  ::kill(server_->BrowserPid(), SIGKILL);
+  const pid_t killed = server_->BrowserPid();
+  ::kill(killed, SIGKILL);
   TReply reply = hanging.get();
+  // Reaped at once, although other clients' tabs of that browser are still open.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (test::IsZombie(killed) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(test::IsZombie(killed));
   EXPECT_FALSE(reply.Body.starts_with("<HTML>"));
   EXPECT_NE(reply.Body.find("browser ended unexpectedly"), std::string::npos) << reply.Body;
   EXPECT_GT(server_->BrowserStarts(), startsBefore);
