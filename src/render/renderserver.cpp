@@ -458,6 +458,7 @@ struct TRenderServer::Impl {
 
   void Install() {
     Http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    Http.set_tcp_nodelay(true); // answers leave at once, not after the client's delayed ACK
     Http.set_payload_max_length(1 << 20);
     Http.set_read_timeout(30);
     Http.set_write_timeout(60);
