@@ -469,7 +469,7 @@ TPageState TBrowserTab::State() {
   return state;
 }
 
-std::string TBrowserTab::Capture(int maxHeight) {
+std::string TBrowserTab::Capture(int maxHeight, int jpegQuality) {
   if (viewport_.Height == 0) {
     // The whole page: the viewport is made as tall as the content (up to the cap), so that
     // picture points stay viewport points for clicks and lookups. The content is measured at the
@@ -492,8 +492,11 @@ std::string TBrowserTab::Capture(int maxHeight) {
     }
   }
   // Chromium's fast PNG: a little larger, and much quicker to make and to decode.
-  TJson shot = Call("Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
-                    std::chrono::seconds(60));
+  TJson params = {{"format", "png"}, {"optimizeForSpeed", true}};
+  if (jpegQuality > 0) {
+    params = {{"format", "jpeg"}, {"quality", jpegQuality}, {"optimizeForSpeed", true}};
+  }
+  TJson shot = Call("Page.captureScreenshot", params, std::chrono::seconds(60));
   return DecodeBase64(shot.value("data", ""));
 }
 

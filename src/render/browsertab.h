@@ -87,9 +87,9 @@ public:
   TPageState State();
   // A download the page started since the last one taken; each is handed out once.
   std::optional<TDownload> TakeNewDownload();
-  // The screenshot as PNG bytes: the viewport, or the whole page up to maxHeight pixels when the
-  // viewport's height is 0.
-  std::string Capture(int maxHeight);
+  // The screenshot as PNG bytes, or as JPEG of jpegQuality when it is above 0: the viewport, or
+  // the whole page up to maxHeight pixels when the viewport's height is 0.
+  std::string Capture(int maxHeight, int jpegQuality = 0);
 
   // The type the tab saw for a response of url ("" when unknown).
   std::string MimeOf(const std::string& url) const;

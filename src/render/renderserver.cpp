@@ -11,6 +11,7 @@
 
 #include "protocol/formbody.h"
 #include "render/clienttabs.h"
+#include "render/jpegwriter.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureencoder.h"
@@ -200,7 +201,8 @@ struct TRenderServer::Impl {
     };
     const TPageRequest& settings = client.LastRequest;
     const auto captureStart = TClock::now();
-    std::string png = tab.Capture(Limits.MaxHeight);
+    const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
+    std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
     const auto captureEnd = TClock::now();
     TStoredPicture picture;
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
@@ -211,6 +213,9 @@ struct TRenderServer::Impl {
       // Chromium's own PNG is already the picture: passing it on costs nothing, and decoding and
       // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
       std::tie(answer.Width, answer.Height) = PngSize(png);
+      picture.Bytes = std::move(png);
+    } else if (jpeg) {
+      std::tie(answer.Width, answer.Height) = JpegSize(png);
       picture.Bytes = std::move(png);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
