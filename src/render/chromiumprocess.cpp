@@ -37,6 +37,27 @@ int AboveFour(int fd) {
   return moved;
 }
 
+// The command line: headless, driven over the pipe, with a fresh profile and nothing running
+// that a server does not need.
+std::vector<std::string> ChromiumArguments(const std::string& chromiumPath,
+                                           const std::string& profileDrawer) {
+  std::vector<std::string> args = {
+      chromiumPath, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
+      "--disable-smooth-scrolling", // keys scroll at once
+      // Without these every browser context (one per client) gets a renderer of its own for
+      // the omnibox popups of a window nobody sees, about 40 MiB each.
+      "--disable-features=WebUIOmniboxAimPopup,WebUIOmniboxPopup,"
+      "WebUIOmniboxFullPopup",
+      "--remote-debugging-pipe", "--user-data-dir=" + profileDrawer};
+  if (::geteuid() == 0) {
+    args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
+  }
+  args.emplace_back("about:blank");
+  return args;
+}
+
 } // namespace
 
 TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
@@ -58,21 +79,7 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   toBrowser[0] = AboveFour(toBrowser[0]);
   fromBrowser[1] = AboveFour(fromBrowser[1]);
 
-  std::vector<std::string> args = {
-      chromiumPath, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
-      "--disable-smooth-scrolling", // keys scroll at once
-      // Without these every browser context (one per client) gets
-      // a renderer of its own for the omnibox popups of a window
-      // nobody sees, about 40 MiB each.
-      "--disable-features=WebUIOmniboxAimPopup,WebUIOmniboxPopup,"
-      "WebUIOmniboxFullPopup",
-      "--remote-debugging-pipe", "--user-data-dir=" + profileDrawer_};
-  if (::geteuid() == 0) {
-    args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
-  }
-  args.emplace_back("about:blank");
+  std::vector<std::string> args = ChromiumArguments(chromiumPath, profileDrawer_);
   std::vector<char*> argv;
   for (auto& a : args) {
     argv.push_back(a.data());
