@@ -18,6 +18,7 @@
 #include "protocol/formbody.h"
 #include "render/clienttabs.h"
 #include "render/httpservice.h"
+#include "render/jpegwriter.h"
 #include "render/listenaddress.h"
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
@@ -277,19 +278,31 @@ struct TRenderServer::Impl : THttpRoutes {
     }
   }
 
-  // The client's tab, opened in the running browser when it has none or its browser ended.
-  TBrowserTab& EnsureTab(TClientTab& client) {
+  // The client's tab, opened in the running browser when it has none, its browser ended or its
+  // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
+  // client's last good page, so that its old picture and map stay valid.
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
     }
     auto process = Browser.Process();
-    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
+    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed() ||
+        client.Tab->Hung()) {
       client.Tab.reset();
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
-      client.MapName = OpaqueName();
       client.Tab->BlockUrls(OwnUrls());
+      if (onPage && !client.LastGoodUrl.empty()) {
+        const TPageRequest& last = client.LastRequest;
+        client.Tab->BeginRequest();
+        client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
+        client.Tab->SetLanguages(last.Languages);
+        client.Tab->Navigate(client.LastGoodUrl);
+      } else {
+        client.MapName = OpaqueName();
+      }
     }
+    client.Tab->BeginRequest();
     return *client.Tab;
   }
 
@@ -369,7 +382,8 @@ struct TRenderServer::Impl : THttpRoutes {
     };
     const TPageRequest& settings = client.LastRequest;
     const auto captureStart = TClock::now();
-    std::string png = tab.Capture(Limits.MaxHeight);
+    const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
+    std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
     const auto captureEnd = TClock::now();
     TStoredPicture picture;
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
@@ -381,6 +395,9 @@ struct TRenderServer::Impl : THttpRoutes {
       // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
       std::tie(answer.Width, answer.Height) = PngSize(png);
       picture.Bytes = std::move(png);
+    } else if (jpeg) {
+      std::tie(answer.Width, answer.Height) = JpegSize(png);
+      picture.Bytes = std::move(png);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
       decodeEnd = TClock::now();
@@ -390,6 +407,9 @@ struct TRenderServer::Impl : THttpRoutes {
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
+    if (CheckPageUrl(state.Url).empty()) {
+      client.LastGoodUrl = state.Url;
+    }
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
     answer.PicturePath = "/img/" + picture.Name;
@@ -460,7 +480,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(refused);
     }
     return OnClient(req, true, false, {}, [&](TClientTab& client) {
-      TBrowserTab& tab = EnsureTab(client);
+      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None);
       client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -482,7 +502,7 @@ struct TRenderServer::Impl : THttpRoutes {
       if (!client.Tab->HasPage() || NameBetween(req.Path, "/map/", ".map") != client.MapName) {
         return Error(kPageGone);
       }
-      TBrowserTab& tab = EnsureTab(client);
+      TBrowserTab& tab = EnsureTab(client, true);
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);

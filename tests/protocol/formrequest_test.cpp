@@ -45,9 +45,10 @@ TEST(FormBody, ParsingUndoesTheEncoding) {
                       {"Fn", "^"},
                       {"empty", ""}};
   EXPECT_EQ(ParseFormBody(BuildFormBody(sent)), sent);
-  // A "+" stays a plus, broken escapes stay as they are, a pair without "=" has an empty value.
-  EXPECT_EQ(ParseFormBody("a=1+2&b=%4&c&d=%zz"),
-            (TFormFields{{"a", "1+2"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}}));
+  // A "+" is a blank as a browser's form sends it (a plus is %2B), broken escapes stay as they
+  // are, a pair without "=" has an empty value.
+  EXPECT_EQ(ParseFormBody("a=1+2%2B3&b=%4&c&d=%zz&the+name=+"),
+            (TFormFields{{"a", "1 2+3"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}, {"the name", " "}}));
 }
 
 TEST(FormBody, JoinsPairsInListOrder) {
