@@ -1,13 +1,17 @@
 // Downloads on loopback: the download manager's DownloadFile (the stream adapter, libcurl through
-// THttpClient) against the curl tool, one download and eight at once, each side in a process of
-// its own so that its CPU time (user + system, from wait4) counts whole, against a server of this
-// program that sends a file from /dev/shm with sendfile (next to no CPU of its own and faster than
-// either client). The files go to /dev/shm too. Reported: CPU nanoseconds per byte and throughput
-// of both, and their ratios (goals: CPU per byte at most 1.05 times curl's, throughput at least
-// 0.95 times). The best of five runs of each counts. Run:
+// THttpClient) against a plain libcurl program with the same buffers (a 512 KiB receive buffer,
+// every piece written to the file with one write()), one download and eight at once, on a thread
+// each, each side in a process of its own so that its CPU time (user + system, from wait4) counts
+// whole, against a server of this program that sends a file from /dev/shm with sendfile (next to
+// no CPU of its own and faster than either client). The files go to /dev/shm too. The two sides
+// take turns, five rounds; the best of each counts. Reported: CPU nanoseconds per byte and
+// throughput of both, and their ratios (goals: CPU per byte at most 1.00 times plain libcurl's,
+// throughput at least 1.00 times). Run:
 //   build/bench/download_bench [MiB per download, default 512 single / 128 each of eight]
 #include "downloads/filedownloaderunit.h"
 #include "platform/net/httpclient.h"
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -186,6 +190,48 @@ int RunOurClient(int count, const std::string& base, const std::string& dir) {
   return 0;
 }
 
+size_t WriteToFd(char* data, size_t size, size_t count, void* fd) {
+  const size_t bytes = size * count;
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = write(*static_cast<int*>(fd), data + done, bytes - done);
+    if (n <= 0) {
+      return 0;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return bytes;
+}
+
+// The yardstick: plain libcurl easy calls with THttpClient's receive buffer, each piece written
+// to the file as it comes.
+int RunPlainLibcurl(int count, const std::string& base, const std::string& dir) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([i, &base, &dir, &failures] {
+      int fd = open((dir + "/curl" + std::to_string(i)).c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      CURL* easy = curl_easy_init();
+      const std::string url = base + std::to_string(i);
+      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(orvani::kReceiveBufferBytes));
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFd);
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fd);
+      if (fd < 0 || curl_easy_perform(easy) != CURLE_OK) {
+        ++failures;
+      }
+      curl_easy_cleanup(easy);
+      close(fd);
+    });
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 void Compare(const std::string& self, TSendfileServer& server, const std::string& dir, int count,
              uintmax_t bytesEach) {
   std::string base = server.Url(0);
@@ -193,12 +239,7 @@ void Compare(const std::string& self, TSendfileServer& server, const std::string
   TRun bestOurs{1e9, 1e9}, bestCurl{1e9, 1e9};
   for (int round = 0; round < 5; ++round) {
     const TRun ours = RunProcesses({{self, "--client", std::to_string(count), base, dir}});
-    std::vector<std::vector<std::string>> curls;
-    for (int i = 0; i < count; ++i) {
-      curls.push_back(
-          {"/usr/bin/curl", "-s", "-o", dir + "/curl" + std::to_string(i), server.Url(i)});
-    }
-    const TRun curl = RunProcesses(curls);
+    const TRun curl = RunProcesses({{self, "--plain", std::to_string(count), base, dir}});
     for (int i = 0; i < count; ++i) {
       if (!SizeIs(dir + "/ours" + std::to_string(i), bytesEach) ||
           !SizeIs(dir + "/curl" + std::to_string(i), bytesEach)) {
@@ -217,8 +258,8 @@ void Compare(const std::string& self, TSendfileServer& server, const std::string
   const double oursNs = bestOurs.CpuSeconds * 1e9 / bytes,
                curlNs = bestCurl.CpuSeconds * 1e9 / bytes;
   const double oursMBs = bytes / bestOurs.Seconds / 1e6, curlMBs = bytes / bestCurl.Seconds / 1e6;
-  std::printf("%d x %ju MiB: CPU per byte ours %.3f ns / curl %.3f ns (%.2fx); throughput ours "
-              "%.0f MB/s / curl %.0f MB/s (%.2fx)\n",
+  std::printf("%d x %ju MiB: CPU per byte ours %.3f ns / plain libcurl %.3f ns (%.2fx); "
+              "throughput ours %.0f MB/s / plain libcurl %.0f MB/s (%.2fx)\n",
               count, bytesEach >> 20, oursNs, curlNs, oursNs / curlNs, oursMBs, curlMBs,
               oursMBs / curlMBs);
 }
@@ -228,6 +269,9 @@ void Compare(const std::string& self, TSendfileServer& server, const std::string
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--client") {
     return RunOurClient(std::atoi(argv[2]), argv[3], argv[4]);
+  }
+  if (argc == 5 && std::string(argv[1]) == "--plain") {
+    return RunPlainLibcurl(std::atoi(argv[2]), argv[3], argv[4]);
   }
   const std::string self = fs::canonical("/proc/self/exe");
   const std::string dir = "/dev/shm/orvani-download-bench-" + std::to_string(getpid());

@@ -8,8 +8,10 @@
 //   build/bench/pagememory_bench --benchmark_filter=Peak.*/1/   (JPEG)
 // The steady state: ten tall pages one after another, each shown until the next arrives, then a
 // rest longer than a spare page buffer's lifetime; the resident size above the size before the
-// first page, against one picture (goal: at most 1.15):
-//   build/bench/pagememory_bench --benchmark_filter=Steady
+// first page, against one picture (goal: at most 1.15), and the peak while a page replaces
+// another (goal: at most 1.25 pictures), one format per process:
+//   build/bench/pagememory_bench --benchmark_filter=Steady.*/0    (PNG)
+//   build/bench/pagememory_bench --benchmark_filter=Steady.*/1    (JPEG)
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -77,7 +79,7 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
     }
     const double before = StatusKiB("VmRSS");
     const size_t delivered = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > delivered; });
     if (!harness.Results().back().Success || rec->Width != kWidth || rec->Height != kHeight) {
       state.SkipWithError("page road failed");
@@ -167,7 +169,10 @@ void BM_SteadyMemoryAfterTenPages(benchmark::State& state) {
       auto rec = std::make_unique<TPageData>();
       rec->FormSettings = TallPageFields(format);
       const size_t delivered = harness.Results().size();
-      StartNetworkThread(rec.get());
+      harness.Start(*rec);
+      if (shown) {
+        shown->PictureObject->KeepRows(0, 1024); // as the window keeps only its screen
+      }
       harness.PumpUntil([&] { return harness.Results().size() > delivered; });
       if (!harness.Results().back().Success || rec->Width != kWidth) {
         state.SkipWithError("page road failed");
@@ -184,6 +189,7 @@ void BM_SteadyMemoryAfterTenPages(benchmark::State& state) {
   state.counters["steady_growth_MiB"] = steadyMiB;
   state.counters["steady_pictures"] = steadyMiB / pictureMiB;
   state.counters["peak_growth_MiB"] = peakMiB;
+  state.counters["peak_pictures"] = peakMiB / pictureMiB;
 }
 
 // Argument: 0 PNG, 1 JPEG. One iteration: the first load of a process maps the page buffer.

@@ -7,14 +7,18 @@
 // the small one its top-left part; argument rendered:1) and of a synthetic page (rendered:0).
 // BM_WholeProgram runs the same road through the orvani program itself (offscreen platform):
 // "URL" on its scripting port, then "GETSTATUS" until it answers "Idle" after the picture was
-// fetched. Build orvani first.
+// fetched. Build orvani first. BM_MixedHeights loads pages of changing height beside pages of one
+// height, in the fetch thread:
 //
 //   build/bench/pageroad_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   build/bench/pageroad_bench --benchmark_filter=MixedHeights
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -115,7 +119,7 @@ void BM_PageRoad(benchmark::State& state) {
     auto rec = std::make_unique<TPageData>();
     rec->FormSettings = BenchFields(format);
     const size_t before = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > before; });
     const auto& result = harness.Results().back();
     if (!result.Success || rec->Width != width || rec->Height != height) {
@@ -255,6 +259,81 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pictureBytes));
 }
 
+// One page through the fetch thread, taken over when it arrives as the window takes a page: the
+// page shown before keeps the rows on screen while the next loads, and is released only then.
+// Returns the milliseconds from the start of the request to the delivery, or a negative number when
+// the road failed.
+double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPictureFormat format,
+                   int height, std::unique_ptr<TPageData>& shown) {
+  TFetchHarness::UseServer(server.BaseUrl(), "");
+  auto rec = std::make_unique<TPageData>();
+  rec->FormSettings = BenchFields(format);
+  const size_t before = harness.Results().size();
+  const auto start = std::chrono::steady_clock::now();
+  harness.Start(*rec);
+  if (shown && shown->PictureObject) {
+    // As the window does once the request is on its way: the page shown keeps only its screen.
+    shown->PictureObject->KeepRows(0, 1024);
+  }
+  harness.PumpUntil([&] { return harness.Results().size() > before; });
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const bool ok = harness.Results().back().Success && rec->Height == height;
+  unlink(ResolvePath(rec->ImageFile).c_str());
+  shown = std::move(rec);
+  return ok ? ms : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Pages of changing height against pages of one height, interleaved in one run. Each iteration
+// loads 1024, 4096, 16384 and 32768-row pages in turn (each timed: "mixed"), then every height
+// three times in a row (the third timed: "repeated", where the page before and the one before
+// that had the same height). Counters: the medians in ms and their ratio per height (goal: at
+// most 1.10).
+void BM_MixedHeights(benchmark::State& state) {
+  const test::TPictureFormat format = FormatOf(state.range(0));
+  const std::vector<int> heights = {1024, 4096, 16384, 32768};
+  std::vector<TWrpServerDouble*> servers;
+  for (int height : heights) {
+    servers.push_back(&ServerFor(1280, height, format, false));
+  }
+  TFetchHarness harness;
+  std::unique_ptr<TPageData> shown;
+  std::vector<std::vector<double>> mixed(heights.size()), repeated(heights.size());
+  const auto load = [&](size_t i) {
+    return LoadAndShow(harness, *servers[i], format, heights[i], shown);
+  };
+  for (auto _ : state) {
+    bool failed = false;
+    for (size_t i = 0; i < heights.size(); ++i) {
+      const double ms = load(i);
+      failed |= ms < 0;
+      mixed[i].push_back(ms);
+    }
+    for (size_t i = 0; i < heights.size(); ++i) {
+      failed |= load(i) < 0 || load(i) < 0;
+      const double ms = load(i);
+      failed |= ms < 0;
+      repeated[i].push_back(ms);
+    }
+    if (failed) {
+      state.SkipWithError("page road failed");
+      break;
+    }
+  }
+  for (size_t i = 0; i < heights.size(); ++i) {
+    const std::string h = std::to_string(heights[i]);
+    const double m = Median(mixed[i]), r = Median(repeated[i]);
+    state.counters["mixed_" + h + "_ms"] = m;
+    state.counters["repeated_" + h + "_ms"] = r;
+    state.counters["ratio_" + h] = r > 0 ? m / r : 0;
+  }
+}
+
 // One orvani process per server, started once and left running; its port directory.
 std::string ProgramFor(TWrpServerDouble& server) {
   static std::map<TWrpServerDouble*, std::pair<std::unique_ptr<test::TProgramScratch>,
@@ -316,6 +395,14 @@ BENCHMARK(BM_PageRoad)
     ->ArgNames({"w", "h", "jpeg", "rendered"})
     ->ArgsProduct({{1024}, {768}, {0, 1}, {1, 0}})
     ->ArgsProduct({{1280}, {16384}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Argument: format (0 PNG, 1 JPEG); synthetic pages 1280 wide.
+BENCHMARK(BM_MixedHeights)
+    ->ArgNames({"jpeg"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CurlAndLibraryDecode)

@@ -4,7 +4,11 @@
 // that is already mapped (pure decode) and into a fresh block of the program's own page-buffer
 // path (the pool emptied first). Inputs are the real rendered page (tests/data/pages, "rendered_"
 // names: the PNG as Chromium's shot was saved, JPEG, GIF and ILBM made from it) and a synthetic
-// page. ILBM has no library: it is compared with a plain bit-by-bit planar-to-chunky decoder. Run:
+// page. ILBM has no library: it is compared with a plain bit-by-bit planar-to-chunky decoder. The
+// PNG yardsticks are libpng, libspng and stb_image, the JPEG ones TurboJPEG and stb_image, and
+// "limit_inflate_expand" is the least a PNG decode into one buffer can do (one libdeflate inflate
+// of the IDAT data and the SSSE3 expansion, no unfiltering). CPU times are the whole process's.
+// Run:
 //   build/bench/picture_bench --benchmark_min_time=2
 // With --write_page_ppm=FILE [--colour_bits=N] [--rendered] it only writes the synthetic page (or
 // the rendered one), reduced to 2^N colours when N is given, as a PPM, the source of
@@ -12,11 +16,14 @@
 #include "platform/pictures/ilbm.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/pixelpool.h"
+#include "platform/pictures/pngrows.h"
 #include "support/libpngbaseline.h"
 #include "support/picturewriters.h"
 #include "support/renderedpage.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +215,65 @@ void LibspngDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   spng_ctx_free(ctx);
 }
 
+// stb_image into its own buffer (it takes no target), freed at once: its decode alone, without
+// the byte-order pass the other targets would need.
+void StbDecode(const std::vector<uint8_t>& file, uint32_t*) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
+                                          &height, &channels, 4);
+  if (pixels == nullptr || width != kWidth || height != kHeight) {
+    throw std::runtime_error("stb_image failed");
+  }
+  benchmark::DoNotOptimize(pixels);
+  stbi_image_free(pixels);
+}
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The limit of a PNG decode into one buffer: the IDAT data staged at the buffer's front, one
+// libdeflate inflate of it into the buffer's tail, and the SSSE3 expansion of every row into the
+// pixels from the front, with no unfiltering (the rows come out wrong where a filter was used;
+// only the time counts). 8-bit RGB or RGBA only.
+void PngLimit(const std::vector<uint8_t>& file, uint32_t* target) {
+  const int colourType = file[25];
+  const size_t bpp = colourType == 6 ? 4 : 3;
+  const size_t rowBytes = size_t{kWidth} * bpp + 1;
+  const size_t filtered = rowBytes * kHeight;
+  static uint8_t* block = [] {
+    auto* b = static_cast<uint8_t*>(std::aligned_alloc(64, kPixels * 4 * 2));
+    std::memset(b, 0, kPixels * 4 * 2);
+    return b;
+  }();
+  size_t staged = 0;
+  for (size_t pos = 8; pos + 12 <= file.size();) {
+    const uint32_t length = Be32(file.data() + pos);
+    if (std::memcmp(file.data() + pos + 4, "IDAT", 4) == 0) {
+      std::memcpy(block + staged, file.data() + pos + 8, length);
+      staged += length;
+    }
+    pos += size_t{length} + 12;
+  }
+  uint8_t* rows = block + kPixels * 4 * 2 - filtered - 16;
+  static libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  size_t produced = 0;
+  if (libdeflate_zlib_decompress(inflater, block, staged, rows, filtered, &produced) !=
+      LIBDEFLATE_SUCCESS) {
+    throw std::runtime_error("inflate failed");
+  }
+  auto* pixels = reinterpret_cast<uint32_t*>(block);
+  for (size_t y = 0; y < kHeight; ++y) {
+    const uint8_t* raw = rows + y * rowBytes + 1;
+    if (bpp == 4) {
+      ExpandRgba8(raw, pixels + y * kWidth, kWidth);
+    } else {
+      ExpandRgb8(raw, pixels + y * kWidth, kWidth);
+    }
+  }
+  benchmark::DoNotOptimize(target);
+}
+
 void TurboJpegDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   tjhandle h = tjInitDecompress();
   const int rc =
@@ -365,8 +431,12 @@ void LoadFromFile(benchmark::State& state, const char* file) {
   std::remove(path.c_str());
 }
 
+// CPU time is the whole process's: ours has helper threads that fault page buffers in.
 void Add(const char* name, void (*run)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(name, run)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
 }
 
 } // namespace
@@ -378,11 +448,15 @@ void RegisterAll() {
       [](benchmark::State& s) { Warm(s, LibpngDecode, "rendered_png"); });
   Add("rendered_png/libspng_warm",
       [](benchmark::State& s) { Warm(s, LibspngDecode, "rendered_png"); });
+  Add("rendered_png/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "rendered_png"); });
+  Add("rendered_png/limit_inflate_expand",
+      [](benchmark::State& s) { Warm(s, PngLimit, "rendered_png"); });
   Add("rendered_png/libpng_fresh",
       [](benchmark::State& s) { Fresh(s, LibpngDecode, "rendered_png"); });
   Add("rendered_jpeg/ours", [](benchmark::State& s) { Ours(s, "rendered_jpeg"); });
   Add("rendered_jpeg/turbojpeg_warm",
       [](benchmark::State& s) { Warm(s, TurboJpegDecode, "rendered_jpeg"); });
+  Add("rendered_jpeg/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "rendered_jpeg"); });
   Add("rendered_gif/ours", [](benchmark::State& s) { Ours(s, "rendered_gif"); });
   Add("rendered_gif/giflib_warm",
       [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
@@ -392,6 +466,8 @@ void RegisterAll() {
   Add("png_rgb/ours", [](benchmark::State& s) { Ours(s, "png_rgb"); });
   Add("png_rgb/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgb"); });
   Add("png_rgb/libspng_warm", [](benchmark::State& s) { Warm(s, LibspngDecode, "png_rgb"); });
+  Add("png_rgb/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "png_rgb"); });
+  Add("png_rgb/limit_inflate_expand", [](benchmark::State& s) { Warm(s, PngLimit, "png_rgb"); });
   Add("png_rgb/libpng_fresh", [](benchmark::State& s) { Fresh(s, LibpngDecode, "png_rgb"); });
   Add("png_rgba/ours", [](benchmark::State& s) { Ours(s, "png_rgba"); });
   Add("png_rgba/libpng_warm", [](benchmark::State& s) { Warm(s, LibpngDecode, "png_rgba"); });
@@ -410,6 +486,7 @@ void RegisterAll() {
       [](benchmark::State& s) { Warm(s, LibspngDecode, "png_palette"); });
   Add("jpeg/ours", [](benchmark::State& s) { Ours(s, "jpeg"); });
   Add("jpeg/turbojpeg_warm", [](benchmark::State& s) { Warm(s, TurboJpegDecode, "jpeg"); });
+  Add("jpeg/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "jpeg"); });
   Add("jpeg/turbojpeg_fresh", [](benchmark::State& s) { Fresh(s, TurboJpegDecode, "jpeg"); });
   Add("gif/ours", [](benchmark::State& s) { Ours(s, "gif"); });
   Add("gif/giflib_warm", [](benchmark::State& s) { Warm(s, GiflibDecode, "gif"); });

@@ -9,9 +9,9 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libssl-dev openssl
   libgumbo-dev libpugixml-dev nlohmann-json3-dev
-  libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev
+  libpng-dev libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdeflate-dev libimagequant-dev libcpp-httplib-dev chromium
+  libdeflate-dev libimagequant-dev libcpp-httplib-dev libmicrohttpd-dev chromium
   netpbm imagemagick curl xvfb xauth xdotool x11-utils openbox hyperfine fonts-dejavu-core
 )
 

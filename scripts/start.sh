@@ -2,11 +2,20 @@
 # Starts Orvani on an already built tree; arguments go to the program. Without a WRPSERVER=
 # argument it first starts the bundled rendering server, orvani-render, on a free loopback port,
 # points Orvani at it with the shipped start page, and stops the server when Orvani ends.
-# ORVANI_EXE and ORVANI_RENDER_EXE name the programs (default: the ones in build/).
+# ORVANI_EXE and ORVANI_RENDER_EXE name the programs (default: the ones in the build drawer,
+# ORVANI_BUILD_DIR or build/). A configured build drawer that lacks one of the programs the README
+# names (orvani-rx and the two hand-off adapters among them) gets it built first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-orvani="${ORVANI_EXE:-$root/build/src/orvani}"
-render="${ORVANI_RENDER_EXE:-$root/build/src/render/orvani-render}"
+build="${ORVANI_BUILD_DIR:-$root/build}"
+orvani="${ORVANI_EXE:-$build/src/orvani}"
+render="${ORVANI_RENDER_EXE:-$build/src/render/orvani-render}"
+
+source "$root/scripts/programs.sh"
+mapfile -t missing < <(orvani_missing_targets "$build")
+if [ "${#missing[@]}" -gt 0 ] && [ -f "$build/CMakeCache.txt" ]; then
+  cmake --build "$build" -j "$(nproc)" --target "${missing[@]}"
+fi
 
 for arg in "$@"; do
   if [[ "$arg" == WRPSERVER=* ]]; then

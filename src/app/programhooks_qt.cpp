@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "app/programwindows_qt.h"
+#include "browser/mainwinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/amisslsockets.h"
 #include "platform/net/services.h"
 #include "platform/qt/application_qt.h"
 #include "protocol/getposthreadunit.h"
-#include "protocol/networkthread.h"
 #include "session/wrpstartthread.h"
 
 namespace orvani {
@@ -38,8 +38,19 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
   hooks.StopWRPThread = StopWRPThread;
   hooks.CreateWindows = [&application] { CreateProgramWindows(application); };
   // Opens the scripting port, runs the loop, then closes the GUI call queue and the port.
-  hooks.RunGuiLoop = [&application] { application.Run(); };
-  hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.RunGuiLoop = [&application] {
+    application.Run();
+    // The program is ending. What is left (ending the distributor session, waiting for threads)
+    // can take seconds, in which no window would be redrawn: they go at once.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      window->hide();
+    }
+  };
+  hooks.ReleaseFetchThread = [] {
+    if (MainWindow != nullptr) {
+      MainWindow->Loads.ReleaseFetch();
+    }
+  };
   hooks.ReleaseSessionThread = ReleaseWRPThread;
   hooks.RemoveAboutLogo = DestroyLogo;
   hooks.StopLookupThread = KillThread;

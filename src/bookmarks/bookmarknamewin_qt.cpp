@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "browser/guardedaction.h"
+#include "platform/qt/dialogkeys_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/qt/windowid_qt.h"
 
@@ -32,7 +33,6 @@ TBookmarkNameWin::TBookmarkNameWin(QWidget* parent) : QWidget(parent, Qt::Window
   urlField_->setObjectName(QStringLiteral("BookmarkUrlField"));
   createButton_ = new QPushButton(LiteralLabel("Create Bookmark"), this);
   createButton_->setObjectName(QStringLiteral("CreateBookmarkButton"));
-  // Return in a field creates nothing: only the button does.
   createButton_->setAutoDefault(false);
 
   auto* buttonGroup = new QWidget(this);
@@ -55,6 +55,9 @@ TBookmarkNameWin::TBookmarkNameWin(QWidget* parent) : QWidget(parent, Qt::Window
 
   connect(createButton_, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { ButtonClick(); }); });
+  // Return in either field creates the bookmark; Escape closes the window creating nothing.
+  SetDialogKeys(
+      this, createButton_, [this] { close(); }, TFieldReturn::PressesDefault);
 }
 
 void TBookmarkNameWin::SetBTitle(const std::string& text) {

@@ -1,16 +1,13 @@
 #include "bookmarks/bookmarkunit.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/os/atomicfile.h"
 #include "platform/os/drawers.h"
+#include "platform/os/sharedfile.h"
 
 namespace orvani {
 
@@ -35,11 +32,13 @@ std::unique_ptr<TBookmark> MakeBookmark(const std::string& title, const std::str
   return bookmark;
 }
 
-std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
+std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text, std::size_t* bytesLooked) {
   std::vector<TBookmarkLine> lines;
   std::size_t start = 0;
+  std::size_t looked = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
+    looked += (end == std::string::npos ? text.size() : end + 1) - start;
     std::size_t next = end;
     if (end == std::string::npos) {
       end = text.size();
@@ -51,12 +50,15 @@ std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text) {
     }
     // The tab is looked for inside this line only: a file of lines without one stays linear.
     const char* tab = static_cast<const char*>(std::memchr(text.data() + start, '\t', end - start));
+    looked += (tab == nullptr ? text.data() + end : tab) - (text.data() + start);
     if (tab != nullptr) {
       const std::size_t at = static_cast<std::size_t>(tab - text.data());
       lines.push_back({text.substr(start, at - start), text.substr(at + 1, end - at - 1)});
     }
     start = next;
   }
+  if (bytesLooked != nullptr)
+    *bytesLooked = looked;
   return lines;
 }
 
@@ -136,30 +138,39 @@ std::string BookmarkFileName() {
 }
 
 TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmarkLine>& lines) {
-  lines.clear();
-  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0)
-    return errno == ENOENT ? TBookmarkFileRead::Missing : TBookmarkFileRead::Unreadable;
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return TBookmarkFileRead::Unreadable;
-    }
-    if (n == 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(n));
+  const TSharedFileState file = ReadSharedFile(path);
+  lines = ParseBookmarkText(file.Text);
+  switch (file.Read) {
+  case TSharedFileRead::Read:
+    return TBookmarkFileRead::Read;
+  case TSharedFileRead::Missing:
+    return TBookmarkFileRead::Missing;
+  case TSharedFileRead::Unreadable:
+    break;
   }
-  lines = ParseBookmarkText(text);
-  return TBookmarkFileRead::Read;
+  return TBookmarkFileRead::Unreadable;
 }
 
 void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines) {
   if (const int error = ReplaceFileContents(path, FormatBookmarkLines(lines)); error != 0)
     RaiseWriteError(path, error);
+}
+
+std::vector<TBookmarkLine> SaveMergedBookmarks(const std::string& path,
+                                               const std::vector<TBookmarkLine>& base,
+                                               const std::vector<TBookmarkLine>& ours) {
+  std::vector<TBookmarkLine> merged;
+  const int error = UpdateSharedFile(path, [&](const TSharedFileState& file) {
+    merged = file.Read == TSharedFileRead::Unreadable
+                 ? ours
+                 : MergeBookmarkLines(base, ParseBookmarkText(file.Text), ours);
+    std::string text = FormatBookmarkLines(merged);
+    return file.Read == TSharedFileRead::Read && text == file.Text ? std::nullopt
+                                                                   : std::optional(std::move(text));
+  });
+  if (error != 0)
+    RaiseWriteError(path, error);
+  return merged;
 }
 
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list) {

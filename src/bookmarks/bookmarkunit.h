@@ -47,7 +47,10 @@ struct TBookmarkLine {
 
 // The bookmarks in a file's text. Lines end with LF, CR LF or CR alone; a line without a tab is
 // skipped; nothing is trimmed, and the URL keeps any further tabs.
-std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text);
+// bytesLooked, when given, receives the bytes the reading looked at, which stays in proportion
+// to the text however damaged it is (tests compare it across sizes).
+std::vector<TBookmarkLine> ParseBookmarkText(const std::string& text,
+                                             std::size_t* bytesLooked = nullptr);
 
 // The file's text for a list: per bookmark its title with every tab and line break turned into a
 // blank (so that it reads back as the same one bookmark), one tab, the URL unchanged and a line
@@ -82,6 +85,16 @@ TBookmarkFileRead ReadBookmarkFile(const std::string& path, std::vector<TBookmar
 // that a failure leaves the old file whole. Raises TBookmarkFileError.
 void WriteBookmarkFile(const std::string& path, const TBookmarkList& list);
 void WriteBookmarkLines(const std::string& path, const std::vector<TBookmarkLine>& lines);
+
+// Writes this copy's list (`ours`) to the file after merging in, by MergeBookmarkLines, what
+// another copy changed since `base` was read or written. Reading, merging and replacing happen
+// under the drawer's lock (see UpdateSharedFile), so that a copy writing at the same moment is
+// merged, not overwritten. A file that cannot be read is replaced by `ours`; one that already
+// holds the merged lines is left alone. Returns the lines now in the file (the next base). Raises
+// TBookmarkFileError.
+std::vector<TBookmarkLine> SaveMergedBookmarks(const std::string& path,
+                                               const std::vector<TBookmarkLine>& base,
+                                               const std::vector<TBookmarkLine>& ours);
 
 // --- Rows of the bookmark manager ---
 // Each row of the manager's list holds the decimal index of a working copy ("0", "1", ...).

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "browser/guardedaction.h"
+#include "platform/qt/dialogkeys_qt.h"
 #include "platform/qt/layouts_qt.h"
 #include "platform/qt/widgets_qt.h"
 
@@ -91,6 +92,9 @@ TBookmarkWindow::TBookmarkWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(removeButton_, &QPushButton::clicked, this, guarded(&TBookmarkWindow::RemoveClick));
   connect(okButton_, &QPushButton::clicked, this, guarded(&TBookmarkWindow::OkClick));
   connect(cancelButton_, &QPushButton::clicked, this, guarded(&TBookmarkWindow::CancelClick));
+  // Return in a field changes that field (above); elsewhere it is "Ok". Escape is "Cancel".
+  SetDialogKeys(
+      this, okButton_, [this] { cancelButton_->click(); }, TFieldReturn::StaysInField);
 }
 
 void TBookmarkWindow::Execute(TBookmarkList& list) {

@@ -89,15 +89,11 @@ void TMainWindow::AddBook(const std::string& title, const std::string& url) {
 }
 
 void TMainWindow::WriteBooksMarks() {
-  const std::string path = BookmarkFileName();
   // Another copy of the program may have changed the file since this one read or wrote it: its
-  // changes are merged in first, so that writing this list does not undo them.
-  std::vector<TBookmarkLine> disk;
+  // changes are merged in, so that writing this list does not undo them.
   const std::vector<TBookmarkLine> ours = BookmarkLinesOf(BookmarkList);
-  std::vector<TBookmarkLine> merged = ours;
-  if (ReadBookmarkFile(path, disk) != TBookmarkFileRead::Unreadable) {
-    merged = MergeBookmarkLines(bookmarkFileLines_, disk, ours);
-  }
+  std::vector<TBookmarkLine> merged =
+      SaveMergedBookmarks(BookmarkFileName(), bookmarkFileLines_, ours);
   if (merged != ours) {
     BookmarkList.clear();
     for (const TBookmarkLine& line : merged) {
@@ -105,7 +101,6 @@ void TMainWindow::WriteBooksMarks() {
     }
     UpdateBookmarks();
   }
-  WriteBookmarkLines(path, merged);
   bookmarkFileLines_ = std::move(merged);
   bookmarksUnsaved_ = false;
 }

@@ -189,6 +189,9 @@ void TMainWindow::BuildPageArea(QWidget* parent) {
   // The page is the server's picture shown one picture pixel per screen pixel: the view draws,
   // measures and reports the pointer in device pixels.
   PageView->SetDevicePixels(true);
+  // Whatever changes the view's size (the window, the edit panel, the download or status bar)
+  // may ask for the page at the new size once the change has settled.
+  PageView->OnResize = [this] { WindowResized(); };
   // The draw handler gets the whole view; the painter's clip holds the part to draw.
   PageView->OnDraw = [this](QPainter& painter, const QRect&) {
     RunGuarded([&] { DrawEvent(painter, QRect(QPoint(), PageView->DeviceSize())); });

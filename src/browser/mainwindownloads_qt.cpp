@@ -8,6 +8,7 @@
 #include "browser/mainwinunit_qt.h"
 #include "downloads/downloaderunit_qt.h"
 #include "downloads/filecopy.h"
+#include "downloads/imagesavename.h"
 #include "downloads/offerrule.h"
 #include "downloads/pageoffer.h"
 #include "downloads/savetarget.h"
@@ -112,7 +113,9 @@ void TMainWindow::SaveImage() {
   if (!CurrentPage || CurrentPage->ImageFile.empty() || !PathExists(CurrentPage->ImageFile)) {
     return;
   }
-  const std::string name = Utf8ToSystem(CutUtf8(CurrentPage->Title, kOfferedNameLength));
+  const std::string name =
+      WithPictureExtension(Utf8ToSystem(CutUtf8(CurrentPage->Title, kOfferedNameLength)),
+                           PictureFileExtension(CurrentPage->ImageFile));
   const std::optional<std::string> chosen = RequestFile(SaveRequest(name));
   if (!chosen) {
     return;

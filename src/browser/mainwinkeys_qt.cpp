@@ -1,6 +1,7 @@
-// The main window's keyboard: the keys users expect of a browser besides the menu's shortcuts,
-// the menu's shortcuts winning over the text fields' own bindings, the zoom choice taking the
-// wheel only with the focus, and the keyboard focus kept across a load.
+// The main window's keyboard: the keys users expect of a browser besides the menu's shortcuts
+// (Ctrl+plus, Ctrl+minus and Ctrl+0 step the zoom), the menu's shortcuts winning over the text
+// fields' own bindings, the zoom choice taking the wheel only with the focus, and the keyboard
+// focus kept across a load.
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
@@ -47,6 +48,14 @@ void TMainWindow::BuildKeys() {
   });
   // Escape belongs to the fields and the page while nothing is loading.
   StopKeyItem->setEnabled(false);
+  // Ctrl+plus also as Ctrl+= and Ctrl+Shift+=, where plus is the shifted equals key.
+  KeyItem(
+      this, "ZoomInKey",
+      {QKeySequence(QKeySequence::ZoomIn), QKeySequence("Ctrl+="), QKeySequence("Ctrl+Shift+=")},
+      [this] { ZoomStepKey(1); });
+  KeyItem(this, "ZoomOutKey", {QKeySequence(QKeySequence::ZoomOut), QKeySequence("Ctrl+_")},
+          [this] { ZoomStepKey(-1); });
+  KeyItem(this, "ZoomNormalKey", {QKeySequence("Ctrl+0")}, [this] { ZoomNormalKey(); });
 
   LetWindowShortcutsWin(UrlField);
   LetWindowShortcutsWin(SendTextField);

@@ -35,7 +35,6 @@
 #include "platform/ssldisplayunit_qt.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getposthreadunit.h"
-#include "protocol/networkthread.h"
 #include "search/searchurl.h"
 #include "session/loadingpagewin_qt.h"
 #include "session/wrpstartthread.h"
@@ -45,7 +44,9 @@ namespace orvani {
 
 TMainWindow* MainWindow = nullptr;
 
-TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadFetching) {
+TMainWindow::TMainWindow()
+    : Loads(*this, *Prefs), CurrentPage(&Loads.Shown()), RunningRequests(Loads.RunningRequests()),
+      TickCount(GetTickCount), FetchRunning([this] { return Loads.Fetching(); }) {
   PosLookupAvailable = false;
   ServerMajor = -1;
   ServerMinor = -1;
@@ -55,11 +56,10 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   OnWRPThreadEvent = [this](TWRPStartThread* sender) {
     RunGuarded([&] { WRPThreadEvent(*this, sender); });
   };
-  OnThreadEvent = [this](TNetworkThread& thread) { RunGuarded([&] { ThreadEvent(thread); }); };
+  Loads.OnResult = [this](TPageResult& result) { RunGuarded([&] { ThreadEvent(result); }); };
   OnPictureRows = [this](const TArrivingRows& rows) {
     RunGuarded([&] { PictureRowsEvent(rows); });
   };
-  CurrentPage = std::make_unique<TPageData>();
 
   // Qt has no alternate (zoomed) geometry nor a screen title; the window identifier keeps
   // position and size between runs.
@@ -101,7 +101,7 @@ TMainWindow::~TMainWindow() {
   }
   // Results of a fetch still running no longer reach this window; the fetch is waited for, so
   // that nothing writes into the page records below once they are gone.
-  OnThreadEvent = nullptr;
+  Loads.OnResult = nullptr;
   OnPictureRows = nullptr;
   OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
@@ -109,10 +109,8 @@ TMainWindow::~TMainWindow() {
   OnGotPosition = nullptr;
   KillThread();
   ApplicationARexxHost().ClearCommands();
-  FreeNetworkThread();
-  DestroyDTObj();
-  CurrentPage.reset();
-  RunningRequests.clear();
+  // The owner releases the page shown and the records still running when it goes.
+  Loads.ReleaseFetch();
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {
@@ -176,7 +174,7 @@ void TMainWindow::QuitEvent() {
   close();
 }
 
-// --- TFormWindow / TPageLoadWindow ---
+// --- TPageLoadView ---
 
 // The page's sizes are the screen's own pixels, as the picture is drawn (the server is asked for
 // that many picture pixels).
@@ -205,15 +203,10 @@ TScreenRef TMainWindow::Screen() const {
   return screen();
 }
 
-TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
-  RunningRequests.push_back(std::move(rec));
-  return RunningRequests.back().get();
-}
-
 // --- TScriptTarget ---
 
 bool TMainWindow::RequestInProgress() const {
-  return !UrlField->isEnabled();
+  return Loads.Running();
 }
 
 bool TMainWindow::ServerKnown() const {

@@ -14,6 +14,7 @@
 #include "protocol/getfile.h"
 #include "protocol/pageanswer.h"
 #include "protocol/requesturls.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani {
 
@@ -90,7 +91,7 @@ void TPageInput::PasteTextEvent() {
     return;
   }
   if (AskQuestion("Send Text?", PasteQuestion(clip), {"Yes", "No"}) == 1) {
-    LoadPage("k", SystemToUtf8(clip), "");
+    LoadPage(wire::kTextField, SystemToUtf8(clip), "");
   }
 }
 

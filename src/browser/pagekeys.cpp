@@ -4,6 +4,7 @@
 
 #include "platform/os/codepage.h"
 #include "platform/os/requesters.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani {
 
@@ -17,18 +18,18 @@ constexpr uint8_t kFirstPrintableChar = 32;
 std::optional<std::string> CursorKeyAction(uint16_t rawKey, bool shift) {
   switch (rawKey) {
   case kRawCursorUp:
-    return shift ? "Pu" : "^";
+    return shift ? wire::kPageUp : wire::kCursorUp;
   case kRawCursorDown:
-    return shift ? "Pd" : "v";
+    return shift ? wire::kPageDown : wire::kCursorDown;
   case kRawCursorRight:
-    return ">";
+    return wire::kCursorRight;
   case kRawCursorLeft:
-    return "<";
+    return wire::kCursorLeft;
   // Page Up and Page Down page as Shift with the cursor keys does.
   case kRawPageUp:
-    return "Pu";
+    return wire::kPageUp;
   case kRawPageDown:
-    return "Pd";
+    return wire::kPageDown;
   default:
     return std::nullopt;
   }
@@ -55,7 +56,7 @@ bool TPageInput::KeyDown(const TKeyInfo& key) {
   } else if (key.Char == 0) {
     if (std::optional<std::string> action =
             CursorKeyAction(key.RawKey, (key.Qualifiers & kQualShift) != 0)) {
-      LoadPage("Fn", *action, "");
+      LoadPage(wire::kActionField, *action, "");
     }
   } else if (key.RawKey == kRawBackspace) {
     // Backspace deletes on the page itself when nothing waits in the send field.
@@ -75,17 +76,17 @@ bool TPageInput::KeyDown(const TKeyInfo& key) {
 void TPageInput::SendText() {
   // The field keeps its text when nothing could be sent (no page shown yet), so nothing typed is
   // lost.
-  if (LoadPage("k", SystemToUtf8(SendTextFieldText()), "")) {
+  if (LoadPage(wire::kTextField, SystemToUtf8(SendTextFieldText()), "")) {
     SetSendTextFieldText("");
   }
 }
 
 void TPageInput::SendReturn() {
-  LoadPage("Fn", "Rt", "");
+  LoadPage(wire::kActionField, wire::kReturn, "");
 }
 
 void TPageInput::SendBackspace() {
-  LoadPage("Fn", "Bs", "");
+  LoadPage(wire::kActionField, wire::kBackspace, "");
 }
 
 void TPageInput::MoreTextClick() {
@@ -97,7 +98,7 @@ void TPageInput::LongTextEvent(const std::string& text) {
       AskQuestion("Long text send", LongTextQuestion(text.size()), {"Yes", "No"}) != 1) {
     return;
   }
-  LoadPage("k", SystemToUtf8(text), "");
+  LoadPage(wire::kTextField, SystemToUtf8(text), "");
 }
 
 } // namespace orvani

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtMath>
 #include <cstdio>
+#include <memory>
 
 #include "app/session.h"
 #include "browser/arrivingpicture.h"
@@ -19,6 +21,7 @@
 #include "platform/aboutunit_qt.h"
 #include "platform/os/drawers.h"
 #include "platform/qt/drawarea_qt.h"
+#include "protocol/wrpwire.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
@@ -61,19 +64,23 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
                                               CurrentPage->Width, CurrentPage->Height);
     const TPixelBuffer& pixels = picture->Pixels();
     // Only the part of the picture inside both the view and the area to draw is touched; the
-    // pixels are drawn where they are, without a copy.
-    const QRect source = ToQRect(plan.Source)
-                             .intersected(dirty.translated(-plan.X, -plan.Y))
-                             .intersected(QRect(0, 0, pixels.Width, pixels.Height));
+    // pixels are drawn where they are, without a copy. A page being replaced holds only the rows
+    // that were on screen; the rest of it shows as the empty view.
+    const QRect wanted = ToQRect(plan.Source).intersected(dirty.translated(-plan.X, -plan.Y));
+    const QRect held(0, pixels.Top, pixels.Width, pixels.HeldRows());
+    const QRect source = wanted.intersected(held);
+    if (source != wanted.intersected(QRect(0, 0, pixels.Width, pixels.Height))) {
+      painter.fillRect(wanted.translated(plan.X, plan.Y), PenColour(PageView, kPenEmptyView));
+    }
     if (!source.isEmpty()) {
       const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width,
-                         pixels.Height, qsizetype(pixels.Width) * 4,
+                         pixels.HeldRows(), qsizetype(pixels.Width) * 4,
                          picture->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
       const QPoint target = source.topLeft() + QPoint(plan.X, plan.Y);
       if (picture->HasAlpha()) {
         painter.fillRect(QRect(target, source.size()), PenColour(PageView, kPenEmptyView));
       }
-      painter.drawImage(target, image, source);
+      painter.drawImage(target, image, source.translated(0, -pixels.Top));
     }
     for (const TRect& fill : plan.Fills) {
       painter.fillRect(ToQRect(fill), PenColour(PageView, kPenBackground));
@@ -115,7 +122,7 @@ TPictureDraw TMainWindow::ArrivingPlan(const TRect& view) const {
 
 void TMainWindow::PictureRowsEvent(const TArrivingRows& rows) {
   // Only the newest request's picture is shown while it arrives.
-  if (RunningRequests.empty() || RunningRequests.back().get() != rows.Request || !rows.Picture) {
+  if (RunningRequests.empty() || RunningRequests.back().Number != rows.Request || !rows.Picture) {
     return;
   }
   const int32_t before = Arriving.Picture == rows.Picture ? Arriving.Rows : 0;
@@ -199,7 +206,7 @@ void TMainWindow::ResizeTimerEvent() {
     return; // the timer goes on: the answer of the running request is looked at after it
   }
   ResizeTimer.SetEnabled(false);
-  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == askedSize_) {
+  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == Loads.AskedSize()) {
     return;
   }
   ReGetClick();
@@ -215,7 +222,8 @@ void TMainWindow::MouseWheel(bool up, bool& handled) {
     return;
   case TWheelAction::PageDown:
   case TWheelAction::PageUp:
-    LoadPage("Fn", step.Action == TWheelAction::PageDown ? "Pd" : "Pu", "");
+    LoadPage(wire::kActionField,
+             step.Action == TWheelAction::PageDown ? wire::kPageDown : wire::kPageUp, "");
     if (step.ScrollToTop) {
       ScrollToTop = true;
     }
@@ -228,26 +236,47 @@ void TMainWindow::MouseWheel(bool up, bool& handled) {
 void TMainWindow::ZoomChange() {
   const std::string zoom = GetZoom();
   Prefs->SetZoom(zoom);
-  LoadPage("Fn", "St", "");
+  LoadPage(wire::kActionField, wire::kReGet, "");
 }
 
 std::string TMainWindow::GetZoom() const {
   return ZoomTextAt(ZoomChoice->currentIndex());
 }
 
+double TMainWindow::DevicePixelRatio() const {
+  return PageView->devicePixelRatioF();
+}
+
+void TMainWindow::ZoomStepKey(int steps) {
+  if (ZoomChoice->isEnabled()) {
+    ZoomChoice->setCurrentIndex(ZoomIndexStepped(ZoomChoice->currentIndex(), steps));
+  }
+}
+
+void TMainWindow::ZoomNormalKey() {
+  if (ZoomChoice->isEnabled()) {
+    ZoomChoice->setCurrentIndex(kNormalZoomIndex);
+  }
+}
+
 void TMainWindow::SetZoom(const std::string& zoom) {
   ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));
 }
 
-void TMainWindow::DestroyDTObj() {
+void TMainWindow::PictureArriving() {
+  KeepShownPartOfPage();
+}
+
+void TMainWindow::KeepShownPartOfPage() {
+  // Only once the next picture is there to be decoded: a request that fails or is stopped before
+  // that leaves the page shown whole, and it can be scrolled while the request runs.
   if (CurrentPage->PictureObject) {
-    CurrentPage->DrawHandle.reset();
-    CurrentPage->PictureObject.reset();
-    // A file that is already gone changes nothing.
-    std::remove(ResolvePath(CurrentPage->ImageFile).c_str());
+    CurrentPage->PictureObject->KeepRows(VScroller->value(), LastViewHeight);
   }
-  CurrentPage->DrawHandle.reset();
-  CurrentPage->PictureObject.reset();
+}
+
+void TMainWindow::DestroyDTObj() {
+  Loads.ReleaseShownPicture();
 }
 
 void TMainWindow::DrawLogo(QPainter& painter, const QRect& rect) {

@@ -116,7 +116,44 @@ std::optional<std::string_view> HostWithoutPort(std::string_view authority) {
   return authority.substr(0, colon);
 }
 
+// A port as a browser writes it: digits only, 1 to 65535.
+bool IsPortNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5)
+    return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
 } // namespace
+
+std::optional<std::string> HostPortAddress(const std::string& text) {
+  const std::string_view s = TrimBlanksAndControls(text);
+  const std::string_view authority = s.substr(0, s.find('/'));
+  // The port's colon: after the bracket of an IPv6 literal, else the only colon there is.
+  std::size_t colon = std::string_view::npos;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t bracket = authority.find("]:");
+    if (bracket == std::string_view::npos)
+      return std::nullopt;
+    colon = bracket + 1;
+  } else {
+    colon = authority.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        authority.find(':', colon + 1) != std::string_view::npos)
+      return std::nullopt;
+  }
+  if (!IsPortNumber(authority.substr(colon + 1)))
+    return std::nullopt;
+  const std::string address = "http://" + std::string(s);
+  if (!IsValidWebsiteUrl(address))
+    return std::nullopt;
+  return address;
+}
 
 bool ValidUrl(const std::string& url) {
   std::string lower = AsciiLowerCase(url);

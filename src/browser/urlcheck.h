@@ -1,6 +1,7 @@
 // The check that decides whether text typed into the URL field is a web address (and not a search).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orvani {
@@ -18,5 +19,12 @@ bool ValidUrl(const std::string& url);
 // Two hosts every browser takes pass as well: "localhost" (any case) and an IPv6 literal in
 // brackets ("[::1]", "[2001:db8::1]:8080"), which may also end the address.
 bool IsValidWebsiteUrl(const std::string& s);
+
+// Text typed without a scheme that names a server by host and port, as a desktop browser takes
+// it: "127.0.0.1:8000/docs/", "localhost:8000", "intranet.example:8080", "[::1]:8080", with a
+// decimal port from 1 to 65535 and optionally a path from "/" on. Gives the address to load, the
+// text trimmed of surrounding blanks with "http://" before it; nothing for any other text. The
+// URL field takes it only when no search shortcut matches the part before the colon.
+std::optional<std::string> HostPortAddress(const std::string& text);
 
 } // namespace orvani

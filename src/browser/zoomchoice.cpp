@@ -1,10 +1,12 @@
 #include "browser/zoomchoice.h"
 
+#include <algorithm>
+
 namespace orvani {
 
 const std::vector<std::string>& ZoomEntries() {
-  static const std::vector<std::string> entries = {"0.5", "0.6", "0.7", "0.8", "0.9",
-                                                   "1.0", "1.1", "1.2", "1.3"};
+  static const std::vector<std::string> entries = {"0.5", "0.6", "0.7", "0.8",  "0.9", "1.0", "1.1",
+                                                   "1.2", "1.3", "1.5", "1.75", "2.0", "2.5"};
   return entries;
 }
 
@@ -24,6 +26,12 @@ int ZoomIndexFor(const std::string& zoom, int current) {
     }
   }
   return current;
+}
+
+int ZoomIndexStepped(int current, int steps) {
+  const int count = static_cast<int>(ZoomEntries().size());
+  const int from = current < 0 || current >= count ? kNormalZoomIndex : current;
+  return std::clamp(from + steps, 0, count - 1);
 }
 
 } // namespace orvani

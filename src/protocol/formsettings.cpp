@@ -1,23 +1,39 @@
 #include "protocol/formsettings.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "protocol/wrpwire.h"
+
 namespace orvani {
 
 std::string PictureFormatName(int32_t format) {
-  switch (format) {
-  case 0:
-    return "png";
-  case 1:
-    return "gif";
-  case 2:
-    return "jpg";
-  case 3:
-    return "iff";
-  default:
-    return "gif";
+  if (format < 0 || static_cast<size_t>(format) >= wire::kFormatBySetting.size()) {
+    return wire::kFallbackFormat;
   }
+  return wire::kFormatBySetting[static_cast<size_t>(format)];
 }
 
-TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
+std::string ZoomForScreen(const std::string& zoom, double ratio) {
+  double chosen = 0;
+  const char* end = zoom.data() + zoom.size();
+  const auto read = std::from_chars(zoom.data(), end, chosen);
+  if (ratio == 1.0 || !std::isfinite(ratio) || ratio <= 0 || read.ec != std::errc() ||
+      read.ptr != end || !std::isfinite(chosen)) {
+    return zoom;
+  }
+  // Three decimals at most, without trailing zeros but with one decimal kept: "1.6", "2.0".
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, chosen * ratio, std::chars_format::fixed, 3);
+  std::string sent(text, written.ptr);
+  while (sent.size() > 1 && sent.back() == '0' && sent[sent.size() - 2] != '.') {
+    sent.pop_back();
+  }
+  return sent;
+}
+
+TFitToWindowSize FitToWindowSize(const TPageLoadView& window, const TGeneralPrefs& prefs) {
   TFitToWindowSize size;
   if (prefs.GetWidthMode() == 0) {
     size.FitsWidth = true;
@@ -36,17 +52,18 @@ TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs&
   return size;
 }
 
-void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     const TGeneralPrefs& prefs) {
+TFitToWindowSize GetFormSettings(TFormFields& list, const std::string& url,
+                                 const TPageLoadView& window, const TGeneralPrefs& prefs) {
+  const TFitToWindowSize fit = FitToWindowSize(window, prefs);
   // The page URL is kept as the server reported it, which is UTF-8 already.
-  list.push_back({"url", url.empty() ? window.CurrentPageUrl() : url});
+  list.push_back({wire::kUrlField, url.empty() ? window.CurrentPageUrl() : url});
 
   switch (prefs.GetWidthMode()) {
   case 0:
-    list.push_back({"w", std::to_string(window.PageViewWidth())});
+    list.push_back({wire::kWidthField, std::to_string(window.PageViewWidth())});
     break;
   case 1:
-    list.push_back({"w", std::to_string(prefs.GetWidthValue())});
+    list.push_back({wire::kWidthField, std::to_string(prefs.GetWidthValue())});
     break;
   default:
     break;
@@ -54,23 +71,24 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
 
   switch (prefs.GetHeightMode()) {
   case 0:
-    list.push_back({"h", std::to_string(FitToWindowSize(window, prefs).Height)});
+    list.push_back({wire::kHeightField, std::to_string(fit.Height)});
     break;
   case 1:
-    list.push_back({"h", std::to_string(prefs.GetHeightValue())});
+    list.push_back({wire::kHeightField, std::to_string(prefs.GetHeightValue())});
     break;
   case 2:
-    list.push_back({"h", "0"});
+    list.push_back({wire::kHeightField, "0"});
     break;
   default:
     break;
   }
 
-  list.push_back({"mh", std::to_string(window.PageViewHeight())});
-  list.push_back({"z", window.GetZoom()});
-  list.push_back({"t", PictureFormatName(prefs.GetFormat())});
-  list.push_back({"c", std::to_string(prefs.GetNumColors())});
-  list.push_back({"lang", prefs.GetLanguages()});
+  list.push_back({wire::kViewHeightField, std::to_string(window.PageViewHeight())});
+  list.push_back({wire::kZoomField, ZoomForScreen(window.GetZoom(), window.DevicePixelRatio())});
+  list.push_back({wire::kFormatField, PictureFormatName(prefs.GetFormat())});
+  list.push_back({wire::kColorsField, std::to_string(prefs.GetNumColors())});
+  list.push_back({wire::kLanguagesField, prefs.GetLanguages()});
+  return fit;
 }
 
 } // namespace orvani

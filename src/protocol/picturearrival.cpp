@@ -29,7 +29,7 @@ void ShowArrivingRows(const TArrivingRows& rows) {
   });
 }
 
-TPictureArrival::TPictureArrival(std::ostream& target, TStatus status, const void* request,
+TPictureArrival::TPictureArrival(std::ostream& target, TStatus status, uint64_t request,
                                  TReport report)
     : target_(target), stream_(this), status_(std::move(status)), request_(request),
       report_(std::move(report)) {}

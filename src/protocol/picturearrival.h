@@ -26,7 +26,7 @@ int PictureArrivalPercent(int64_t received, int64_t length);
 
 // The rows of a page picture decoded so far, handed to the window while the rest arrives.
 struct TArrivingRows {
-  const void* Request = nullptr; // the page record whose picture it is
+  uint64_t Request = 0; // the number of the request whose picture it is
   std::shared_ptr<const TPictureObject> Picture;
   int Rows = 0; // rows 0 to Rows - 1 are final
 };
@@ -47,7 +47,7 @@ public:
   using TReport = std::function<void(const TArrivingRows& rows)>;
   // Bytes go on to target; status is told the progress after every piece, report the rows
   // decoded (none when it is empty) of the picture of request.
-  TPictureArrival(std::ostream& target, TStatus status, const void* request = nullptr,
+  TPictureArrival(std::ostream& target, TStatus status, uint64_t request = 0,
                   TReport report = nullptr);
   TPictureArrival(const TPictureArrival&) = delete;
   TPictureArrival& operator=(const TPictureArrival&) = delete;
@@ -74,7 +74,7 @@ private:
   std::ostream stream_;
   TStatus status_;
   TTransferClock clock_;
-  const void* request_;
+  uint64_t request_;
   TReport report_;
   TPictureStream decoder_{0};
   int rowsReported_ = 0;

@@ -1,11 +1,11 @@
 #include "protocol/picturefetch.h"
 
-#include <png.h>
-
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <mutex>
+
+#include "platform/pictures/pngfile.h"
 
 namespace orvani {
 
@@ -38,25 +38,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out.good();
-}
-
-// The pixels (0xAARRGGBB words, so B, G, R, A bytes on this machine) as a PNG file.
-std::string PngOf(const TPixelBuffer& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(pixels.Width);
-  image.height = static_cast<png_uint_32>(pixels.Height);
-  image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, pixels.Pixels.data(), 0, nullptr)) {
-    return "";
-  }
-  std::string out(size, '\0');
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.Pixels.data(), 0, nullptr)) {
-    return "";
-  }
-  out.resize(size);
-  return out;
 }
 
 std::string StatusError(const THttpClient& client) {
@@ -92,6 +73,17 @@ bool TPictureGet::Answered(const THttpClient& client) const {
   return client.ResponseStatusCode() == 200 || (client.ResponseStatusCode() == 304 && known_);
 }
 
+// The known picture whole: the window may have let it keep only its shown rows when the next
+// picture came (TPictureObject::KeepRows); it is then decoded again from its file.
+std::shared_ptr<TPictureObject> TPictureGet::WholeKnown() const {
+  const TPixelBuffer& pixels = known_->Picture->Pixels();
+  if (pixels.Top == 0 && pixels.HeldRows() == pixels.Height) {
+    return known_->Picture;
+  }
+  return TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(known_->FileBytes.data()),
+                                        known_->FileBytes.size());
+}
+
 TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
                                   const std::string& localFile,
                                   std::shared_ptr<TPictureObject> decoded) {
@@ -99,8 +91,8 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
   const std::string tag = client.GetResponseHeader("ETag");
   std::string refused;
   if (client.ResponseStatusCode() == 304) {
-    if (known_ && tag == known_->Tag && WriteWhole(localFile, known_->FileBytes)) {
-      result.Picture = known_->Picture;
+    if (known_ && tag == known_->Tag && WriteWhole(localFile, known_->FileBytes) &&
+        (result.Picture = WholeKnown())) {
       result.Way = TFetchedPicture::TWay::Unchanged;
       return result;
     }
@@ -109,11 +101,14 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
     std::string bytes;
     TPictureDelta delta;
     TAppliedDelta applied;
-    if (ReadWhole(localFile, bytes) && ReadPictureDelta(bytes, delta, refused) &&
-        ApplyPictureDelta(delta, known_->Picture->Pixels(), known_->Tag, applied, refused)) {
+    const std::shared_ptr<TPictureObject> base = WholeKnown();
+    if (!base) {
+      refused = "the kept picture could not be read again";
+    } else if (ReadWhole(localFile, bytes) && ReadPictureDelta(bytes, delta, refused) &&
+               ApplyPictureDelta(delta, base->Pixels(), known_->Tag, applied, refused)) {
       auto next = std::make_shared<TKnownPicture>(*known_);
       next->Tag = delta.NewTag;
-      next->FileBytes = PngOf(applied.Pixels);
+      next->FileBytes = PngFileOf(applied.Pixels);
       next->Picture = TPictureObject::FromPixels(std::move(applied.Pixels), false);
       if (!next->FileBytes.empty() && WriteWhole(localFile, next->FileBytes)) {
         result.Picture = next->Picture;

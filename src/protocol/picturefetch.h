@@ -54,6 +54,8 @@ private:
   TFetchedPicture LoadWhole(const std::string& localFile, const std::string& tag, bool deltas,
                             std::shared_ptr<TPictureObject> decoded = nullptr);
 
+  std::shared_ptr<TPictureObject> WholeKnown() const;
+
   std::string baseUrl_;
   std::shared_ptr<const struct TKnownPicture> known_; // as it stood when the GET began
 };

@@ -3,6 +3,7 @@
 #include "platform/net/urlorigin.h"
 #include "platform/os/printabletext.h"
 #include "protocol/textutil.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani {
 
@@ -51,17 +52,17 @@ std::string PictureUrl(const std::string& base, const std::string& picturePath) 
 
 std::string PosLookupUrl(const std::string& base, const std::string& mapPath, int32_t x,
                          int32_t y) {
-  const std::string path = ReplaceAll(mapPath, "/map/", "/pos/");
+  const std::string path = ReplaceAll(mapPath, wire::kMapPrefix, wire::kPosPrefix);
   return Checked(base, path, base + path + "?" + std::to_string(x) + "," + std::to_string(y),
                  "position lookup path");
 }
 
 std::string CopyTextUrl(const std::string& base) {
-  return base + "/clip/?copy";
+  return base + wire::kClipPath + "?" + wire::kCopyQuery;
 }
 
 std::string ServerClipboardUrl(const std::string& base) {
-  return base + "/clip/";
+  return base + wire::kClipPath;
 }
 
 } // namespace orvani

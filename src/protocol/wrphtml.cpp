@@ -5,6 +5,7 @@
 
 #include "protocol/htmlentities.h"
 #include "protocol/htmltokens.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani {
 
@@ -223,7 +224,7 @@ private:
     if (!answer_.Error.empty()) {
       return;
     }
-    if (href.starts_with("/map/") && order > ordered_.MapPath) {
+    if (href.starts_with(wire::kMapPrefix) && order > ordered_.MapPath) {
       ordered_.MapPath = order;
       answer_.MapPath = href;
     }

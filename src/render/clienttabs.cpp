@@ -106,10 +106,13 @@ void TClientTabs::StoreDownload(TClientTab& client, const TDownload& download) {
   }
 }
 
-std::optional<TDownload> TClientTabs::Download(const std::string& name) {
+std::optional<TDownload> TClientTabs::Download(const std::string& name, std::string* owner) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [key, client] : clients_) {
     if (auto it = client->Downloads.find(name); it != client->Downloads.end()) {
+      if (owner != nullptr) {
+        *owner = key;
+      }
       return it->second;
     }
   }

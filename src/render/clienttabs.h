@@ -33,6 +33,7 @@ struct TClientTab {
   std::string MapName;      // opaque; clicks and lookups must name it
   TPageRequest LastRequest; // the picture settings of the last page request
   std::string LastCopied;   // the text "/clip/?copy" gave last
+  std::string LastGoodUrl;  // the page of the last picture, where a replaced tab starts again
   // Guarded by the pool's lock (looked up without Busy):
   std::deque<TStoredPicture> Pictures;        // the newest few
   std::map<std::string, TDownload> Downloads; // by opaque name
@@ -56,8 +57,8 @@ public:
   std::optional<TStoredPicture> Picture(const std::string& key, const std::string& name);
   void StoreDownload(TClientTab& client, const TDownload& download);
   // A download of any client by its opaque name (the name is the capability: the client's
-  // download manager fetches it without the token).
-  std::optional<TDownload> Download(const std::string& name);
+  // download manager fetches it without the token), and the key of the client it is offered to.
+  std::optional<TDownload> Download(const std::string& name, std::string* owner = nullptr);
 
   // Closes the client's tab at once (a request still running on it finishes first); true when
   // the client had one.

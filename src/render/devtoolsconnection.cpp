@@ -104,9 +104,10 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
       throw TDevToolsError("The browser has ended", true);
     }
     throw TDevToolsError(method + " got no answer within " +
-                         (timeout.count() % 1000 == 0
-                              ? std::to_string(timeout.count() / 1000) + " s"
-                              : std::to_string(timeout.count()) + " ms"));
+                             (timeout.count() % 1000 == 0
+                                  ? std::to_string(timeout.count() / 1000) + " s"
+                                  : std::to_string(timeout.count()) + " ms"),
+                         false, true);
   }
   TJson answer = std::move(it->second);
   answers_.erase(it);

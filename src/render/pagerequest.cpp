@@ -6,6 +6,7 @@
 #include <map>
 
 #include "protocol/textutil.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani::render {
 
@@ -13,10 +14,18 @@ namespace {
 
 const std::map<std::string, TPageAction>& FunctionNames() {
   static const std::map<std::string, TPageAction> kNames = {
-      {"Bk", TPageAction::Back},   {"Fw", TPageAction::Forward}, {"St", TPageAction::Reget},
-      {"Re", TPageAction::Reload}, {"Pu", TPageAction::PageUp},  {"Pd", TPageAction::PageDown},
-      {"^", TPageAction::KeyUp},   {"v", TPageAction::KeyDown},  {">", TPageAction::KeyRight},
-      {"<", TPageAction::KeyLeft}, {"Rt", TPageAction::Return},  {"Bs", TPageAction::Backspace}};
+      {wire::kBack, TPageAction::Back},
+      {wire::kForward, TPageAction::Forward},
+      {wire::kReGet, TPageAction::Reget},
+      {wire::kReload, TPageAction::Reload},
+      {wire::kPageUp, TPageAction::PageUp},
+      {wire::kPageDown, TPageAction::PageDown},
+      {wire::kCursorUp, TPageAction::KeyUp},
+      {wire::kCursorDown, TPageAction::KeyDown},
+      {wire::kCursorRight, TPageAction::KeyRight},
+      {wire::kCursorLeft, TPageAction::KeyLeft},
+      {wire::kReturn, TPageAction::Return},
+      {wire::kBackspace, TPageAction::Backspace}};
   return kNames;
 }
 
@@ -87,20 +96,20 @@ TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields, const TRequ
   for (const TFormField& field : fields) {
     const std::string& v = field.Value;
     bool ok = true;
-    if (field.Name == "url") {
+    if (field.Name == wire::kUrlField) {
       request.Url = std::string(TrimBlanks(v));
       haveUrl = true;
-    } else if (field.Name == "w") {
+    } else if (field.Name == wire::kWidthField) {
       ok = ReadBounded("w", v, 1, limits.MaxWidth, request.Width, error);
-    } else if (field.Name == "h") {
+    } else if (field.Name == wire::kHeightField) {
       ok = ReadBounded("h", v, 0, limits.MaxHeight, request.Height, error);
       haveHeight = true;
-    } else if (field.Name == "mh") {
+    } else if (field.Name == wire::kViewHeightField) {
       ok = ReadBounded("mh", v, 1, limits.MaxHeight, request.ViewHeight, error);
       haveViewHeight = true;
-    } else if (field.Name == "z") {
+    } else if (field.Name == wire::kZoomField) {
       ok = ReadZoom(v, request.Zoom, error);
-    } else if (field.Name == "t") {
+    } else if (field.Name == wire::kFormatField) {
       auto kind = PictureKindOf(v);
       if (!kind) {
         error = "Bad request: unknown picture format t=\"" + v.substr(0, 20) +
@@ -109,16 +118,16 @@ TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields, const TRequ
       } else {
         request.Kind = *kind;
       }
-    } else if (field.Name == "c") {
+    } else if (field.Name == wire::kColorsField) {
       ok = ReadBounded("c", v, 2, 16777216, request.Colors, error);
-    } else if (field.Name == "lang") {
+    } else if (field.Name == wire::kLanguagesField) {
       request.Languages.clear();
       for (char c : v.substr(0, 200)) {
         if (c > 32 && c < 127) {
           request.Languages.push_back(c);
         }
       }
-    } else if (field.Name == "Fn") {
+    } else if (field.Name == wire::kActionField) {
       auto it = FunctionNames().find(v);
       if (it == FunctionNames().end()) {
         error = "Bad request: unknown function Fn=\"" + v.substr(0, 20) + "\"";
@@ -126,7 +135,7 @@ TReadResult<TPageRequest> ReadPageRequest(const TFormFields& fields, const TRequ
       } else {
         request.Action = it->second;
       }
-    } else if (field.Name == "k") {
+    } else if (field.Name == wire::kTextField) {
       if (v.size() > limits.MaxTextBytes) {
         error = "The text is too long: at most " + std::to_string(limits.MaxTextBytes) +
                 " bytes can be typed at once";

@@ -1,6 +1,7 @@
 // The format names of the client's "t" field, the screenshot decoder and the choice of writer.
 #include "render/pictureencoder.h"
 
+#include "protocol/wrpwire.h"
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
 #include "render/jpegwriter.h"
@@ -52,16 +53,16 @@ void CheckPicture(const TRgbPicture& picture) {
 } // namespace
 
 std::optional<TPictureKind> PictureKindOf(std::string_view t) {
-  if (t == "png") {
+  if (t == wire::kPng) {
     return TPictureKind::Png;
   }
-  if (t == "gif") {
+  if (t == wire::kGif) {
     return TPictureKind::Gif;
   }
-  if (t == "jpg") {
+  if (t == wire::kJpeg) {
     return TPictureKind::Jpeg;
   }
-  if (t == "iff") {
+  if (t == wire::kIlbm) {
     return TPictureKind::Ilbm;
   }
   return std::nullopt;
@@ -70,15 +71,15 @@ std::optional<TPictureKind> PictureKindOf(std::string_view t) {
 const char* PictureExtension(TPictureKind kind) {
   switch (kind) {
   case TPictureKind::Png:
-    return "png";
+    return wire::kPng;
   case TPictureKind::Gif:
-    return "gif";
+    return wire::kGif;
   case TPictureKind::Jpeg:
-    return "jpg";
+    return wire::kJpeg;
   case TPictureKind::Ilbm:
-    return "iff";
+    return wire::kIlbm;
   }
-  return "png";
+  return wire::kPng;
 }
 
 const char* PictureMimeType(TPictureKind kind) {

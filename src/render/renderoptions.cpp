@@ -1,8 +1,10 @@
 #include "render/renderoptions.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "protocol/textutil.h"
+#include "render/listenaddress.h"
 
 namespace orvani::render {
 
@@ -17,11 +19,23 @@ bool ReadNumber(const std::string& text, int min, int max, int& out) {
   return true;
 }
 
-} // namespace
-
-bool IsLoopbackAddress(const std::string& address) {
-  return address == "localhost" || address == "::1" || address.starts_with("127.");
+// The tokens of a file, one a line; false when it cannot be read or holds none.
+bool ReadTokenFile(const std::string& path, std::vector<std::string>& tokens) {
+  std::ifstream file(path);
+  std::string line;
+  const size_t before = tokens.size();
+  while (std::getline(file, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+      line.pop_back();
+    }
+    if (!line.empty()) {
+      tokens.push_back(line);
+    }
+  }
+  return tokens.size() > before;
 }
+
+} // namespace
 
 TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
   TRenderOptions options;
@@ -57,6 +71,10 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--token") {
       ok = !value.empty();
       options.Tokens.push_back(value);
+    } else if (name == "--token-file") {
+      ok = ReadTokenFile(value, options.Tokens);
+    } else if (name == "--max-download") {
+      ok = ReadNumber(value, 1, 1 << 30, options.MaxDownloadMiB);
     } else if (name == "--chromium") {
       options.ChromiumPath = value;
       ok = !value.empty();
@@ -80,10 +98,10 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
     return {std::nullopt, error};
   }
   // A node takes only the session tokens its distributor hands out.
-  if (!IsLoopbackAddress(options.Address) && options.Tokens.empty() && !options.Node.Enabled()) {
-    return {std::nullopt, "Listening on " + options.Address +
-                              " needs a token (--token or ORVANI_RENDER_TOKEN): anyone who "
-                              "reaches the port could browse through this machine"};
+  const bool tokensNeeded = !options.Tokens.empty() || options.Node.Enabled();
+  if (TListenChoice listen = ChooseListenAddress(options.Address, tokensNeeded);
+      !listen.Error.empty()) {
+    return {std::nullopt, listen.Error};
   }
   return {options, ""};
 }
@@ -98,12 +116,16 @@ paints them into pictures (PNG, GIF, JPEG or IFF ILBM) and answers Orvani's requ
 
 Usage: orvani-render [options]
 
-  --listen ADDRESS     address to listen on (default 127.0.0.1); any address that is not a
-                       loopback address needs a token
+  --listen ADDRESS     address or name to listen on (default 127.0.0.1). The name is resolved
+                       first; without a token only loopback addresses are taken (127.0.0.0/8
+                       and ::1), anything else needs a token
   --port N             port to listen on (default 8080; 0 picks a free port)
   --token TEXT         a client token, sent by Orvani in its "Bearer" header (WRPTOKEN);
-                       may be given several times, each token gets its own tab. The token may
-                       also come from the environment variable ORVANI_RENDER_TOKEN
+                       may be given several times, each token gets its own tab. The command
+                       line shows in ps: better give tokens by --token-file or by the
+                       environment variable ORVANI_RENDER_TOKEN
+  --token-file FILE    client tokens, one a line
+  --max-download MIB   a download of a page is cut at this size and removed (2048)
   --chromium PATH      the Chromium program (default /usr/bin/chromium)
   --start-page FILE    an HTML file served at http://ADDRESS:PORT/start/ (scripts/run.sh
                        gives share/startpage/index.html, the page Orvani opens with)

@@ -20,21 +20,21 @@ struct TRenderOptions {
   int MaxTabs = 16;          // at most this many clients at once
   int MaxWidth = 8192;       // caps of the picture size asked for
   int MaxHeight = 32768;
-  std::string StartPage; // a local HTML file served at /start/ (the start page); "": none
-  TNodeOptions Node;     // as a node of a distributor pool
+  int MaxDownloadMiB = 2048; // a download of a page is cut at this size
+  int DownloadSeconds = 600; // and one that has not completed by then
+  std::string StartPage;     // a local HTML file served at /start/ (the start page); "": none
+  TNodeOptions Node;         // as a node of a distributor pool
   bool ShowHelp = false;
   bool ShowVersion = false;
 };
 
-// The options of argv, or an error text naming the bad argument. Listening on an address other
-// than a loopback one without a token is refused.
+// The options of argv, or an error text naming the bad argument. Listening on a name that
+// resolves to an address other than a loopback one without a token is refused.
 struct TParsedOptions {
   std::optional<TRenderOptions> Options;
   std::string Error;
 };
 TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments);
-
-bool IsLoopbackAddress(const std::string& address);
 
 // What `orvani-render --help` prints.
 std::string RenderHelpText();

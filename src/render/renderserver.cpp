@@ -1,17 +1,26 @@
 #include "render/renderserver.h"
 
-#include <httplib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "protocol/formbody.h"
 #include "protocol/linkspeed.h"
 #include "render/clienttabs.h"
+#include "render/httpservice.h"
+#include "render/jpegwriter.h"
+#include "render/listenaddress.h"
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
@@ -28,13 +37,13 @@ constexpr const char* kBrowserEnded =
     "The browser ended unexpectedly and has been started again; please load the page again";
 constexpr const char* kPageGone = "This page is no longer open on the server; please load it again";
 
-void SendText(httplib::Response& res, const std::string& body, int status = 200) {
-  res.status = status;
-  res.set_content(body, "text/plain; charset=utf-8");
+THttpResponse Text(const std::string& body, int status = 200) {
+  return THttpResponse::Text(status, body);
 }
 
-void SendError(httplib::Response& res, const std::string& text) {
-  SendText(res, WriteErrorAnswer(text));
+// An error as the client shows it: an answer of its own form, with status 200.
+THttpResponse Error(const std::string& text) {
+  return Text(WriteErrorAnswer(text));
 }
 
 // Width and height of a PNG from its header; 0 and 0 when it is none.
@@ -49,12 +58,6 @@ std::pair<int, int> PngSize(const std::string& png) {
            static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
   };
   return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
-}
-
-// The query as sent (after "?"), without httplib's splitting into parameters.
-std::string RawQuery(const httplib::Request& req) {
-  const size_t q = req.target.find('?');
-  return q == std::string::npos ? std::string() : req.target.substr(q + 1);
 }
 
 // "/map/<name>.map" -> "<name>"; "" when the path is of another shape.
@@ -92,9 +95,41 @@ private:
   std::unique_lock<std::mutex> lock_;
 };
 
+enum class TRoute { Page, Click, Position, Clipboard, Picture, Download, StartPage, Version, None };
+
+TRoute RouteOf(const std::string& path) {
+  if (path == "/") {
+    return TRoute::Page; // POST; a GET of it is the version text
+  }
+  const std::pair<const char*, TRoute> prefixes[] = {
+      {"/map/", TRoute::Click},   {"/pos/", TRoute::Position},    {"/img/", TRoute::Picture},
+      {"/dl/", TRoute::Download}, {"/start/", TRoute::StartPage},
+  };
+  for (const auto& [prefix, route] : prefixes) {
+    if (path.starts_with(prefix)) {
+      return route;
+    }
+  }
+  return path == "/clip/" ? TRoute::Clipboard : TRoute::None;
+}
+
+// The largest page form the server reads: the typed text may be 20,000 bytes, each up to three
+// once encoded, beside the short fields.
+constexpr size_t kMaxFormBytes = 128 * 1024;
+
+// "127.0.0.1:8080", "[::1]:8080", "localhost" -> whether it names this machine's loopback.
+bool IsLoopbackHost(std::string host) {
+  if (host.starts_with("[")) {
+    host = host.substr(1, host.find(']') - 1);
+  } else if (std::count(host.begin(), host.end(), ':') == 1) {
+    host = host.substr(0, host.find(':'));
+  }
+  return host == "localhost" || IsLoopbackAddress(host);
+}
+
 } // namespace
 
-struct TRenderServer::Impl {
+struct TRenderServer::Impl : THttpRoutes {
   explicit Impl(const TRenderOptions& options)
       : Options(options), Browser(options.ChromiumPath),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
@@ -110,29 +145,28 @@ struct TRenderServer::Impl {
   TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
   std::unique_ptr<TNodeInterface> Node;
-  httplib::Server Http;
+  std::string StartPage;
   int Port = 0;
+  std::atomic<bool> Stopping = false;
+  std::unique_ptr<THttpService> Http; // last: it goes first, while the rest still stands
 
-  // Whether the request may pass (else it is answered with 401); the client's key in key: its
-  // token's number (the token itself never reaches a log line), or its address without tokens.
-  bool Admit(const httplib::Request& req, httplib::Response& res, std::string& key) {
+  // The client's key: its token's number (the token itself never reaches a log line), its
+  // session's number on a node, or its address without tokens; nothing for a wrong or missing
+  // token.
+  std::optional<std::string> ClientKey(const THttpRequest& req) const {
     if (Options.Tokens.empty() && !Sessions.Required()) {
-      key = "client " + req.remote_addr;
-      return true;
+      return "client " + req.RemoteAddress;
     }
-    const std::string token = req.get_header_value("Bearer");
+    const std::string token = req.Header("Bearer");
     for (size_t i = 0; i < Options.Tokens.size(); ++i) {
       if (SameToken(token, Options.Tokens[i])) {
-        key = "token " + std::to_string(i + 1);
-        return true;
+        return "token " + std::to_string(i + 1);
       }
     }
     if (auto session = Sessions.KeyOf(token)) {
-      key = *session;
-      return true;
+      return *session;
     }
-    SendText(res, "Wrong or missing token\n", 401);
-    return false;
+    return std::nullopt;
   }
 
   // Compares in a time that does not tell how much of a guess was right.
@@ -147,59 +181,213 @@ struct TRenderServer::Impl {
     return diff == 0;
   }
 
-  // The client's tab, opened in the running browser when it has none or its browser ended.
-  TBrowserTab& EnsureTab(TClientTab& client) {
+  // Why a request looks sent by a web page's scripts rather than by a client or a person at
+  // this server's own form: another origin, another site, or (without tokens) a Host that is
+  // not loopback, the mark of a name rebound to this machine. "" when it may pass.
+  std::string FromWebPage(const THttpRequest& req) const {
+    const std::string site = req.Header("Sec-Fetch-Site");
+    const std::string origin = req.Header("Origin");
+    const std::string host = req.Header("Host");
+    if ((!site.empty() && site != "same-origin" && site != "none") ||
+        (!origin.empty() && origin != "http://" + host)) {
+      return "Requests sent by web pages are refused\n";
+    }
+    if (Options.Tokens.empty() && !Sessions.Required() && !host.empty() && !IsLoopbackHost(host)) {
+      return "Without a token this server answers only requests to a loopback address\n";
+    }
+    return "";
+  }
+
+  THttpAdmission Admit(const THttpRequest& req) override {
+    const TRoute route = RouteOf(req.Path);
+    const bool post = req.Method == "POST";
+    if (route == TRoute::None) {
+      return {Text("Unknown path\n", 404)};
+    }
+    if (route == TRoute::Page && !post) {
+      return {Text(RenderVersionText() +
+                   " is running. Point Orvani at this address (WRPSERVER) to use it.\n")};
+    }
+    if (post != (route == TRoute::Page)) {
+      THttpResponse refused = Text("Method not allowed\n", 405);
+      refused.Headers.emplace_back("Allow", post ? "GET" : "POST");
+      return {refused};
+    }
+    if (route == TRoute::StartPage) {
+      // Public content, so no token: the browser of this server loads it like any web page.
+      if (StartPage.empty() || req.Path != "/start/") {
+        return {Text("Unknown path\n", 404)};
+      }
+      THttpResponse page = Text(StartPage);
+      page.ContentType = "text/html; charset=utf-8";
+      return {page};
+    }
+    if (std::string refused = FromWebPage(req); !refused.empty()) {
+      return {Text(refused, 403)};
+    }
+    if (route == TRoute::Download) {
+      // The name is the capability: the client's download manager fetches it without the token.
+      std::string owner;
+      if (!Tabs.Download(DownloadName(req), &owner)) {
+        return {Text("No such download\n", 404)};
+      }
+      return {std::nullopt, 0, owner};
+    }
+    const auto key = ClientKey(req);
+    if (!key) {
+      return {Text("Wrong or missing token\n", 401)};
+    }
+    // Pictures are looked up without the tab, so they need not wait behind the client's page.
+    return {std::nullopt, route == TRoute::Page ? kMaxFormBytes : 0,
+            route == TRoute::Picture ? "" : *key};
+  }
+
+  THttpResponse Refuse(THttpRefusal why, const THttpRequest& req) override {
+    static const std::map<THttpRefusal, std::pair<int, std::string>> answers = {
+        {THttpRefusal::BodyTooLarge,
+         {413, "The request is larger than the server takes (" + std::to_string(kMaxFormBytes) +
+                   " bytes)"}},
+        {THttpRefusal::Busy,
+         {503, "The server is busy with this client's earlier requests; please try again"}},
+        {THttpRefusal::Stopping, {503, "The server is stopping; please try again later"}},
+    };
+    const auto& [status, text] = answers.at(why);
+    const TRoute route = RouteOf(req.Path);
+    if (route == TRoute::Page || route == TRoute::Click) {
+      return Error(text); // the client shows it in place of the page
+    }
+    THttpResponse answer = Text(text + "\n", status);
+    if (status == 503) {
+      answer.Headers.emplace_back("Retry-After", "1");
+    }
+    return answer;
+  }
+
+  THttpResponse Handle(const THttpRequest& req) override {
+    switch (RouteOf(req.Path)) {
+    case TRoute::Page:
+      return PageForm(req);
+    case TRoute::Click:
+      return Click(req);
+    case TRoute::Position:
+      return Position(req);
+    case TRoute::Clipboard:
+      return Clipboard(req);
+    case TRoute::Picture:
+      return Picture(req);
+    case TRoute::Download:
+      return Download(req);
+    default:
+      return Text("Unknown path\n", 404); // answered by Admit
+    }
+  }
+
+  // The client's tab, opened in the running browser when it has none, its browser ended or its
+  // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
+  // client's last good page, so that its old picture and map stay valid.
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
+    if (Stopping) {
+      throw std::runtime_error("the server is stopping");
+    }
     auto process = Browser.Process();
-    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
+    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed() ||
+        client.Tab->Hung()) {
       client.Tab.reset();
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
-      client.MapName = OpaqueName();
+      client.Tab->BlockUrls(OwnUrls());
+      if (onPage && !client.LastGoodUrl.empty()) {
+        const TPageRequest& last = client.LastRequest;
+        client.Tab->BeginRequest();
+        client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
+        client.Tab->SetLanguages(last.Languages);
+        client.Tab->Navigate(client.LastGoodUrl);
+      } else {
+        client.MapName = OpaqueName();
+      }
     }
+    client.Tab->BeginRequest();
     return *client.Tab;
   }
 
-  // Runs one request on the client's tab and turns every failure into the error answer.
-  template <typename F> void WithTab(TClientTab& client, httplib::Response& res, F&& work) {
-    try {
-      work(EnsureTab(client));
-    } catch (const TDevToolsError& e) {
-      if (e.BrowserGone || !client.Tab || !client.Tab->Browser()->Alive()) {
-        client.Tab.reset();
-        std::cout << "orvani-render: " << client.Key << ": " << kBrowserEnded << std::endl;
-        SendError(res, kBrowserEnded);
-        try {
-          Browser.Process(); // started again now, so that the next request is quick
-        } catch (const std::exception& restart) {
-          std::cout << "orvani-render: " << restart.what() << std::endl;
-        }
-        return;
-      }
-      std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
-      if (client.Tab && client.Tab->Crashed()) {
-        client.Tab.reset();
-        SendError(res, "The page crashed the browser's tab; please load it again");
-        return;
-      }
-      SendError(res, e.what());
-    } catch (const std::exception& e) {
-      std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
-      SendError(res, std::string("The page could not be shown: ") + e.what());
+  // This server's request paths on its port, under any host name: pages never reach them (the
+  // start page, public content, stays reachable).
+  std::vector<std::string> OwnUrls() const {
+    std::vector<std::string> patterns;
+    const std::string base = "*://*:" + std::to_string(Port);
+    for (const char* path : {"/", "/?*", "/map/*", "/pos/*", "/clip/*", "/img/*", "/dl/*"}) {
+      patterns.push_back(base + path);
     }
+    return patterns;
+  }
+
+  // The answer for a failed request on the client's tab; restarts the browser when it ended.
+  THttpResponse Failure(TClientTab& client, const TDevToolsError& e) {
+    if (e.BrowserGone || !client.Tab || !client.Tab->Browser()->Alive()) {
+      client.Tab.reset();
+      if (Stopping) {
+        return Error("The server is stopping; please try again later");
+      }
+      std::cout << "orvani-render: " << client.Key << ": " << kBrowserEnded << std::endl;
+      try {
+        Browser.Process(); // started again now, so that the next request is quick
+      } catch (const std::exception& restart) {
+        std::cout << "orvani-render: " << restart.what() << std::endl;
+      }
+      return Error(kBrowserEnded);
+    }
+    std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
+    if (client.Tab && client.Tab->Crashed()) {
+      client.Tab.reset();
+      return Error("The page crashed the browser's tab; please load it again");
+    }
+    return Error(e.what());
+  }
+
+  // The one way a request reaches a client's state: taken (made when `open`), used by work, and
+  // every failure turned into an answer. Without state or tab (when not `open`), or on failure
+  // when `quiet`, the answer is `fallback`.
+  template <typename F>
+  THttpResponse OnClient(const THttpRequest& req, bool open, bool quiet,
+                         const THttpResponse& fallback, F&& work) {
+    const std::string key = ClientKey(req).value_or("");
+    TClientUse client(Tabs, open ? Tabs.Acquire(key) : Tabs.AcquireExisting(key));
+    if (!client) {
+      return open ? Error("The server has as many clients as it takes; please try again later")
+                  : fallback;
+    }
+    if (!open && !client->Tab) {
+      return fallback;
+    }
+    try {
+      return work(*client);
+    } catch (const TDevToolsError& e) {
+      if (!quiet) {
+        return Failure(*client, e);
+      }
+      std::cout << "orvani-render: " << key << ": " << req.Path << ": " << e.what() << std::endl;
+    } catch (const std::exception& e) {
+      std::cout << "orvani-render: " << key << ": " << req.Path << ": " << e.what() << std::endl;
+      if (!quiet) {
+        return Error(std::string("The page could not be shown: ") + e.what());
+      }
+    }
+    return fallback;
   }
 
   // Captures the tab and answers with the page answer; the picture is kept for its GET.
   // The answer carries a Server-Timing header, in milliseconds: Chromium's capture, our decoding
   // of its screenshot, our quantising and encoding, and the whole request.
-  void AnswerPage(TClientTab& client, TBrowserTab& tab, const httplib::Request& req,
-                  httplib::Response& res, std::chrono::steady_clock::time_point begun) {
+  THttpResponse AnswerPage(TClientTab& client, TBrowserTab& tab, const THttpRequest& req,
+                           std::chrono::steady_clock::time_point begun) {
     using TClock = std::chrono::steady_clock;
     auto ms = [](TClock::duration d) {
       return std::to_string(std::chrono::duration<double, std::milli>(d).count());
     };
     const TPageRequest& settings = client.LastRequest;
     const auto captureStart = TClock::now();
-    std::string png = tab.Capture(Limits.MaxHeight);
+    const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
+    std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
     const auto captureEnd = TClock::now();
     TStoredPicture picture;
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
@@ -211,9 +399,8 @@ struct TRenderServer::Impl {
       // Chromium's own PNG is already the picture: passing it on costs nothing. Only for a slow
       // link does writing it again smaller pay off (render/pnglevel.h).
       std::tie(answer.Width, answer.Height) = PngSize(png);
-      pngSettings =
-          PngSettingsForLink(ParseLinkSpeed(req.get_header_value(kLinkHeader)).value_or(0),
-                             answer.Width, answer.Height, png.size());
+      pngSettings = PngSettingsForLink(ParseLinkSpeed(req.Header(kLinkHeader)).value_or(0),
+                                       answer.Width, answer.Height, png.size());
     }
     if (settings.Kind == TPictureKind::Png && !pngSettings) {
       picture.Bytes = std::move(png);
@@ -221,6 +408,9 @@ struct TRenderServer::Impl {
       TRgbPicture rgb = DecodeScreenshot(png);
       decodeEnd = TClock::now();
       picture.Bytes = WritePng(rgb, *pngSettings);
+    } else if (jpeg) {
+      std::tie(answer.Width, answer.Height) = JpegSize(png);
+      picture.Bytes = std::move(png);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
       decodeEnd = TClock::now();
@@ -230,13 +420,16 @@ struct TRenderServer::Impl {
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
+    if (CheckPageUrl(state.Url).empty()) {
+      client.LastGoodUrl = state.Url;
+    }
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
     answer.PicturePath = "/img/" + picture.Name;
     answer.MapPath = "/map/" + client.MapName + ".map";
     if (auto download = tab.TakeNewDownload()) {
       Tabs.StoreDownload(client, *download);
-      std::string host = req.get_header_value("Host");
+      std::string host = req.Header("Host");
       if (host.empty()) {
         host = "127.0.0.1:" + std::to_string(Port);
       }
@@ -245,284 +438,227 @@ struct TRenderServer::Impl {
       answer.DownloadMime = download->MimeType;
     }
     Tabs.StorePicture(client, std::move(picture));
-    res.status = 200;
-    res.set_content(WritePageAnswer(answer), "text/html; charset=utf-8");
+    THttpResponse res = Text(WritePageAnswer(answer));
+    res.ContentType = "text/html; charset=utf-8";
     const auto end = TClock::now();
-    res.set_header("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
-                                        ", decode;dur=" + ms(decodeEnd - captureEnd) +
-                                        ", encode;dur=" + ms(encodeEnd - decodeEnd) +
-                                        ", total;dur=" + ms(end - begun));
+    res.Headers.emplace_back("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
+                                                  ", decode;dur=" + ms(decodeEnd - captureEnd) +
+                                                  ", encode;dur=" + ms(encodeEnd - decodeEnd) +
+                                                  ", total;dur=" + ms(end - begun));
+    return res;
   }
 
-  void PageForm(const httplib::Request& req, httplib::Response& res) {
-    const auto begun = std::chrono::steady_clock::now();
-    std::string key;
-    if (!Admit(req, res, key)) {
+  static void Act(TBrowserTab& tab, const TPageRequest& request) {
+    static const std::map<TPageAction, const char*> keys = {
+        {TPageAction::KeyUp, "ArrowUp"},       {TPageAction::KeyDown, "ArrowDown"},
+        {TPageAction::KeyRight, "ArrowRight"}, {TPageAction::KeyLeft, "ArrowLeft"},
+        {TPageAction::Return, "Enter"},        {TPageAction::Backspace, "Backspace"},
+    };
+    if (auto key = keys.find(request.Action); key != keys.end()) {
+      tab.PressKey(key->second);
       return;
     }
-    auto parsed = ReadPageRequest(ParseFormBody(req.body), Limits);
+    switch (request.Action) {
+    case TPageAction::Back:
+      tab.Back();
+      break;
+    case TPageAction::Forward:
+      tab.Forward();
+      break;
+    case TPageAction::Reload:
+      tab.Reload();
+      break;
+    case TPageAction::PageUp:
+      tab.ScrollBy(-request.ViewHeight);
+      break;
+    case TPageAction::PageDown:
+      tab.ScrollBy(request.ViewHeight);
+      break;
+    case TPageAction::Text:
+      tab.TypeText(request.Text);
+      break;
+    default:
+      break;
+    }
+  }
+
+  THttpResponse PageForm(const THttpRequest& req) {
+    const auto begun = std::chrono::steady_clock::now();
+    auto parsed = ReadPageRequest(ParseFormBody(req.Body), Limits);
     if (!parsed.Value) {
-      SendError(res, parsed.Error);
-      return;
+      return Error(parsed.Error);
     }
     const TPageRequest& request = *parsed.Value;
     if (std::string refused = CheckPageUrl(request.Url); !refused.empty()) {
-      SendError(res, refused);
-      return;
+      return Error(refused);
     }
-    TClientUse client(Tabs, Tabs.Acquire(key));
-    if (!client) {
-      SendError(res, "The server has as many clients as it takes; please try again later");
-      return;
-    }
-    WithTab(*client, res, [&](TBrowserTab& tab) {
-      client->LastRequest = request;
+    return OnClient(req, true, false, {}, [&](TClientTab& client) {
+      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None);
+      client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
       if (request.Action == TPageAction::None || !tab.HasPage()) {
         tab.Navigate(request.Url);
       }
-      switch (request.Action) {
-      case TPageAction::None:
-      case TPageAction::Reget:
-        break;
-      case TPageAction::Back:
-        tab.Back();
-        break;
-      case TPageAction::Forward:
-        tab.Forward();
-        break;
-      case TPageAction::Reload:
-        tab.Reload();
-        break;
-      case TPageAction::PageUp:
-        tab.ScrollBy(-request.ViewHeight);
-        break;
-      case TPageAction::PageDown:
-        tab.ScrollBy(request.ViewHeight);
-        break;
-      case TPageAction::KeyUp:
-        tab.PressKey("ArrowUp");
-        break;
-      case TPageAction::KeyDown:
-        tab.PressKey("ArrowDown");
-        break;
-      case TPageAction::KeyRight:
-        tab.PressKey("ArrowRight");
-        break;
-      case TPageAction::KeyLeft:
-        tab.PressKey("ArrowLeft");
-        break;
-      case TPageAction::Return:
-        tab.PressKey("Enter");
-        break;
-      case TPageAction::Backspace:
-        tab.PressKey("Backspace");
-        break;
-      case TPageAction::Text:
-        tab.TypeText(request.Text);
-        break;
-      }
-      AnswerPage(*client, tab, req, res, begun);
+      Act(tab, request);
+      return AnswerPage(client, tab, req, begun);
     });
   }
 
-  void Click(const httplib::Request& req, httplib::Response& res) {
+  THttpResponse Click(const THttpRequest& req) {
     const auto begun = std::chrono::steady_clock::now();
-    std::string key;
-    if (!Admit(req, res, key)) {
-      return;
-    }
-    auto click = ReadClickQuery(RawQuery(req), Limits);
+    auto click = ReadClickQuery(req.Query, Limits);
     if (!click.Value) {
-      SendError(res, click.Error);
-      return;
+      return Error(click.Error);
     }
-    TClientUse client(Tabs, Tabs.AcquireExisting(key));
-    if (!client || !client->Tab || !client->Tab->HasPage() ||
-        NameBetween(req.path, "/map/", ".map") != client->MapName) {
-      SendError(res, kPageGone);
-      return;
-    }
-    WithTab(*client, res, [&](TBrowserTab& tab) {
+    return OnClient(req, false, false, Error(kPageGone), [&](TClientTab& client) {
+      if (!client.Tab->HasPage() || NameBetween(req.Path, "/map/", ".map") != client.MapName) {
+        return Error(kPageGone);
+      }
+      TBrowserTab& tab = EnsureTab(client, true);
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);
       } else {
         tab.Drag(c.X1, c.Y1, c.X2, c.Y2);
       }
-      AnswerPage(*client, tab, req, res, begun);
+      return AnswerPage(client, tab, req, begun);
     });
   }
 
-  void Position(const httplib::Request& req, httplib::Response& res) {
-    std::string key;
-    if (!Admit(req, res, key)) {
-      return;
+  THttpResponse Position(const THttpRequest& req) {
+    auto point = ReadPointQuery(req.Query, Limits);
+    const THttpResponse none = Text(""); // no link reported
+    if (!point.Value) {
+      return none;
     }
-    auto point = ReadPointQuery(RawQuery(req), Limits);
-    TClientUse client(Tabs, Tabs.AcquireExisting(key));
-    if (!point.Value || !client || !client->Tab ||
-        NameBetween(req.path, "/pos/", ".map") != client->MapName) {
-      SendText(res, ""); // no link reported
-      return;
-    }
-    try {
-      auto link = client->Tab->LinkAt(point.Value->X, point.Value->Y);
-      SendText(res,
-               link ? WritePosAnswer(link->Link, link->Left, link->Top, link->Right, link->Bottom)
-                    : "");
-    } catch (const TDevToolsError& e) {
-      std::cout << "orvani-render: " << key << ": position lookup: " << e.what() << std::endl;
-      SendText(res, "");
-    }
+    return OnClient(req, false, true, none, [&](TClientTab& client) {
+      if (NameBetween(req.Path, "/pos/", ".map") != client.MapName) {
+        return none;
+      }
+      auto link = client.Tab->LinkAt(point.Value->X, point.Value->Y);
+      return link ? Text(WritePosAnswer(link->Link, link->Left, link->Top, link->Right,
+                                        link->Bottom))
+                  : none;
+    });
   }
 
-  void Clipboard(const httplib::Request& req, httplib::Response& res) {
-    std::string key;
-    if (!Admit(req, res, key)) {
-      return;
-    }
-    TClientUse client(Tabs, Tabs.AcquireExisting(key));
-    if (!client || !client->Tab) {
-      SendText(res, WriteClipboardAnswer(""));
-      return;
-    }
-    try {
+  THttpResponse Clipboard(const THttpRequest& req) {
+    return OnClient(req, false, true, Text(WriteClipboardAnswer("")), [&](TClientTab& client) {
       std::string text;
-      if (RawQuery(req) == "copy") {
-        text = client->Tab->SelectedText();
+      if (req.Query == "copy") {
+        text = client.Tab->SelectedText();
         if (!text.empty()) {
-          client->LastCopied = text;
+          client.LastCopied = text;
         }
       } else {
-        text = client->Tab->ClipboardText();
+        text = client.Tab->ClipboardText();
         if (text.empty()) {
-          text = client->LastCopied;
+          text = client.LastCopied;
         }
       }
-      SendText(res, WriteClipboardAnswer(text));
-    } catch (const TDevToolsError& e) {
-      std::cout << "orvani-render: " << key << ": clipboard: " << e.what() << std::endl;
-      SendText(res, WriteClipboardAnswer(""));
-    }
+      return Text(WriteClipboardAnswer(text));
+    });
   }
 
-  void Picture(const httplib::Request& req, httplib::Response& res) {
-    std::string key;
-    if (!Admit(req, res, key)) {
-      return;
-    }
-    auto picture = Tabs.Picture(key, req.path.substr(std::strlen("/img/")));
+  THttpResponse Picture(const THttpRequest& req) {
+    auto picture = Tabs.Picture(ClientKey(req).value_or(""), req.Path.substr(std::strlen("/img/")));
     if (!picture) {
-      SendText(res, "No such picture\n", 404);
-      return;
+      return Text("No such picture\n", 404);
     }
     TPictureReply reply =
-        Sent.Answer(key, std::move(picture->Bytes), picture->MimeType,
-                    req.get_header_value("If-None-Match"), req.has_header(kDeltaHeader));
-    res.status = reply.Status;
-    for (const auto& [name, value] : reply.Headers) {
-      res.set_header(name, value);
-    }
+        Sent.Answer(ClientKey(req).value_or(""), std::move(picture->Bytes), picture->MimeType,
+                    req.Header("If-None-Match"), !req.Header(kDeltaHeader).empty());
+    THttpResponse res;
+    res.Status = reply.Status;
+    res.Headers = std::move(reply.Headers);
     if (reply.Status == 200) {
-      res.set_content(std::move(reply.Body), reply.MimeType.c_str());
+      res.Body = std::move(reply.Body);
+      res.ContentType = reply.MimeType;
     }
+    return res;
   }
 
-  void Download(const httplib::Request& req, httplib::Response& res) {
-    // "/dl/<name>/<file name>"
-    const std::string rest = req.path.substr(std::strlen("/dl/"));
-    const std::string name = rest.substr(0, rest.find('/'));
+  // "/dl/<name>/<file name>" -> "<name>"
+  static std::string DownloadName(const THttpRequest& req) {
+    const std::string rest = req.Path.substr(std::strlen("/dl/"));
+    return rest.substr(0, rest.find('/'));
+  }
+
+  THttpResponse Download(const THttpRequest& req) {
+    const std::string name = DownloadName(req);
     auto offered = Tabs.Download(name);
     if (!offered) {
-      SendText(res, "No such download\n", 404);
-      return;
+      return Text("No such download\n", 404);
     }
-    auto download = Browser.Downloads()->WaitUntilDone(name, std::chrono::seconds(120));
+    // Waits in short steps, so that stopping the server is not held up by a download.
+    std::optional<TDownload> download;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    do {
+      download = Browser.Downloads()->WaitUntilDone(name, std::chrono::milliseconds(250));
+    } while (download && download->State == "inProgress" && !Stopping &&
+             std::chrono::steady_clock::now() < deadline);
     if (!download || download->State != "completed") {
-      SendText(res, "The download did not complete\n", 503);
-      return;
+      return Text("The download did not complete\n", 503);
     }
     auto file = std::make_shared<std::ifstream>(download->Path, std::ios::binary);
     if (!*file) {
-      SendText(res, "The downloaded file is gone\n", 410);
-      return;
+      return Text("The downloaded file is gone\n", 410);
     }
     file->seekg(0, std::ios::end);
-    const size_t size = static_cast<size_t>(file->tellg());
-    file->seekg(0);
-    res.status = 200;
-    res.set_header("Content-Disposition",
-                   "attachment; filename=\"" + EncodeFormText(download->FileName) + "\"");
-    res.set_content_provider(
-        size, offered->MimeType.c_str(),
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          char buffer[65536];
-          file->seekg(static_cast<std::streamoff>(offset));
-          file->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-          const std::streamsize got = file->gcount();
-          if (got <= 0) {
-            return false;
-          }
-          sink.write(buffer, static_cast<size_t>(got));
-          return true;
-        });
+    THttpResponse res;
+    res.StreamSize = static_cast<uint64_t>(file->tellg());
+    res.ContentType = offered->MimeType;
+    res.Headers.emplace_back("Content-Disposition",
+                             "attachment; filename=\"" + EncodeFormText(download->FileName) + "\"");
+    res.Stream = [file](uint64_t offset, char* buffer, size_t room) -> long {
+      file->clear();
+      file->seekg(static_cast<std::streamoff>(offset));
+      file->read(buffer, static_cast<std::streamsize>(room));
+      return static_cast<long>(file->gcount());
+    };
+    return res;
   }
 
-  void Install() {
-    Http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    Http.set_payload_max_length(1 << 20);
-    Http.set_read_timeout(30);
-    Http.set_write_timeout(60);
-    Http.Post("/",
-              [this](const httplib::Request& req, httplib::Response& res) { PageForm(req, res); });
-    Http.Get("/map/.*",
-             [this](const httplib::Request& req, httplib::Response& res) { Click(req, res); });
-    Http.Get("/pos/.*",
-             [this](const httplib::Request& req, httplib::Response& res) { Position(req, res); });
-    Http.Get("/clip/",
-             [this](const httplib::Request& req, httplib::Response& res) { Clipboard(req, res); });
-    Http.Get("/img/.*",
-             [this](const httplib::Request& req, httplib::Response& res) { Picture(req, res); });
-    Http.Get("/dl/.*",
-             [this](const httplib::Request& req, httplib::Response& res) { Download(req, res); });
-    if (!Options.StartPage.empty()) {
-      std::ifstream file(Options.StartPage, std::ios::binary);
-      if (!file) {
-        throw std::runtime_error("Cannot read the start page " + Options.StartPage);
-      }
-      std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      // Public content, so no token: the browser of this server loads it like any web page.
-      Http.Get("/start/", [page](const httplib::Request&, httplib::Response& res) {
-        res.set_content(page, "text/html; charset=utf-8");
-      });
+  void Stop() {
+    if (!Http) {
+      return;
     }
-    Http.Get("/", [](const httplib::Request&, httplib::Response& res) {
-      SendText(res, RenderVersionText() +
-                        " is running. Point Orvani at this address (WRPSERVER) to use it.\n");
-    });
-    Http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) {
-        res.set_content(res.status == 404 ? "Unknown path\n" : "Bad request\n", "text/plain");
+    Stopping = true;
+    Http->Stop();
+    // Requests still running wait on the browser; ending it ends their waiting at once.
+    try {
+      if (Browser.Starts() > 0) {
+        ::kill(Browser.Process()->Pid(), SIGKILL);
       }
-    });
+    } catch (const std::exception& e) {
+      std::cout << "orvani-render: " << e.what() << std::endl;
+    }
+    Http->JoinWorkers();
+    Http.reset();
   }
 };
 
 TRenderServer::TRenderServer(const TRenderOptions& options)
     : impl_(std::make_unique<Impl>(options)) {
+  // A node takes only the session tokens its distributor hands out.
+  const TListenChoice listen =
+      ChooseListenAddress(options.Address, !options.Tokens.empty() || options.Node.Enabled());
+  if (!listen.Error.empty()) {
+    throw std::runtime_error(listen.Error);
+  }
+  if (!options.StartPage.empty()) {
+    std::ifstream file(options.StartPage, std::ios::binary);
+    if (!file) {
+      throw std::runtime_error("Cannot read the start page " + options.StartPage);
+    }
+    impl_->StartPage.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   impl_->Browser.Process();
-  impl_->Install();
-  if (options.Port == 0) {
-    impl_->Port = impl_->Http.bind_to_any_port(options.Address);
-  } else {
-    impl_->Port = impl_->Http.bind_to_port(options.Address, options.Port) ? options.Port : -1;
-  }
-  if (impl_->Port <= 0) {
-    throw std::runtime_error("Cannot listen on " + options.Address + " port " +
-                             std::to_string(options.Port) + ": " + std::strerror(errno));
-  }
+  const int fd = ListenOn(listen.Address, options.Port);
+  impl_->Port = BoundPort(fd);
+  impl_->Options.Address = listen.Address;
+  listenFd_ = fd;
   if (options.Node.Enabled()) {
     impl_->Node = MakeNodeInterface(options, BaseUrl().substr(std::strlen("http://")),
                                     impl_->Sessions, impl_->Tabs);
@@ -531,6 +667,9 @@ TRenderServer::TRenderServer(const TRenderOptions& options)
 
 TRenderServer::~TRenderServer() {
   Stop();
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+  }
 }
 
 int TRenderServer::Port() const {
@@ -544,7 +683,11 @@ std::string TRenderServer::BaseUrl() const {
 }
 
 void TRenderServer::Start() {
-  thread_ = std::thread([this] { impl_->Http.listen_after_bind(); });
+  THttpLimits limits;
+  // Each client runs one request at a time; a few more threads serve pictures meanwhile.
+  limits.Workers = impl_->Options.MaxTabs + 4;
+  impl_->Http = std::make_unique<THttpService>(listenFd_, *impl_, limits);
+  listenFd_ = -1;
   if (impl_->Node) {
     impl_->Node->Start();
   }
@@ -558,10 +701,7 @@ void TRenderServer::Stop() {
   if (impl_->Node) {
     impl_->Node->Stop();
   }
-  impl_->Http.stop();
-  if (thread_.joinable()) {
-    thread_.join();
-  }
+  impl_->Stop();
 }
 
 int TRenderServer::BrowserPid() {

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "render/renderoptions.h"
 
@@ -12,8 +11,8 @@ namespace orvani::render {
 
 class TRenderServer {
 public:
-  // Starts Chromium and binds the listening socket. Raises std::runtime_error with a clear text
-  // when either fails.
+  // Starts Chromium and binds the listening socket (on the resolved address, loopback only
+  // without tokens). Raises std::runtime_error with a clear text when either fails.
   explicit TRenderServer(const TRenderOptions& options);
   ~TRenderServer();
   TRenderServer(const TRenderServer&) = delete;
@@ -26,8 +25,10 @@ public:
   // The node interface, "http://<address>:<port>", when the server is a node; else "".
   std::string NodeBaseUrl() const;
 
-  // Serves on a thread of its own until Stop.
+  // Serves (on threads of its own) until Stop.
   void Start();
+  // Answers every request not yet answered with an error at once, ends the browser and returns
+  // once the running requests have ended, within a few seconds.
   void Stop();
 
   // The browser's process id (for tests that end it), and how often it was started.
@@ -39,7 +40,7 @@ public:
 
 private:
   std::unique_ptr<Impl> impl_;
-  std::thread thread_;
+  int listenFd_ = -1; // bound in the constructor, served from Start
 };
 
 } // namespace orvani::render

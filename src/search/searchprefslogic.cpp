@@ -1,6 +1,7 @@
 // The search engine editor's list and its rules.
 #include "search/searchprefslogic.h"
 
+#include "settings/inifile.h"
 #include "settings/prefsunit.h"
 
 #include <algorithm>
@@ -30,14 +31,7 @@ std::string StoredEngineText(const TSearchEngineEntry& entry) {
 }
 
 std::string TrimShortcut(const std::string& shortcut) {
-  auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  std::size_t begin = 0;
-  std::size_t end = shortcut.size();
-  while (begin < end && isBlank(shortcut[begin]))
-    ++begin;
-  while (end > begin && isBlank(shortcut[end - 1]))
-    --end;
-  return shortcut.substr(begin, end - begin);
+  return StripBlanks(shortcut); // blanks and control bytes, DEL among them, as the settings strip
 }
 
 void TSearchEngineEditor::Load(int32_t count,

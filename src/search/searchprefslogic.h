@@ -24,7 +24,7 @@ struct TSearchEngineEntry {
 // The stored form of an entry: name, tab, shortcut, tab, template.
 std::string StoredEngineText(const TSearchEngineEntry& entry);
 
-// A shortcut without its surrounding blanks and control characters.
+// A shortcut without its surrounding blanks and control characters (bytes up to 32, and 127).
 std::string TrimShortcut(const std::string& shortcut);
 
 class TSearchEngineEditor {

@@ -2,6 +2,7 @@
 #include "search/searchprefsunit_qt.h"
 
 #include "platform/os/requesters.h"
+#include "platform/qt/dialogkeys_qt.h"
 #include "platform/qt/layouts_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/qt/windowid_qt.h"
@@ -101,6 +102,9 @@ TSearchPrefsWin::TSearchPrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyClick(); });
   connect(save_, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+  // Return outside the fields is "Save", Escape is "Cancel".
+  SetDialogKeys(
+      this, save_, [this] { cancel_->click(); }, TFieldReturn::StaysInField);
 }
 
 void TSearchPrefsWin::Execute() {

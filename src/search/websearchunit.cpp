@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/net/services.h"
+#include "search/searchprefslogic.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
@@ -34,17 +35,6 @@ std::vector<std::string> SplitAtTabs(const std::string& text) {
   }
 }
 
-std::string TrimBlanksAndControls(const std::string& text) {
-  auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  std::size_t first = 0;
-  while (first < text.size() && isBlank(text[first]))
-    ++first;
-  std::size_t last = text.size();
-  while (last > first && isBlank(text[last - 1]))
-    --last;
-  return text.substr(first, last - first);
-}
-
 } // namespace
 
 std::vector<std::string> SETemplates() {
@@ -60,7 +50,7 @@ std::vector<std::string> SETemplates() {
 
 std::string SearchBarLabel(const std::string& name, const std::string& storedShortcut) {
   std::string label = name;
-  if (!TrimBlanksAndControls(storedShortcut).empty())
+  if (!TrimShortcut(storedShortcut).empty())
     label.append(" Shortcut: \"").append(storedShortcut).append(":\"");
   return label;
 }
@@ -74,7 +64,7 @@ TSearchEngineList ParseSearchEngines(const std::vector<std::string>& storedEntri
       list.Engines.push_back(TSearchEngine{});
       continue;
     }
-    TSearchEngine engine{pieces[0], TrimBlanksAndControls(pieces[1]), pieces[2]};
+    TSearchEngine engine{pieces[0], TrimShortcut(pieces[1]), pieces[2]};
     list.Bars.push_back(
         TSearchBarInfo{list.Engines.size(), SearchBarLabel(pieces[0], pieces[1]), pieces[2]});
     list.Engines.push_back(std::move(engine));

@@ -2,6 +2,8 @@
 #include "session/wrpdistanswer.h"
 
 #include <pugixml.hpp>
+#include <string_view>
+#include <unordered_set>
 
 namespace orvani {
 
@@ -18,6 +20,26 @@ std::string TextContent(const pugi::xml_node& node) {
     }
   }
   return text;
+}
+
+// True when no element has two attributes of one name, which well-formed XML forbids and the
+// reader alone does not check.
+bool AttributesUnique(const pugi::xml_document& document) {
+  struct TWalker : pugi::xml_tree_walker {
+    bool Unique = true;
+    bool for_each(pugi::xml_node& node) override {
+      std::unordered_set<std::string_view> names;
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        if (!names.insert(attribute.name()).second) {
+          Unique = false;
+          return false;
+        }
+      }
+      return true;
+    }
+  } walker;
+  const_cast<pugi::xml_document&>(document).traverse(walker);
+  return walker.Unique;
 }
 
 // Parses body as one well-formed XML document: exactly one root element, and outside it nothing
@@ -47,7 +69,7 @@ bool ParseWellFormed(const std::string& body, pugi::xml_document& document) {
       break;
     }
   }
-  return elements == 1;
+  return elements == 1 && AttributesUnique(document);
 }
 
 } // namespace

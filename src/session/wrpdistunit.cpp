@@ -1,6 +1,7 @@
 // The distributor client: start, keep-alive and end of a rendering-server session.
 #include "session/wrpdistunit.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/net/httpclient.h"
@@ -92,11 +93,13 @@ bool TWRPDistributor::StartWRP() {
   }
   std::string body;
   std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
-  client->TimeoutMs = pingTimes_.RequestTimeoutMs;
   try {
     std::ostringstream answer;
     try {
-      client->Put(distUrl_, "", StartRequestBody(distUrl_), answer);
+      if (!RunRequest(*client, true,
+                      [&] { client->Put(distUrl_, "", StartRequestBody(distUrl_), answer); })) {
+        return false; // the program ended before the start was sent
+      }
     } catch (const THttpBodyTooLarge&) {
       // What came before the limit is kept for the error log, which says that it was cut.
       WriteConsoleLine("The distributor's answer is larger than " +
@@ -113,7 +116,10 @@ bool TWRPDistributor::StartWRP() {
     const std::string reason = std::string("PUT exception ") + error.what();
     WriteConsoleLine(reason, accessToken_);
     started_ = false;
-    startUnanswered_ = client->TimedOut();
+    {
+      std::lock_guard<std::mutex> lock(abortMutex_);
+      startUnanswered_ = client->TimedOut() || aborted_;
+    }
     errorText_ = RedactSecret(reason, accessToken_);
   }
   if (!started_) {
@@ -141,12 +147,14 @@ bool TWRPDistributor::EndWRP() {
   bool ended = false;
   try {
     std::unique_ptr<THttpClient> client = NewDistributorClient(accessToken_, clientId_);
-    client->TimeoutMs = pingTimes_.RequestTimeoutMs;
     std::ostringstream ignored;
-    client->Delete(distUrl_, ignored);
-    started_ = false;
-    startUnanswered_ = false;
-    ended = true;
+    if (RunRequest(*client, false, [&] { client->Delete(distUrl_, ignored); })) {
+      started_ = false;
+      startUnanswered_ = false;
+      ended = true;
+    } else {
+      WriteConsoleLine("Delete exception the time to end the session is up", accessToken_);
+    }
   } catch (const std::exception& error) {
     WriteConsoleLine(std::string("Delete exception ") + error.what(), accessToken_);
   }
@@ -155,6 +163,48 @@ bool TWRPDistributor::EndWRP() {
     pingThread_.reset();
   }
   return ended;
+}
+
+void TWRPDistributor::Abort() {
+  std::lock_guard<std::mutex> lock(abortMutex_);
+  if (!aborted_) {
+    aborted_ = true;
+    endBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(pingTimes_.EndBoundMs);
+  }
+  // Only the start is given up: the end, bounded now, is what the rest of the time is for.
+  if (runningClient_ != nullptr && runningIsStart_) {
+    runningClient_->Terminate();
+  }
+}
+
+bool TWRPDistributor::RunRequest(THttpClient& client, bool isStart,
+                                 const std::function<void()>& request) {
+  {
+    std::lock_guard<std::mutex> lock(abortMutex_);
+    uint32_t timeoutMs = pingTimes_.RequestTimeoutMs;
+    if (aborted_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          endBy_ - std::chrono::steady_clock::now());
+      // What is left of the bound must be enough for a request to be worth sending.
+      constexpr long kShortestRequestMs = 100;
+      if (isStart || left.count() < kShortestRequestMs) {
+        return false;
+      }
+      timeoutMs = std::min<uint32_t>(timeoutMs, static_cast<uint32_t>(left.count()));
+    }
+    client.TimeoutMs = timeoutMs;
+    runningClient_ = &client;
+    runningIsStart_ = isStart;
+  }
+  struct TUnregister {
+    TWRPDistributor& Owner;
+    ~TUnregister() {
+      std::lock_guard<std::mutex> lock(Owner.abortMutex_);
+      Owner.runningClient_ = nullptr;
+    }
+  } unregister{*this};
+  request();
+  return true;
 }
 
 } // namespace orvani

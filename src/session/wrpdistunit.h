@@ -8,7 +8,9 @@
 // a start over HTTPS. The token never appears in a console line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,11 +27,14 @@ class THttpClient;
 
 // Waits of the keep-alive thread: the first ping goes out after FirstPingMs, the next ones
 // PingIntervalMs after the previous one ended. The start and end requests are given up after
-// RequestTimeoutMs each, so that a distributor that never answers cannot hold the program.
+// RequestTimeoutMs each, so that a distributor that never answers cannot hold the program; once
+// the program ends (TWRPDistributor::Abort), all that is left of the session's end gets
+// EndBoundMs in all.
 struct TPingTimes {
   uint32_t FirstPingMs = 1000;
   uint32_t PingIntervalMs = 60000;
   uint32_t RequestTimeoutMs = 30000;
+  uint32_t EndBoundMs = 10000;
 };
 
 // The keep-alive: HEAD on the distributor URL, allowing only the statuses 202 and 204. A failure
@@ -76,6 +81,11 @@ public:
   // nothing, when not started; false after "Delete exception " on a transport error or a time-out
   // (the session then still counts as started).
   bool EndWRP();
+  // The program is ending; may be called from any thread. A start request in flight is given up
+  // at once (and one not sent yet is never sent); from now on the end of the session, DELETE
+  // included, takes at most EndBoundMs in all. A start given up this way counts as unanswered,
+  // so the end still sends DELETE in case the distributor accepted it.
+  void Abort();
 
   const std::string& DistURL() const { return distUrl_; }
   const std::string& ClientId() const { return clientId_; }
@@ -96,6 +106,17 @@ private:
   std::unique_ptr<TPingThread> pingThread_;
   const std::string accessToken_;
   const TPingTimes pingTimes_;
+
+  // Runs a start or end request on client, registered so that Abort can give it up; its time-out
+  // is what is left of the end's bound once the program ends. False, sending nothing, when that
+  // time is up or (for the start) when the program ended before it was sent.
+  bool RunRequest(THttpClient& client, bool isStart, const std::function<void()>& request);
+
+  std::mutex abortMutex_;
+  THttpClient* runningClient_ = nullptr;          // guarded by abortMutex_
+  bool runningIsStart_ = false;                   // guarded by abortMutex_
+  bool aborted_ = false;                          // guarded by abortMutex_
+  std::chrono::steady_clock::time_point endBy_{}; // guarded by abortMutex_; set by Abort
 };
 
 } // namespace orvani

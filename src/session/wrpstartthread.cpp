@@ -36,6 +36,13 @@ TWRPStartThread::~TWRPStartThread() {
 }
 
 void TWRPStartThread::StopThread() {
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopped_ = true;
+    if (distributor_ != nullptr) {
+      distributor_->Abort();
+    }
+  }
   stopEvent_.SetEvent();
 }
 
@@ -62,11 +69,22 @@ void TWRPStartThread::Execute() {
   } catch (const std::exception& error) {
     WriteConsoleLine(std::string("Session start thread: ") + error.what());
   }
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    distributor_ = nullptr;
+  }
   WRP.reset();
 }
 
 void TWRPStartThread::StartSession() {
   WRP = std::make_unique<TWRPDistributor>(distUrl_, clientId_);
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    distributor_ = WRP.get();
+    if (stopped_) {
+      WRP->Abort();
+    }
+  }
   if (!WRP->StartWRP()) {
     std::string name = ErrorLogPath();
     try {

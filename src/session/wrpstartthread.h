@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/os/threads.h"
@@ -18,7 +19,9 @@ public:
   TWRPStartThread(std::string url, std::string clientId);
   ~TWRPStartThread() override; // stops a started thread and waits for it
 
-  // Signals the stop event: the thread ends the session and finishes.
+  // Signals the stop event: the thread ends the session and finishes. The program is ending, so a
+  // start request still in flight is given up at once and the end of the session is bounded
+  // (TWRPDistributor::Abort).
   void StopThread();
 
   // Why the session could not be started, for the message box; empty otherwise. Read in the GUI
@@ -39,6 +42,9 @@ private:
   const std::string distUrl_;
   const std::string clientId_;
   bool deliveryDone_ = false; // used by the thread alone
+  std::mutex stopMutex_;
+  TWRPDistributor* distributor_ = nullptr; // WRP while the thread uses it; guarded by stopMutex_
+  bool stopped_ = false;                   // guarded by stopMutex_
 };
 
 // The one session start thread; none when the user named a server.

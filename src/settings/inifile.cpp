@@ -1,14 +1,9 @@
 // The INI store: parsing, lookup and the atomic rewrite of the file.
 #include "settings/inifile.h"
-#include "platform/os/atomicfile.h"
+#include "platform/os/sharedfile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace orvani {
@@ -62,6 +57,24 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The name of a section header line: "[Name]", or "[Name]" followed by blanks and a ";" comment.
+std::optional<std::string_view> HeaderName(std::string_view line) {
+  if (line.front() != '[') {
+    return std::nullopt;
+  }
+  const std::size_t close = line.find(']');
+  if (close != std::string_view::npos) {
+    const std::string_view rest = StripView(line.substr(close + 1));
+    if (!rest.empty() && rest.front() == ';') {
+      return line.substr(1, close - 1);
+    }
+  }
+  if (line.back() == ']') {
+    return line.substr(1, line.size() - 2);
+  }
+  return std::nullopt;
+}
+
 std::string ErrorText(const std::string& what, const std::string& fileName, int error) {
   return what + " \"" + fileName + "\": " + std::strerror(error);
 }
@@ -73,32 +86,11 @@ std::string StripBlanks(const std::string& text) {
 }
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
-  const int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      return;
-    }
-    throw TIniFileError(ErrorText("Cannot read settings file", fileName_, errno));
+  const TSharedFileState file = ReadSharedFile(fileName_);
+  if (file.Read == TSharedFileRead::Unreadable) {
+    throw TIniFileError(ErrorText("Cannot read settings file", fileName_, file.Error));
   }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw TIniFileError(ErrorText("Cannot read settings file", fileName_, error));
-    }
-    if (n == 0) {
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  Parse(text);
+  Parse(file.Text);
 }
 
 TIniFile TIniFile::FromText(std::string fileName, const std::string& text) {
@@ -114,40 +106,52 @@ void TIniFile::Parse(const std::string& text) {
   if (all.starts_with(kUtf8ByteOrderMark)) {
     all.remove_prefix(kUtf8ByteOrderMark.size());
   }
+  std::size_t bytesLooked = 0;
   ForEachLine(all, [&](std::string_view raw) {
+    bytesLooked += raw.size() + 1;
     const std::string_view line = StripView(raw);
     if (line.empty()) {
       return;
     }
-    if (line.front() == '[' && line.back() == ']') {
-      const std::string name(StripView(line.substr(1, line.size() - 2)));
+    if (const std::optional<std::string_view> header = HeaderName(line)) {
+      const std::string name(StripView(*header));
       current = FindSection(name);
       if (!current) {
         current = &AddSection(name);
       }
+      blocks_.push_back({std::string(line), static_cast<std::size_t>(current - sections_.data())});
       return;
     }
+    const std::size_t block = blocks_.empty() ? 0 : blocks_.size() - 1;
     const size_t eq = line.find('=');
+    bytesLooked += eq == std::string_view::npos ? line.size() : eq;
     // Comments, text without "=" and keys outside every section are not read, but they are the
     // user's: they come back unchanged when the file is rewritten.
     if (line.front() == ';' || !current || eq == std::string_view::npos) {
       if (current) {
-        current->Entries.push_back({std::string(line), "", true});
+        current->Entries.push_back({std::string(line), "", true, block});
       } else {
         leadingLines_.emplace_back(line);
       }
       return;
     }
     std::string key(StripView(line.substr(0, eq)));
-    // Of two entries with one name only the first is ever read; the later one is dropped.
-    if (FindEntry(*current, key) == nullptr) {
-      current->Entries.push_back(
-          {std::move(key), std::string(StripView(line.substr(eq + 1))), false});
-      TSection& section = *current;
-      section.KeyIndex.Add(section.Entries.back().Key, section.Entries.size() - 1,
-                           [&section](std::size_t entry) { return section.KeyOf(entry); });
+    // Of two entries with one name only the first is ever read; the later one stays a line of the
+    // file in its place.
+    if (FindEntry(*current, key) != nullptr) {
+      current->Entries.push_back({std::string(line), "", true, block});
+      return;
     }
+    current->Entries.push_back(
+        {std::move(key), std::string(StripView(line.substr(eq + 1))), false, block});
+    TSection& section = *current;
+    section.KeyIndex.Add(section.Entries.back().Key, section.Entries.size() - 1,
+                         [&section](std::size_t entry) { return section.KeyOf(entry); });
   });
+  readWork_ = bytesLooked + sectionIndex_.Probes();
+  for (const TSection& section : sections_) {
+    readWork_ += section.KeyIndex.Probes();
+  }
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const std::string& name) const {
@@ -161,7 +165,7 @@ TIniFile::TSection* TIniFile::FindSection(const std::string& name) {
 }
 
 TIniFile::TSection& TIniFile::AddSection(const std::string& name) {
-  sections_.push_back({name, {}, {}});
+  sections_.push_back({name, {}, {}, blocks_.size()});
   sectionIndex_.Add(name, sections_.size() - 1, [this](std::size_t section) {
     return std::string_view(sections_[section].Name);
   });
@@ -191,37 +195,63 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+  StoreValue(section, key, value);
+}
+
+bool TIniFile::StoreValue(const std::string& section, const std::string& key,
+                          const std::string& value) {
   TSection* found = FindSection(section);
   if (!found) {
     found = &AddSection(section);
+    blocks_.push_back({"", static_cast<std::size_t>(found - sections_.data())});
   }
+  const std::size_t sectionNumber = static_cast<std::size_t>(found - sections_.data());
+  std::size_t entryNumber = 0;
   if (const TEntry* entry = FindEntry(*found, key)) {
+    if (entry->Value == value) {
+      return false;
+    }
     TEntry& stored = const_cast<TEntry&>(*entry);
-    changed_ = changed_ || stored.Value != value;
     stored.Value = value;
-    return;
+    entryNumber = static_cast<std::size_t>(entry - found->Entries.data());
+  } else {
+    found->Entries.push_back({key, value, false, found->FirstBlock});
+    entryNumber = found->Entries.size() - 1;
+    found->KeyIndex.Add(key, entryNumber,
+                        [found](std::size_t entry) { return found->KeyOf(entry); });
   }
-  found->Entries.push_back({key, value, false});
-  found->KeyIndex.Add(key, found->Entries.size() - 1,
-                      [found](std::size_t entry) { return found->KeyOf(entry); });
-  changed_ = true;
+  TEntry& changed = found->Entries[entryNumber];
+  if (!changed.Pending) {
+    changed.Pending = true;
+    pending_.emplace_back(sectionNumber, entryNumber);
+  }
+  return true;
 }
 
 std::string TIniFile::ToText() const {
+  // The lines of each block, gathered in one pass so that many blocks stay linear.
+  std::vector<std::vector<const TEntry*>> blockLines(blocks_.size());
+  for (const TSection& section : sections_) {
+    for (const TEntry& entry : section.Entries) {
+      blockLines[entry.Block].push_back(&entry);
+    }
+  }
   std::string text;
   for (const std::string& line : leadingLines_) {
     text += OneLine(line) + "\n";
   }
-  for (const TSection& section : sections_) {
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
     if (!text.empty()) {
       text += "\n";
     }
-    text += "[" + OneLine(section.Name) + "]\n";
-    for (const TEntry& entry : section.Entries) {
-      if (entry.IsVerbatim) {
-        text += OneLine(entry.Key) + "\n";
+    const TBlock& block = blocks_[b];
+    text += block.Header.empty() ? "[" + OneLine(sections_[block.Section].Name) + "]\n"
+                                 : block.Header + "\n";
+    for (const TEntry* entry : blockLines[b]) {
+      if (entry->IsVerbatim) {
+        text += OneLine(entry->Key) + "\n";
       } else {
-        text += OneLine(entry.Key) + "=" + OneLine(entry.Value) + "\n";
+        text += OneLine(entry->Key) + "=" + OneLine(entry->Value) + "\n";
       }
     }
   }
@@ -233,10 +263,40 @@ std::string TIniFile::ToText() const {
   return text;
 }
 
+std::optional<std::string> TIniFile::MergedText(const TSharedFileState& file,
+                                                std::optional<TIniFile>& merged) const {
+  if (file.Read != TSharedFileRead::Read) {
+    merged.reset();
+    return ToText();
+  }
+  if (pending_.empty()) {
+    return std::nullopt; // nothing of this store to add to the file as it is
+  }
+  merged = FromText(fileName_, file.Text);
+  for (const auto& [section, entry] : pending_) {
+    const TEntry& ours = sections_[section].Entries[entry];
+    merged->StoreValue(sections_[section].Name, ours.Key, ours.Value);
+  }
+  if (merged->pending_.empty()) {
+    return std::nullopt; // the file holds this store's values already
+  }
+  return merged->ToText();
+}
+
 void TIniFile::UpdateFile() {
-  if (const int error = ReplaceFileContents(fileName_, ToText()); error != 0)
+  std::optional<TIniFile> merged;
+  const int error = UpdateSharedFile(
+      fileName_, [&](const TSharedFileState& file) { return MergedText(file, merged); });
+  if (error != 0) {
     throw TIniFileError(ErrorText("Cannot write settings file", fileName_, error));
-  changed_ = false;
+  }
+  if (merged) {
+    *this = std::move(*merged);
+  }
+  for (const auto& [section, entry] : pending_) {
+    sections_[section].Entries[entry].Pending = false;
+  }
+  pending_.clear();
 }
 
 } // namespace orvani

@@ -1,6 +1,6 @@
-// TIniFile: the program's INI text store. It reads a file once, keeps every section and key in
-// memory in the order met, answers reads from memory and writes the file only on UpdateFile
-// (cached updates), replacing it atomically.
+// TIniFile: the program's INI text store. It reads a file once, keeps every line in memory in the
+// order met, answers reads from memory and writes the file only on UpdateFile (cached updates),
+// merging what this copy changed into the file as another copy may have left it.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,8 @@
 #include "settings/nameindex.h"
 
 namespace orvani {
+
+struct TSharedFileState;
 
 // Reading or writing the file failed. what() names the file and the reason.
 class TIniFileError : public std::runtime_error {
@@ -39,22 +41,36 @@ public:
                          const std::string& def) const;
 
   // Stores value in memory only: an existing key keeps its place and spelling, a new key goes to
-  // the end of its section, a new section to the end of the file. Line breaks inside key or value
-  // are written as blanks, so that one entry always stays one line of the file.
+  // the end of the first block of its section, a new section to the end of the file. Line breaks
+  // inside key or value are written as blanks, so that one entry always stays one line of the
+  // file.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
 
-  // The whole store as file text: "[Section]" followed by its "key=value" lines, a blank line
-  // between sections, every line ended by "\n". Lines that are no entry (comments, text without
-  // "=", keys before the first section) come back where they were, stripped of surrounding blanks.
+  // The whole store as file text, in the order of the file read: each section header as it was
+  // read ("[Name]" for a section this store added) followed by its lines, a blank line before
+  // every header but a first one, every line ended by "\n". A header that names a section met
+  // before starts a block of its own in its place; its keys are read as the section's, after
+  // those of the earlier blocks. Lines that are no entry (comments, text without "=", keys before
+  // the first section, a second entry of a key, which is never read) come back where they were,
+  // stripped of surrounding blanks; entries come back as "key=value".
   std::string ToText() const;
+
+  // The work reading the text took: bytes looked at and index slots probed. It grows with the
+  // size of the text however damaged it is; tests compare it across sizes.
+  std::size_t ReadWork() const { return readWork_; }
 
   // True when a WriteString since reading or since the last successful UpdateFile changed what
   // the file would hold.
-  bool Changed() const { return changed_; }
+  bool Changed() const { return !pending_.empty(); }
 
-  // Replaces the file with ToText(): the text goes to a temporary file beside it, which is synced
-  // and then renamed over the file, so the old file stays whole when anything fails. Raises
-  // TIniFileError naming the file and the system's reason.
+  // Writes this store's changes since it was read or last written: under the drawer's lock (see
+  // UpdateSharedFile) the file is read as it is now, every key this store changed is set in it to
+  // this store's value, and the result replaces the file atomically (a temporary file beside it,
+  // synced and renamed over it), so the old file stays whole when anything fails. Keys another
+  // copy of the program changed meanwhile are kept, and this store takes them over. Without a
+  // change, or when the file already holds the result, the file is left alone; a missing or
+  // unreadable file is replaced by this store's whole text, changed or not. Raises TIniFileError
+  // naming the file and the system's reason.
   void UpdateFile();
 
 private:
@@ -62,12 +78,20 @@ private:
     std::string Key; // for a line that is no entry: the whole line
     std::string Value;
     bool IsVerbatim = false;
+    std::size_t Block = 0; // the header block the line stands in
+    bool Pending = false;  // changed by WriteString since the last UpdateFile
   };
   struct TSection {
     std::string Name;
-    std::vector<TEntry> Entries;
-    TNameIndex KeyIndex; // key -> entry
+    std::vector<TEntry> Entries; // of all its blocks, in the order read
+    TNameIndex KeyIndex;         // key -> entry
+    std::size_t FirstBlock = 0;
     std::string_view KeyOf(std::size_t entry) const { return Entries[entry].Key; }
+  };
+  // One header line of the file and the section it names.
+  struct TBlock {
+    std::string Header; // the line as read; empty for a section this store added
+    std::size_t Section = 0;
   };
 
   TIniFile() = default;
@@ -76,12 +100,21 @@ private:
   TSection* FindSection(const std::string& name);
   TSection& AddSection(const std::string& name);
   static const TEntry* FindEntry(const TSection& section, const std::string& key);
+  // Stores value under key; true when that changed what the file would hold.
+  bool StoreValue(const std::string& section, const std::string& key, const std::string& value);
+  // The text to write over a file in the state given, or nothing to leave it alone; merged
+  // receives the store that text is made of.
+  std::optional<std::string> MergedText(const TSharedFileState& file,
+                                        std::optional<TIniFile>& merged) const;
 
   std::string fileName_;
   std::vector<std::string> leadingLines_; // lines before the first section, kept as they were
   std::vector<TSection> sections_;
+  std::vector<TBlock> blocks_;
   TNameIndex sectionIndex_; // name -> section
-  bool changed_ = false;
+  // The entries WriteString changed, as (section, entry) numbers, in the order first changed.
+  std::vector<std::pair<std::size_t, std::size_t>> pending_;
+  std::size_t readWork_ = 0;
 };
 
 // Removes blanks and control characters (bytes up to 32, and 127) from both ends of text.

@@ -20,6 +20,7 @@ public:
     const std::size_t mask = slots_.size() - 1;
     const uint64_t hash = Hash(name);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      ++probes_;
       const TSlot& slot = slots_[at];
       if (slot.Item == 0) {
         return -1;
@@ -39,6 +40,10 @@ public:
     Place(name, static_cast<uint32_t>(item));
     ++count_;
   }
+
+  // Slots looked at so far by finding and adding: the work done, which stays in proportion to
+  // the number of names (tests compare it across sizes to see that no search turned linear).
+  std::size_t Probes() const { return probes_; }
 
 private:
   static char Lower(char c) {
@@ -80,6 +85,7 @@ private:
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (slots_[at].Item != 0) {
+      ++probes_;
       at = (at + 1) & mask;
     }
     slots_[at] = {item + 1, CheckOf(hash)};
@@ -100,6 +106,7 @@ private:
 
   std::vector<TSlot> slots_; // the size is a power of two
   std::size_t count_ = 0;
+  mutable std::size_t probes_ = 0;
 };
 
 } // namespace orvani

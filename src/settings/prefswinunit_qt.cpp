@@ -303,7 +303,20 @@ void TPrefsWin::RedoSearchPrefs() {
   connect(defaultSearch_, &QComboBox::currentIndexChanged, this, [this] { DefaultSearchChange(); });
 }
 
+void TPrefsWin::StoreTypedPaths() {
+  TGeneralPrefs& prefs = Settings();
+  // Edited by the user since the window showed them (loading and the requesters set the text
+  // without marking it edited).
+  if (downloadDir_->isModified())
+    prefs.SetDownloadDir(Text(downloadDir_));
+  if (kinevo_->isModified())
+    prefs.SetKinevoPath(Text(kinevo_));
+  if (terravue_->isModified())
+    prefs.SetTerravuePath(Text(terravue_));
+}
+
 void TPrefsWin::CloseEvent() {
+  StoreTypedPaths();
   try {
     Settings().UpdateFile();
   } catch (const std::exception& error) {

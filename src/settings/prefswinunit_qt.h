@@ -24,8 +24,9 @@ public:
   // Rebuilds the default-engine choice from SearchEngines after the engine list changed, keeping
   // the selected index; selecting it stores nothing.
   void RedoSearchPrefs();
-  // The window's close request: writes the settings file. A file that cannot be written is shown
-  // in a message box; the window closes all the same.
+  // The window's close request: stores the paths typed without Return and writes the settings
+  // file. A file that cannot be written is shown in a message box; the window closes all the
+  // same.
   void CloseEvent();
 
   QComboBox* RecordHistoryChoice() const { return recordHistory_; }
@@ -65,6 +66,8 @@ private:
   void LanguageChange();
   void DefaultSearchChange();
   void DrawerClick();
+  // The path fields store on Return; text typed into them without Return is stored on closing.
+  void StoreTypedPaths();
   void ProgramClick(bool kinevo);
 
   QComboBox* recordHistory_ = nullptr;

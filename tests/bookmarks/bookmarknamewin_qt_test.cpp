@@ -1,11 +1,12 @@
 // The bookmark name window: its make-up, the fields' texts, "Create Bookmark" closing the window
-// before the callback runs, and Return in a field creating nothing.
+// before the callback runs, Return creating the bookmark and Escape closing without one.
 #include "bookmarks/bookmarknamewin_qt.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/qt/windowid_qt.h"
@@ -51,17 +52,36 @@ TEST_F(BookmarkNameWinTest, ButtonClosesThenHandsOverTheFieldsAsEdited) {
   EXPECT_EQ(created_[0].second, "http://example.com/edited");
 }
 
-TEST_F(BookmarkNameWinTest, ReturnInAFieldCreatesNothing) {
-  win_.show();
-  for (QLineEdit* field : {win_.TitleField(), win_.UrlField()}) {
-    field->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(field, &press);
-    QApplication::sendEvent(field, &release);
+TEST_F(BookmarkNameWinTest, ReturnCreatesAndEscapeClosesWithoutABookmark) {
+  struct Case {
+    QWidget* focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool creates;
+  };
+  const Case cases[] = {
+      {win_.TitleField(), Qt::Key_Return, Qt::NoModifier, true},
+      {win_.UrlField(), Qt::Key_Return, Qt::NoModifier, true},
+      {win_.UrlField(), Qt::Key_Enter, Qt::KeypadModifier, true},
+      {win_.CreateButton(), Qt::Key_Return, Qt::NoModifier, true},
+      {win_.TitleField(), Qt::Key_Escape, Qt::NoModifier, false},
+      {win_.CreateButton(), Qt::Key_Escape, Qt::NoModifier, false},
+      {win_.UrlField(), Qt::Key_A, Qt::ControlModifier, false}, // the field's own key
+  };
+  for (const Case& c : cases) {
+    created_.clear();
+    win_.SetBTitle("T");
+    win_.SetBURL("http://example.com/");
+    win_.show();
+    c.focus->setFocus();
+    QTest::keyClick(c.focus, c.key, c.modifiers);
+    EXPECT_EQ(created_.size(), c.creates ? 1u : 0u) << c.focus->objectName().toStdString();
+    const bool closes = c.creates || c.key == Qt::Key_Escape;
+    EXPECT_EQ(win_.isVisible(), !closes) << c.focus->objectName().toStdString();
+    if (c.creates && !created_.empty()) {
+      EXPECT_EQ(created_[0], std::make_pair(std::string("T"), std::string("http://example.com/")));
+    }
   }
-  EXPECT_TRUE(created_.empty());
-  EXPECT_TRUE(win_.isVisible());
 }
 
 TEST_F(BookmarkNameWinTest, WithoutACallbackTheButtonOnlyCloses) {

@@ -53,6 +53,37 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"TabOnTheNextLineDoesNotCount", "no tab\n\tx\n", {{"", "x"}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A damaged file reads in work in proportion to its size: the reader's count of bytes looked at
+// for 4n damaged lines stays near four times that for n (a search past the line's end for a tab,
+// as a reader gone quadratic would do, makes it about 16).
+TEST(ParseBookmarkTextTest, DamagedFilesAreReadInLinearWork) {
+  const struct {
+    const char* Name;
+    const char* Line;
+  } kinds[] = {
+      {"no tab on any line", "damaged line without a tab\n"},
+      {"carriage returns alone", "no tab\r"},
+      {"empty lines", "\n"},
+      {"a tab on every line", "title\thttp://x/\n"},
+  };
+  auto workFor = [](const char* line, std::size_t lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += line;
+    }
+    text += "last\tline"; // the one tab is at the very end
+    std::size_t looked = 0;
+    ParseBookmarkText(text, &looked);
+    return looked;
+  };
+  for (const auto& kind : kinds) {
+    const std::size_t small = workFor(kind.Line, 2000);
+    const std::size_t large = workFor(kind.Line, 8000);
+    EXPECT_GE(small, 2000u) << kind.Name;
+    EXPECT_LT(large, small * 5) << kind.Name << ": " << small << " then " << large;
+  }
+}
+
 TEST(MakeBookmarkTest, EmptyTitleBecomesTheFirstTwentyBytesOfTheUrl) {
   EXPECT_EQ(MakeBookmark("", "https://www.example.org/path")->Title, "https://www.example.");
   EXPECT_EQ(MakeBookmark("", "http://a/")->Title, "http://a/");

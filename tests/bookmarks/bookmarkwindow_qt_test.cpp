@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/qt/widgets_qt.h"
@@ -188,6 +189,29 @@ TEST_F(BookmarkWindowTest, CancelAndCloseDropEveryEdit) {
     EXPECT_TRUE(completedWith_.empty());
     ExpectClosed();
   }
+}
+
+TEST_F(BookmarkWindowTest, ReturnOutsideTheFieldsIsOkAndEscapeIsCancel) {
+  win_.Execute(target_);
+  Select(2);
+  Type(win_.TitleField(), "C renamed", true);
+  // Return confirmed the field only; on the list it is "Ok".
+  EXPECT_TRUE(win_.isVisible());
+  win_.List()->setFocus();
+  QTest::keyClick(win_.List(), Qt::Key_Return);
+  ASSERT_EQ(completedWith_.size(), 1u);
+  EXPECT_EQ(Entries(target_)[2], (TEntry{"C renamed", "http://C/"}));
+  EXPECT_FALSE(win_.isVisible());
+
+  // Escape, from a field too, drops the edits as "Cancel" does.
+  win_.Execute(target_);
+  Select(0);
+  Type(win_.TitleField(), "A renamed", true);
+  win_.TitleField()->setFocus();
+  QTest::keyClick(win_.TitleField(), Qt::Key_Escape);
+  EXPECT_EQ(Entries(target_)[0], (TEntry{"A", "http://A/"}));
+  EXPECT_EQ(completedWith_.size(), 1u);
+  ExpectClosed();
 }
 
 TEST_F(BookmarkWindowTest, NewAppendsANewBookmarkAndSelectsIt) {

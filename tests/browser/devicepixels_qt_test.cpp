@@ -72,6 +72,9 @@ TEST_F(AtScale, TheServerIsAskedForTheViewsDevicePixels) {
   EXPECT_EQ(Field(FormPosts()[0], "w"), std::to_string(device.width()));
   EXPECT_EQ(Field(FormPosts()[0], "h"), std::to_string(device.height()));
   EXPECT_EQ(Field(FormPosts()[0], "mh"), std::to_string(device.height()));
+  // The page is laid out at the screen's scale: the chosen zoom "0.8" times the ratio.
+  EXPECT_EQ(Field(FormPosts()[0], "z"), scale_ == 2 ? "1.6" : "1.2");
+  EXPECT_EQ(window->GetZoom(), "0.8");
   // The scrollbars count picture pixels: a view's worth of device pixels is one page.
   EXPECT_EQ(window->VScroller->pageStep(), device.height());
   EXPECT_EQ(window->VScroller->maximum(), 3000 - device.height());

@@ -132,6 +132,18 @@ TEST_F(LoadCycle, TextThatIsNoAddressIsSearchedOrIgnored) {
   LoadTyped("http://localhost:8080/");
   ASSERT_EQ(FormPosts().size(), 3u);
   EXPECT_EQ(Field(FormPosts()[2], "url"), "http://localhost:8080/");
+
+  // A host and port without a scheme is an http address, unless a shortcut matches its host.
+  LoadTyped("127.0.0.1:8000/docs/");
+  ASSERT_EQ(FormPosts().size(), 4u);
+  EXPECT_EQ(Field(FormPosts()[3], "url"), "http://127.0.0.1:8000/docs/");
+  LoadTyped("localhost:8000/");
+  ASSERT_EQ(FormPosts().size(), 5u);
+  EXPECT_EQ(Field(FormPosts()[4], "url"), "http://localhost:8000/");
+  SearchEngines[1].Shortcut = "localhost";
+  LoadTyped("localhost:8000");
+  ASSERT_EQ(FormPosts().size(), 6u);
+  EXPECT_EQ(Field(FormPosts()[5], "url").rfind("http://localhost", 0), std::string::npos);
 }
 
 TEST_F(LoadCycle, FailedRequestShowsLoadingErrorAndItsMessageAndKeepsThePage) {
@@ -174,10 +186,11 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   window->UrlAck();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   window->StopClick();
-  EXPECT_FALSE(IsNetworkThreadFetching());
+  EXPECT_FALSE(window->Loads.Fetching());
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_TRUE(window->StopButton->isEnabled());
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
+  EXPECT_EQ(requesters.Texts(), std::vector<std::string>{});
   EXPECT_FALSE(window->StatusTimer.Enabled());
   // Only the stopped request reached the server: no placeholder page was needed.
   EXPECT_EQ(FormPosts().size(), 1u);
@@ -189,34 +202,27 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   EXPECT_EQ(window->CurrentPage->Url, "http://example.com/next");
 }
 
-TEST_F(LoadCycle, StopWhoseAbortMessageStaysOpenLongDoesNotUndoItself) {
-  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+TEST_F(LoadCycle, StopEndsQuietlyAndStaysStoppedWhenTheServerAnswersLater) {
   OpenWindow();
+  LoadTyped("http://example.com/first");
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
   window->UrlField->setText("http://example.com/slow");
   window->UrlAck();
-  ASSERT_TRUE(server.WaitForRequests(1, "/"));
-  // The user reads the abort message for six seconds before closing it.
-  uint32_t now = 1000;
-  window->TickCount = [&now] { return now; };
-  bool fetchingWhileShown = true;
-  requesters.WhileShown = [this, &now, &fetchingWhileShown] {
-    now += 6000;
-    // The fetch has ended: it is delivering its result, which is what shows the message.
-    fetchingWhileShown = window->FetchRunning();
-    // Meanwhile the server would answer again (so that a wrong rescue shows, and ends).
-    server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
-    server.ReleaseStalls();
-  };
+  ASSERT_TRUE(PumpUntil([this] { return server.StalledNow() == 1; }));
   window->StopClick();
-  requesters.WhileShown = nullptr;
-  EXPECT_FALSE(fetchingWhileShown);
-  EXPECT_EQ(requesters.Texts().size(), 1u);
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  // No message box and no "Loading error": the status line says what the user did.
+  EXPECT_EQ(requesters.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
   EXPECT_TRUE(window->StopButton->isEnabled());
+  // The server answers the stopped request after all: nothing more is loaded, the page shown
+  // stays.
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
+  server.ReleaseStalls();
   ASSERT_TRUE(WaitIdle());
-  // The stopped request stays stopped: no rescue page, no second load.
-  EXPECT_EQ(FormPosts().size(), 1u);
+  EXPECT_EQ(FormPosts().size(), 2u);
   EXPECT_FALSE(window->RequestInProgress());
+  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/first");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
 }
 
 TEST_F(LoadCycle, StopWithNothingRunningSendsNothing) {
@@ -294,10 +300,11 @@ TEST_F(LoadCycle, ResultWhoseRecordIsNoLongerRunningChangesNoPageButEndsLoading)
   OpenWindow();
   LoadTyped("http://example.com/shown");
   window->DisableForLoad(true);
-  TPageData stray;
-  stray.Url = "http://example.com/stray";
-  stray.Title = "Stray";
-  TNetworkThread result(&stray);
+  TPageResult result;
+  result.Request = 99; // no request of the window's
+  result.Page = std::make_unique<TPageData>();
+  result.Page->Url = "http://example.com/stray";
+  result.Page->Title = "Stray";
   result.Success = true;
   result.ServerVersionText = "Orvani-Server 0.3";
   window->ThreadEvent(result);

@@ -197,7 +197,7 @@ TEST_F(DownloadBar, LinkUnderThePointerIsDownloadedOrCopied) {
 
 TEST_F(DownloadBar, SaveImageCopiesThePictureOrSaysItCouldNot) {
   // A title of 29 ASCII bytes and a two-byte letter: the starting name stops before the letter
-  // rather than cutting it.
+  // rather than cutting it, and ends in the picture's extension.
   const std::string title = std::string(29, 't') + "\xC3\xA4 and more";
   server.Configure([&](TWrpDoubleConfig& c) { c.PageTitle = title; });
   LoadTyped("http://example.com/picture");
@@ -207,7 +207,7 @@ TEST_F(DownloadBar, SaveImageCopiesThePictureOrSaysItCouldNot) {
 
   requesters.AnswerFiles({scratch / "page.gif", std::nullopt, scratch / "no/drawer/page.gif"});
   window->SaveImage();
-  EXPECT_EQ(requesters.Asked().at(0).File.Name, std::string(29, 't'));
+  EXPECT_EQ(requesters.Asked().at(0).File.Name, std::string(29, 't') + ".png");
   EXPECT_EQ(requesters.Asked().at(0).File.Drawer, "RAM:");
   EXPECT_EQ(ReadWholeFile(scratch / "page.gif"), picture);
   window->SaveImage(); // cancelled

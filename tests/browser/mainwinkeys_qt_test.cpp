@@ -153,9 +153,10 @@ TEST_F(MainWindowKeys, EscapeStopsARunningLoad) {
   ASSERT_TRUE(window->RequestInProgress());
   ASSERT_TRUE(server.WaitForRequests(2, "/"));
   Press(QApplication::focusWidget(), Qt::Key_Escape);
-  EXPECT_FALSE(IsNetworkThreadFetching()); // it ended; it may still be handing over
+  EXPECT_FALSE(window->Loads.Fetching()); // it ended; it may still be handing over
   EXPECT_FALSE(window->RequestInProgress());
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
+  EXPECT_TRUE(requesters.Asked().empty());
   server.ReleaseStalls();
 }
 
@@ -231,6 +232,44 @@ TEST_F(MainWindowKeys, TheZoomChoiceTakesTheWheelOnlyWithTheFocus) {
   EXPECT_EQ(zoom->currentIndex(), before + 1);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ActionFields(), (std::vector<std::string>{"Fn=St"}));
+}
+
+TEST_F(MainWindowKeys, CtrlPlusMinusAndZeroStepTheZoomAndLoadThePageAtIt) {
+  Focus(window->PageView);
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* zoom;
+  };
+  // From the initial "0.8"; Ctrl+= is Ctrl+plus on keyboards where plus is shifted.
+  const Step steps[] = {{Qt::Key_Plus, Qt::ControlModifier, "0.9"},
+                        {Qt::Key_Equal, Qt::ControlModifier, "1.0"},
+                        {Qt::Key_Minus, Qt::ControlModifier, "0.9"},
+                        {Qt::Key_0, Qt::ControlModifier, "1.0"}};
+  size_t posts = FormPosts().size();
+  for (const Step& step : steps) {
+    Press(window->PageView, step.key, step.modifiers);
+    EXPECT_EQ(window->GetZoom(), step.zoom);
+    EXPECT_EQ(Prefs->GetZoom(), step.zoom);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(FormPosts().size(), ++posts) << step.zoom;
+    EXPECT_EQ(Field(FormPosts().back(), "z"), step.zoom);
+    EXPECT_EQ(Field(FormPosts().back(), "Fn"), "St");
+  }
+  // Past the last entry the zoom stays; the list goes on past 1.3.
+  for (int i = 0; i < 10; ++i) {
+    Press(window->PageView, Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_TRUE(WaitIdle());
+  }
+  EXPECT_EQ(window->GetZoom(), "2.5");
+  // While a load runs the keys change nothing.
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  window->ReGetClick();
+  ASSERT_TRUE(window->RequestInProgress());
+  Press(window->PageView, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(window->GetZoom(), "2.5");
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
 }
 
 } // namespace

@@ -79,9 +79,10 @@ TEST_F(MainWindowStructure, ComponentTreeInOrder) {
   EXPECT_EQ(w.SendBackspaceButton->text(), "Send Backspace");
   EXPECT_EQ(w.MoreTextButton->text(), "...");
 
-  ASSERT_EQ(w.ZoomChoice->count(), 9);
+  ASSERT_EQ(w.ZoomChoice->count(), 13);
   EXPECT_EQ(w.ZoomChoice->itemText(0), "0.5");
   EXPECT_EQ(w.ZoomChoice->itemText(8), "1.3");
+  EXPECT_EQ(w.ZoomChoice->itemText(12), "2.5");
   EXPECT_EQ(w.GetZoom(), "0.8"); // the stored default "1" matches no entry
 
   EXPECT_EQ(w.PageView->sizeHint(), QSize(601, 850));
@@ -329,7 +330,7 @@ TEST_F(LoadingState, StopButtonWorksWhileLoading) {
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   window->StopButton->click();
   EXPECT_FALSE(window->RequestInProgress());
-  EXPECT_EQ(window->StatusLine->text(), "Loading error");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped");
   EXPECT_TRUE(window->StopButton->isEnabled());
   server.ReleaseStalls();
 }

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <fstream>
+#include <functional>
 
 #include "browser/mainwintestenv.h"
 #include "browser/pagedrawplan.h"
@@ -256,6 +257,44 @@ TEST_F(PageView, WhileLoadingTheWheelScrollsButSendsNothing) {
   EXPECT_FALSE(window->ScrollToTop);
 }
 
+TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  OpenWindow();
+  const QSize view = window->PageView->size();
+  ShowPicture(view.width(), view.height() * 4);
+  window->VScroller->setValue(view.height());
+  const QImage before = Drawn();
+  // A point in the last screen of the picture that is not white, to tell the empty view from it.
+  QPoint probe(-1, -1);
+  for (int y = view.height() * 3; y < view.height() * 4 && probe.x() < 0; y += 7) {
+    for (int x = 0; x < view.width() && probe.x() < 0; ++x) {
+      if ((PicturePixel(x, y) | 0xFF000000u) != 0xFFFFFFFFu) {
+        probe = QPoint(x, y);
+      }
+    }
+  }
+  ASSERT_GE(probe.x(), 0);
+  window->ReGetClick();
+  ASSERT_TRUE(server.WaitForRequests(1, "/"));
+  QCoreApplication::processEvents();
+  // Until the next picture has come, the page shown stays whole: it can still be scrolled.
+  EXPECT_EQ(window->CurrentPage->PictureObject->Pixels().HeldRows(), view.height() * 4);
+  window->PictureArriving(); // as the fetch does once the picture is there to be decoded
+  const TPixelBuffer& pixels = window->CurrentPage->PictureObject->Pixels();
+  EXPECT_EQ(pixels.Top, window->VScroller->value());
+  EXPECT_LE(pixels.HeldRows(), view.height());
+  EXPECT_EQ(pixels.Height, view.height() * 4);
+  EXPECT_EQ(Drawn(), before) << "the screen changed while the next page loads";
+  // Scrolled away from the rows held, the view is empty rather than showing stale memory.
+  window->VScroller->setValue(window->VScroller->maximum());
+  const QImage away = Drawn();
+  const int top = window->VScroller->value();
+  ASSERT_LT(probe.y() - top, away.height());
+  EXPECT_EQ(away.pixel(probe.x(), probe.y() - top) | 0xFF000000u, 0xFFFFFFFFu);
+  server.ReleaseStalls();
+  ASSERT_TRUE(WaitIdle());
+}
+
 TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {
   OpenWindow();
   ShowPicture(100, 60);
@@ -311,6 +350,39 @@ TEST_F(PageView, AResizedWindowAsksForThePageAgainOnceItHasSettled) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Field(FormPosts()[3], "Fn"), "St");
   EXPECT_EQ(Field(FormPosts()[3], "w"), std::to_string(window->PageViewWidth()));
+}
+
+TEST_F(PageView, TheBarsAroundTheViewChangingItsHeightAskForThePageAtTheNewSize) {
+  OpenWindow();
+  LoadTyped("http://example.com/bars");
+  ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); }));
+  ASSERT_EQ(FormPosts().size(), 1u);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"edit panel hidden", [this] { window->EditPanel->hide(); }},
+      {"status bar hidden", [this] { window->StatusBar->hide(); }},
+      {"download bar shown", [this] { window->DownloadBar->show(); }},
+      {"edit panel shown", [this] { window->EditPanel->show(); }},
+      {"download bar hidden", [this] { window->DownloadBar->hide(); }},
+      {"status bar shown", [this] { window->StatusBar->show(); }},
+  };
+  for (const Change& change : changes) {
+    const std::string askedBefore = Field(FormPosts().back(), "h");
+    change.apply();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PumpUntil([this] { return !window->ResizeTimer.Enabled(); })) << change.what;
+    ASSERT_TRUE(WaitIdle());
+    // The picture asked last fits the view as it is now: asked again when the height it needs
+    // changed (a download bar's height is asked with the view already).
+    const std::string fits = std::to_string(FitToWindowSize(*window, *Prefs).Height);
+    EXPECT_EQ(Field(FormPosts().back(), "h"), fits) << change.what;
+    if (fits != askedBefore) {
+      EXPECT_EQ(Field(FormPosts().back(), "Fn"), "St") << change.what;
+    }
+  }
 }
 
 class FixedSizes : public PageView {

@@ -90,5 +90,30 @@ INSTANTIATE_TEST_SUITE_P(
         TUrlCase{"https://" + LongLabel + ".com:x", true, true},
         TUrlCase{"https://example.com/" + std::string(300, 'p'), true, true}));
 
+TEST(HostPortAddress, AHostWithAPortAndNoSchemeIsAnHttpAddress) {
+  const std::pair<const char*, const char*> taken[] = {
+      {"127.0.0.1:8000/docs/", "http://127.0.0.1:8000/docs/"},
+      {"localhost:8000/", "http://localhost:8000/"},
+      {"LocalHost:8000", "http://LocalHost:8000"},
+      {"  intranet.example:8080/a?b=1 ", "http://intranet.example:8080/a?b=1"},
+      {"[::1]:8080/x", "http://[::1]:8080/x"},
+      {"a.b:1", "http://a.b:1"},
+      {"a.b:65535", "http://a.b:65535"},
+  };
+  for (const auto& [text, address] : taken) {
+    EXPECT_EQ(HostPortAddress(text), std::optional<std::string>(address)) << text;
+  }
+  const char* const refused[] = {
+      "127.0.0.1",   "127.0.0.1/docs", "localhost",   // no port: a search
+      "w:Amiga",     "foo:8000",       "intranet:80", // one label, not localhost
+      "a.b:0",       "a.b:65536",      "a.b:+80",        "a.b:80x", "a.b:",
+      ":8000",       "a.b:80:90",      "[::1]",          "[::1]:",  "[zz]:80",
+      "user@a.b:80", "a b.c:80",       "http://a.b:80/", "",        "w:8000 Amiga 500",
+  };
+  for (const char* text : refused) {
+    EXPECT_EQ(HostPortAddress(text), std::nullopt) << text;
+  }
+}
+
 } // namespace
 } // namespace orvani

@@ -371,6 +371,20 @@ TEST_F(TDownloadFileTest, FailuresPrintOneLineAndLeaveNoFile) {
   }
 }
 
+// The body of a refused status (an error page with its length) is never taken as the file: no
+// progress is reported for it, so the bar cannot show 100 % before the failure.
+TEST_F(TDownloadFileTest, AnErrorPageIsNeitherStoredNorCountedAsProgress) {
+  TScriptedAnswer missing = TScriptedAnswer::WithStatus(404, "Not Found", Pattern(100000));
+  missing.PieceSize = 10000;
+  server_.Answer("GET", "/missing", missing);
+  const std::string printed = Download(server_.Url("/missing"), 0, SteppingTick(600));
+  EXPECT_NE(printed.find("404 Not Found"), std::string::npos) << printed;
+  for (const auto& report : reports_.Copy()) {
+    EXPECT_EQ(report.Downloaded, 0) << "the error page was counted";
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 TEST_F(TDownloadFileTest, WriteErrorIsAFailureWhetherMidTransferOrAtTheLastFlush) {
   // 5000 bytes stay in the buffer until the end; 1.5 MB overflow it during the transfer.
   for (size_t length : {size_t(5000), size_t(1500000)}) {

@@ -3,7 +3,10 @@
 // pointer, clicks and turns the wheel over the page view. A click reaches the server as the
 // picture point pressed (twice, as press and release; the view point plus the scroll offset) and
 // its answer is loaded as the next page; a pointer resting over the page is looked up exactly
-// once, and a point inside the rectangle the answer named needs no further lookup.
+// once, and a point inside the rectangle the answer named needs no further lookup. At desktop
+// scale factors 1.5, 1.75 and 2 every click and both ends of a drag are sent as the picture pixel
+// shown under the screen pixel pressed, read from a screenshot of a picture whose pixels name
+// their own places.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,9 +21,11 @@
 
 #include "browser/scrollrules.h"
 #include "support/childprocess.h"
+#include "support/pngbuilder.h"
 #include "support/programscratch.h"
 #include "support/wrpserverdouble.h"
 #include "support/xprogramtest.h"
+#include "support/xscreenshot.h"
 #include "support/xvfb.h"
 
 namespace orvani::test {
@@ -184,6 +189,98 @@ TEST_F(PointerOnThePage, ClicksSendThePicturePointAndARestingPointerIsLookedUpOn
   ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
   EXPECT_EQ(exitCode, 0) << orvani.Output();
 }
+
+// A picture whose every pixel names its own place: red and green are the low bytes of x and y,
+// blue holds their high nibbles. A screenshot then tells which picture pixel lies on each pixel
+// of the screen.
+std::string PlacePicture(int width, int height) {
+  TPngSpec spec;
+  spec.Width = static_cast<uint32_t>(width);
+  spec.Height = static_cast<uint32_t>(height);
+  spec.ColourType = 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      spec.Rows.push_back(static_cast<uint8_t>(x & 0xFF));
+      spec.Rows.push_back(static_cast<uint8_t>(y & 0xFF));
+      spec.Rows.push_back(static_cast<uint8_t>(((x >> 8) << 4) | (y >> 8)));
+    }
+  }
+  const std::vector<uint8_t> png = BuildPng(spec);
+  return std::string(png.begin(), png.end());
+}
+
+TPoint2 PlaceOf(uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16) & 0xFF;
+  const int g = static_cast<int>(rgb >> 8) & 0xFF;
+  const int b = static_cast<int>(rgb) & 0xFF;
+  return {((b >> 4) << 8) | r, ((b & 0xF) << 8) | g};
+}
+
+// At desktop scale factors the positions sent are the picture pixels shown under the screen's
+// pixel the pointer was on, at every pixel (odd and even, and at 1.5 and 1.75 every phase of the
+// layout's units), for clicks and for both ends of a drag.
+class PointerAtScale : public PointerOnThePage, public ::testing::WithParamInterface<const char*> {
+protected:
+  // Clicks (or drags from `from` to `to`), then waits until the answer is shown; the numbers
+  // the server got.
+  std::vector<int> Press(size_t n, TPoint2 from, TPoint2 to) {
+    Xdotool({"mousemove", Point(from.X), Point(from.Y), "mousedown", "1", "mousemove", Point(to.X),
+             Point(to.Y), "mouseup", "1"});
+    const std::vector<int> numbers = ClickNumbers(n);
+    EXPECT_TRUE(server_.WaitForRequests(n + 1, "/img/", 30s));
+    EXPECT_TRUE(StatusBecomes("Idle"));
+    return numbers;
+  }
+};
+
+TEST_P(PointerAtScale, PositionsSentAreThePicturePixelsUnderThePointer) {
+  environment_.push_back(std::string("QT_SCALE_FACTOR=") + GetParam());
+  server_.Configure(
+      [](TWrpDoubleConfig& c) { c.PictureBody = PlacePicture(kPictureWidth, kPictureHeight); });
+  Xdotool({"mousemove", Point(kScreenWidth - 1), Point(kScreenHeight - 1)});
+  TChildProcess orvani(ORVANI_EXE, {"WRPSERVER=" + server_.BaseUrl(), "http://example.com/pointer"},
+                       environment_);
+  ASSERT_TRUE(server_.WaitForRequests(1, "/img/", 60s)) << orvani.Output();
+  ASSERT_TRUE(StatusBecomes("Idle")) << orvani.Output();
+  std::map<std::string, int> window = PageWindowGeometry();
+  const TPoint2 middle{window["X"] + window["WIDTH"] / 2, window["Y"] + window["HEIGHT"] / 2};
+  const auto screen = TakeScreenshot(xvfb_.Display(), scratch_.Path() + "/screen.png");
+  ASSERT_NE(screen, nullptr);
+  const auto shown = [&screen](TPoint2 at) { return PlaceOf(ScreenPixel(*screen, at.X, at.Y)); };
+  // The middle shows the picture unscaled: the pixel to the right is the next picture pixel.
+  ASSERT_EQ(shown({middle.X + 1, middle.Y}).X, shown(middle).X + 1);
+  ASSERT_EQ(shown({middle.X, middle.Y + 1}).Y, shown(middle).Y + 1);
+
+  size_t n = 0;
+  for (const TPoint2 offset :
+       {TPoint2{0, 0}, TPoint2{1, 0}, TPoint2{2, 1}, TPoint2{3, 2}, TPoint2{1, 3}, TPoint2{6, 7}}) {
+    const TPoint2 at{middle.X + offset.X, middle.Y + offset.Y};
+    const TPoint2 want = shown(at);
+    const std::vector<int> sent = Press(++n, at, at);
+    EXPECT_EQ(sent, (std::vector<int>{want.X, want.Y, want.X, want.Y}))
+        << "at " << at.X << "," << at.Y << " (" << offset.X << "," << offset.Y << ")";
+  }
+  // A drag whose ends lie at odd and even pixels of both axes.
+  const TPoint2 start{middle.X - 49, middle.Y - 36};
+  const TPoint2 end{middle.X + 2, middle.Y + 1};
+  const std::vector<int> dragged = Press(++n, start, end);
+  EXPECT_EQ(dragged,
+            (std::vector<int>{shown(start).X, shown(start).Y, shown(end).X, shown(end).Y}));
+
+  TChildProcess quit(ORVANI_RX_EXE, {"ORVANI.1", "QUIT"}, environment_);
+  int exitCode = -1;
+  ASSERT_TRUE(quit.WaitForExit(60s, exitCode));
+  ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
+  EXPECT_EQ(exitCode, 0) << orvani.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, PointerAtScale, ::testing::Values("1.5", "1.75", "2"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name == "2"     ? "Two"
+                                  : name == "1.5" ? "OneAndAHalf"
+                                                  : "OneAndThreeQuarters";
+                         });
 
 } // namespace
 } // namespace orvani::test

@@ -1,6 +1,7 @@
 // The whole program at its end: two copies sharing one program drawer keep each other's
-// bookmarks, an end signal removes the temporary drawer, and a quit whose settings cannot be
-// written (under a file-size limit) shows the message and then ends the program, old file whole.
+// bookmarks, an end signal or a lost display removes the temporary drawer, and a quit whose
+// settings cannot be written (under a file-size limit) shows the message and then ends the program,
+// leaving no partial file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include <vector>
 
 #include "support/childprocess.h"
+#include "support/distributordouble.h"
 #include "support/programscratch.h"
 #include "support/wholefile.h"
 #include "support/wrpserverdouble.h"
 #include "support/xdesktop.h"
+#include "support/xvfb.h"
 
 namespace orvani::test {
 namespace {
@@ -121,6 +124,62 @@ TEST_F(ProgramEnd, AnEndSignalEndsTheProgramAndRemovesTheTemporaryDrawer) {
   }
 }
 
+// Qt ends the process with exit() when the X connection breaks: the temporary drawer and the
+// scripting port go all the same.
+TEST_F(ProgramEnd, ALostDisplayStillRemovesTheTemporaryDrawerAndThePort) {
+  TXvfb xvfb(800, 600);
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start: " << xvfb.Output();
+  environment_ = scratch_.Environment(
+      {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display(), "ORVANI_PRINT_STARTUP_TIME=1"});
+  auto orvani = StartOrvani();
+  LoadAPage("ORVANI.1");
+  ASSERT_EQ(EntriesOf(scratch_ / "tmp").size(), 1u);
+  ASSERT_TRUE(fs::exists(scratch_ / "run/orvani-ports/ORVANI.1"));
+  xvfb.Kill();
+  int exitCode = -1;
+  ASSERT_TRUE(orvani->WaitForExit(60s, exitCode));
+  EXPECT_NE(exitCode, 0) << orvani->Output();
+  EXPECT_TRUE(EntriesOf(scratch_ / "tmp").empty());
+  EXPECT_FALSE(fs::exists(scratch_ / "run/orvani-ports/ORVANI.1"));
+}
+
+// A distributor that takes the start and the end and answers neither: Quit while the start waits
+// hides the windows at once and ends the program within the end's bound (10 s), not after the
+// sum of every request's own time-out.
+TEST_F(ProgramEnd, QuitWhileTheDistributorIsSilentHidesTheWindowsAndEndsInBoundedTime) {
+  TDistributorDouble distributor;
+  distributor.SetStart(202, TDistributorDouble::AnswerXml("127.0.0.1:9", "t"),
+                       TDistributorDouble::TAnswerMode::Silent);
+  distributor.SetEnd(200, TDistributorDouble::TAnswerMode::Silent);
+  WriteWholeFile(scratch_.Home("services.conf"),
+                 "DistributorHttpsUrl=" + distributor.BaseUrl() +
+                     "\nDistributorHttpUrl=" + distributor.BaseUrl() + "\n");
+  TXvfb xvfb(800, 600);
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start: " << xvfb.Output();
+  environment_ = scratch_.Environment(
+      {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display(), "ORVANI_PRINT_STARTUP_TIME=1"});
+  TChildProcess orvani(ORVANI_EXE, {}, environment_);
+  ASSERT_TRUE(orvani.WaitForOutput("Main window shown\n", 60s)) << orvani.Output();
+  ASSERT_TRUE(distributor.WaitForCount("PUT", 1));
+
+  const auto quitAt = std::chrono::steady_clock::now();
+  EXPECT_EQ(Rx("ORVANI.1", {"QUIT"}), 0);
+  // The end waits for the silent DELETE now; no window of the program is on the screen.
+  ASSERT_TRUE(distributor.WaitForCount("DELETE", 1));
+  EXPECT_TRUE(orvani.Running());
+  TChildProcess search("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "."},
+                       environment_);
+  int exitCode = -1;
+  ASSERT_TRUE(search.WaitForExit(60s, exitCode));
+  EXPECT_EQ(search.Output(), "") << "windows still shown while the program ends";
+
+  ASSERT_TRUE(orvani.WaitForExit(60s, exitCode));
+  const auto took = std::chrono::steady_clock::now() - quitAt;
+  EXPECT_EQ(exitCode, 0) << orvani.Output();
+  EXPECT_LT(took, 20s) << orvani.Output();
+  EXPECT_EQ(distributor.Count("DELETE"), 1);
+}
+
 // Sets the file-size limit while it lives; a program started meanwhile keeps it.
 class TChildFileSizeLimit {
 public:
@@ -154,6 +213,8 @@ TEST_F(ProgramEnd, QuitWhoseSettingsCannotBeWrittenShowsTheMessageAndEnds) {
   }
   ASSERT_TRUE(orvani->WaitForOutput("Main window shown\n", 60s)) << orvani->Output();
   LoadAPage("ORVANI.1");
+  // Quit writes the settings when they changed or when their file is gone: it is gone here.
+  fs::remove(scratch_.Home("Orvani.ini"));
 
   // QUIT is answered once the close handler has run, which shows the message first.
   TChildProcess quit(ORVANI_RX_EXE, {"ORVANI.1", "QUIT"}, environment_);
@@ -163,7 +224,7 @@ TEST_F(ProgramEnd, QuitWhoseSettingsCannotBeWrittenShowsTheMessageAndEnds) {
   EXPECT_TRUE(quit.WaitForExit(60s, exitCode));
   ASSERT_TRUE(orvani->WaitForExit(60s, exitCode)) << "the program went on after the message";
   EXPECT_EQ(exitCode, 0) << orvani->Output();
-  EXPECT_EQ(ReadWholeFile(scratch_.Home("Orvani.ini")), settings);
+  EXPECT_FALSE(fs::exists(scratch_.Home("Orvani.ini")));
   for (const std::string& name : EntriesOf(scratch_.Home(""))) {
     EXPECT_EQ(name.rfind("Orvani.ini.", 0), std::string::npos) << "stray file " << name;
   }

@@ -45,9 +45,10 @@ TEST(FormBody, ParsingUndoesTheEncoding) {
                       {"Fn", "^"},
                       {"empty", ""}};
   EXPECT_EQ(ParseFormBody(BuildFormBody(sent)), sent);
-  // A "+" stays a plus, broken escapes stay as they are, a pair without "=" has an empty value.
-  EXPECT_EQ(ParseFormBody("a=1+2&b=%4&c&d=%zz"),
-            (TFormFields{{"a", "1+2"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}}));
+  // A "+" is a blank as a browser's form sends it (a plus is %2B), broken escapes stay as they
+  // are, a pair without "=" has an empty value.
+  EXPECT_EQ(ParseFormBody("a=1+2%2B3&b=%4&c&d=%zz&the+name=+"),
+            (TFormFields{{"a", "1 2+3"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}, {"the name", " "}}));
 }
 
 TEST(FormBody, JoinsPairsInListOrder) {
@@ -57,7 +58,7 @@ TEST(FormBody, JoinsPairsInListOrder) {
 }
 
 // A window of known sizes and a settings store of known values.
-struct FakeWindow : TFormWindow {
+struct FakeWindow : TPageLoadView {
   int32_t viewWidth = 800;
   int32_t viewHeight = 600;
   bool downloadBar = false;
@@ -65,6 +66,7 @@ struct FakeWindow : TFormWindow {
   bool statusBar = true;
   int32_t statusBarHeight = 20;
   std::string zoom = "0.8";
+  double ratio = 1.0;
   std::string currentUrl = "https://shown.example/page";
   int32_t PageViewWidth() const override { return viewWidth; }
   int32_t PageViewHeight() const override { return viewHeight; }
@@ -73,7 +75,12 @@ struct FakeWindow : TFormWindow {
   bool StatusBarShown() const override { return statusBar; }
   int32_t StatusBarHeight() const override { return statusBarHeight; }
   std::string GetZoom() const override { return zoom; }
+  double DevicePixelRatio() const override { return ratio; }
   std::string CurrentPageUrl() const override { return currentUrl; }
+  TScreenRef Screen() const override { return nullptr; }
+  void EnterLoadingState() override {}
+  void AutoHideStatus(bool) override {}
+  void SetStatusText(const std::string&) override {}
 };
 
 // A settings store over a file of its own: every key starts at its default.
@@ -97,6 +104,30 @@ TEST(GetFormSettings, DefaultsFitTheWindow) {
   GetFormSettings(list, "http://x.y/", window, store.prefs);
   EXPECT_EQ(FieldsText(list),
             "keep=me;url=http://x.y/;w=800;h=600;mh=600;z=0.8;t=png;c=64;lang=en;");
+}
+
+TEST(GetFormSettings, TheZoomIsSentAtTheScreensScale) {
+  struct Case {
+    const char* zoom;
+    double ratio;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"0.8", 1.0, "0.8"}, {"1.0", 1.0, "1.0"},    {"0.8", 2.0, "1.6"},    {"1.0", 2.0, "2.0"},
+      {"0.8", 1.5, "1.2"}, {"1.3", 1.75, "2.275"}, {"1.1", 1.25, "1.375"}, {"2.5", 2.0, "5.0"},
+      {"0.6", 0.5, "0.3"}, {"1", 2.0, "2.0"},      {"abc", 2.0, "abc"},    {"1.2x", 2.0, "1.2x"},
+      {"", 2.0, ""},       {"0.8", 0.0, "0.8"},    {"0.8", -2.0, "0.8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomForScreen(c.zoom, c.ratio), c.sent) << c.zoom << " at " << c.ratio;
+  }
+  // The form's field: on a screen of ratio 2 the stored "0.8" goes as "1.6".
+  FakeWindow window;
+  window.ratio = 2.0;
+  ScratchPrefs store;
+  TFormFields list;
+  GetFormSettings(list, "u", window, store.prefs);
+  EXPECT_EQ(FieldsText(list), "url=u;w=800;h=600;mh=600;z=1.6;t=png;c=64;lang=en;");
 }
 
 TEST(GetFormSettings, ModesAndBars) {

@@ -375,7 +375,7 @@ TEST_F(PictureFetchTest, RowsReachTheWindowWhileThePictureArrives) {
   EXPECT_EQ(reportsAtResult, reports.size()) << "every report came before the result";
   EXPECT_LT(reports.front().Rows, 120) << "the first rows came before the last byte";
   for (size_t i = 0; i < reports.size(); ++i) {
-    EXPECT_EQ(reports[i].Request, rec.get());
+    EXPECT_EQ(reports[i].Request, 1u) << "the number of the harness's first request";
     EXPECT_EQ(reports[i].Picture, reports.front().Picture);
     if (i > 0) {
       EXPECT_GT(reports[i].Rows, reports[i - 1].Rows);

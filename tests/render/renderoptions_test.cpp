@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "support/scopedenv.h"
 
 namespace orvani::render {
@@ -27,10 +30,25 @@ TEST(ParseRenderOptions, AnotherAddressNeedsAToken) {
   EXPECT_NE(open.Error.find("token"), std::string::npos);
   EXPECT_TRUE(ParseRenderOptions({"--listen", "0.0.0.0", "--token", "s3cret"}).Options);
   EXPECT_TRUE(ParseRenderOptions({"--listen", "::1"}).Options);
+  EXPECT_TRUE(ParseRenderOptions({"--listen", "127.0.0.2"}).Options);
+  EXPECT_FALSE(ParseRenderOptions({"--listen", "::ffff:0.0.0.0"}).Options);
   test::TScopedEnv token("ORVANI_RENDER_TOKEN", "from-env");
   auto fromEnv = ParseRenderOptions({"--listen", "0.0.0.0"});
   ASSERT_TRUE(fromEnv.Options);
   EXPECT_EQ(fromEnv.Options->Tokens, (std::vector<std::string>{"from-env"}));
+}
+
+TEST(ParseRenderOptions, TokensComeFromAFileOneALine) {
+  test::TScopedEnv noToken("ORVANI_RENDER_TOKEN", std::nullopt);
+  const std::string path = ::testing::TempDir() + "/render-tokens";
+  std::ofstream(path) << "first\r\n\nsecond \n";
+  auto parsed = ParseRenderOptions({"--token-file", path, "--listen", "0.0.0.0"});
+  ASSERT_TRUE(parsed.Options) << parsed.Error;
+  EXPECT_EQ(parsed.Options->Tokens, (std::vector<std::string>{"first", "second"}));
+  std::ofstream(path) << "\n";
+  EXPECT_FALSE(ParseRenderOptions({"--token-file", path}).Options); // no token in it
+  EXPECT_FALSE(ParseRenderOptions({"--token-file", path + ".missing"}).Options);
+  std::remove(path.c_str());
 }
 
 TEST(ParseRenderOptions, BadArgumentsAreNamed) {
@@ -47,6 +65,7 @@ TEST(ParseRenderOptions, BadArgumentsAreNamed) {
   }
   EXPECT_TRUE(ParseRenderOptions({"--help"}).Options->ShowHelp);
   EXPECT_NE(RenderHelpText().find("--token"), std::string::npos);
+  EXPECT_NE(RenderHelpText().find("shows in ps"), std::string::npos);
 }
 
 } // namespace

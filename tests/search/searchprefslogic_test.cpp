@@ -50,6 +50,16 @@ TEST(SearchEngineEditor, StoredListSkipsMalformedValuesAndTrimsShortcuts) {
   EXPECT_TRUE(editor.Entries().empty());
 }
 
+TEST(SearchEngineEditor, ShortcutsLoseBlanksAndControlBytesAtBothEnds) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" g ", "g"},      {"\x7fg\x7f", "g"}, {"\t\x01g\r", "g"}, {"g\x7fh", "g\x7fh"},
+      {"\x7f \x7f", ""}, {"\xe4", "\xe4"},   {"", ""},
+  };
+  for (const auto& [stored, trimmed] : cases) {
+    EXPECT_EQ(TrimShortcut(stored), trimmed) << stored;
+  }
+}
+
 TEST(SearchEngineEditor, ApplyRefusesAShortcutInUseByAnotherEntry) {
   TSearchEngineEditor editor;
   editor.Load(-1, {}, kBuiltIn);

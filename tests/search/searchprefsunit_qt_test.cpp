@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -195,6 +196,30 @@ TEST_F(SearchPrefsWinTest, RemovingEveryEngineAndSavingLeavesAnEmptyList) {
   EXPECT_EQ(PrefsWin->DefaultSearchChoice()->count(), 0);
   win_->Execute();
   EXPECT_EQ(win_->EngineList()->count(), 0); // the built-in list does not come back
+}
+
+TEST_F(SearchPrefsWinTest, EscapeIsCancelAndReturnOutsideTheFieldsIsSave) {
+  Start();
+  win_->Execute();
+  win_->EngineList()->setCurrentRow(0);
+  win_->RemoveButton()->click();
+  // Return in a field is no "Save": the field keeps it.
+  win_->AddButton()->click();
+  Fill("Example", "e", "https://e.test/");
+  win_->NameField()->setFocus();
+  QTest::keyClick(win_->NameField(), Qt::Key_Return);
+  EXPECT_TRUE(win_->isVisible());
+  QTest::keyClick(win_->NameField(), Qt::Key_Escape);
+  EXPECT_FALSE(win_->isVisible());
+  EXPECT_EQ(Prefs->GetSECount(), -1);
+
+  win_->Execute();
+  win_->EngineList()->setCurrentRow(0);
+  win_->RemoveButton()->click();
+  win_->EngineList()->setFocus();
+  QTest::keyClick(win_->EngineList(), Qt::Key_Return);
+  EXPECT_FALSE(win_->isVisible());
+  EXPECT_EQ(Prefs->GetSECount(), 3);
 }
 
 TEST_F(SearchPrefsWinTest, CancelStoresNothing) {

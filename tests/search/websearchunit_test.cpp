@@ -133,6 +133,16 @@ TEST_F(SearchEngineListTest, WrongFormsStayAsEmptyEntriesWithoutBars) {
   EXPECT_EQ(list.Bars[3].Label, "");
 }
 
+TEST_F(SearchEngineListTest, AShortcutEndingInDelIsTheShortcutWithoutIt) {
+  TStoredEntries stored;
+  stored.Values = {{0, "Wiki\t\x7fw\x7f\thttps://w.example/?q=%s"}};
+  TSearchEngineList list = ReadSearchEngines(1, stored.Reader());
+  ASSERT_EQ(list.Engines.size(), 1u);
+  EXPECT_EQ(list.Engines[0].Shortcut, "w");
+  ASSERT_EQ(list.Bars.size(), 1u);
+  EXPECT_EQ(list.Bars[0].Label, "Wiki Shortcut: \"\x7fw\x7f:\""); // the bar shows it as stored
+}
+
 TEST_F(SearchEngineListTest, HugeCountIsCapped) {
   TStoredEntries stored;
   stored.Values[0] = "Alpha\ta\thttps://alpha.example/?q=%s";

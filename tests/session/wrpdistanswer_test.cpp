@@ -77,6 +77,11 @@ TEST(ReadStartAnswer, ExplainsUnusableAnswers) {
        "Error parse XML response \njunk<r><wrpUrl>h:1</wrpUrl></r>"},
       {"<r><wrpUrl>h:1</wrpUrl></r><!DOCTYPE r>",
        "Error parse XML response \n<r><wrpUrl>h:1</wrpUrl></r><!DOCTYPE r>"},
+      // An attribute given twice, on the root or deeper down, is not well-formed.
+      {"<r a=\"1\" a=\"2\"><wrpUrl>h:1</wrpUrl></r>",
+       "Error parse XML response \n<r a=\"1\" a=\"2\"><wrpUrl>h:1</wrpUrl></r>"},
+      {"<r><wrpUrl x='1' y='2' x='3'>h:1</wrpUrl></r>",
+       "Error parse XML response \n<r><wrpUrl x='1' y='2' x='3'>h:1</wrpUrl></r>"},
   };
   for (const auto& [body, error] : cases) {
     TStartAnswer answer = ReadStartAnswer(body);

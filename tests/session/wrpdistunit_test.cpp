@@ -170,6 +170,41 @@ TEST_F(WRPDistributorTest, ADistributorThatNeverAnswersIsGivenUpAndALateStartIsS
   EXPECT_EQ(dist.Count("DELETE"), 2);
 }
 
+// The program ends while the start waits on a distributor that answers nothing: the start is given
+// up at once, and the rest of the end (DELETE, and the second try of the destruction) shares one
+// bound instead of a full time-out each.
+TEST_F(WRPDistributorTest, AbortGivesTheStartUpAndBoundsTheWholeEnd) {
+  dist.SetStart(202, TDistributorDouble::AnswerXml("h:1", "t"),
+                TDistributorDouble::TAnswerMode::Silent);
+  dist.SetEnd(200, TDistributorDouble::TAnswerMode::Silent);
+  const auto begin = std::chrono::steady_clock::now();
+  testing::internal::CaptureStdout();
+  {
+    auto wrp = NewDistributor({10, 60000, 8000, 500});
+    auto start = std::async(std::launch::async, [&] { return wrp->StartWRP(); });
+    ASSERT_TRUE(dist.WaitForCount("PUT", 1));
+    wrp->Abort();
+    ASSERT_EQ(start.wait_for(std::chrono::seconds(4)), std::future_status::ready)
+        << "the start was not given up";
+    EXPECT_FALSE(start.get());
+    EXPECT_FALSE(wrp->EndWRP()); // DELETE, unanswered within what is left of the bound
+  }                              // the destruction finds no time left and sends nothing
+  const std::string out = testing::internal::GetCapturedStdout();
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_LT(took, std::chrono::seconds(6)) << "each request took its full time-out";
+  EXPECT_EQ(dist.Count("DELETE"), 1);
+  EXPECT_EQ(out.rfind("PUT exception ", 0), 0u) << out;
+  EXPECT_NE(out.find("Delete exception the time to end the session is up"), std::string::npos)
+      << out;
+
+  // Ended before the start went out: nothing is sent at all.
+  auto early = NewDistributor();
+  early->Abort();
+  EXPECT_FALSE(early->StartWRP());
+  EXPECT_FALSE(early->EndWRP());
+  EXPECT_EQ(dist.Count("PUT"), 1);
+}
+
 TEST_F(WRPDistributorTest, SecondStartAndEndWithoutStartSendNothing) {
   auto never = NewDistributor();
   EXPECT_FALSE(never->EndWRP());

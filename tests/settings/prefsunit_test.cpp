@@ -248,12 +248,42 @@ INSTANTIATE_TEST_SUITE_P(
 // A kept line that starts with the byte-order mark once the blanks and control bytes before it
 // are gone must survive being written and read again, as any kept line does.
 TEST(IniText, AKeptLineThatBeginsWithTheMarkReadsBackWhole) {
-  for (const std::string text : {std::string("\x7f\x7f\xEF\xBB\xBF"),
-                                 std::string("\n \xEF\xBB\xBFnote\n[General]\nA=1\n")}) {
+  for (const std::string& text : {std::string("\x7f\x7f\xEF\xBB\xBF"),
+                                  std::string("\n \xEF\xBB\xBFnote\n[General]\nA=1\n")}) {
     const std::string written = TIniFile::FromText("Orvani.ini", text).ToText();
     EXPECT_EQ(TIniFile::FromText("Orvani.ini", written).ToText(), written);
     EXPECT_NE(written.find("\xEF\xBB\xBF"), std::string::npos);
   }
+}
+
+// Which lines open a section: the keys below a header line are the section's.
+TEST(IniText, HeaderLinesAndTheSectionTheyOpen) {
+  const struct {
+    const char* Line;
+    const char* Section; // that "Zoom" below the line belongs to
+  } cases[] = {
+      {"[Page]", "Page"},         {"  [ Page ]\t", "Page"},   {"[Page] ; comment", "Page"},
+      {"[Page];comment", "Page"}, {"[Page] junk", "General"}, {"[Pa]ge]", "Pa]ge"},
+      {"[Page", "General"},       {"; [Page]", "General"},
+  };
+  for (const auto& c : cases) {
+    const TIniFile ini =
+        TIniFile::FromText("Orvani.ini", std::string("[General]\n") + c.Line + "\nZoom=0.8\n");
+    EXPECT_EQ(ini.ReadString(c.Section, "Zoom", ""), "0.8") << c.Line;
+    const char* other = std::string(c.Section) == "General" ? "Page" : "General";
+    EXPECT_EQ(ini.ReadString(other, "Zoom", ""), "") << c.Line;
+  }
+}
+
+// Set values go to the first block of their section; every other line stays where it was.
+TEST(IniText, ASecondBlockOfASectionStaysInItsPlace) {
+  TIniFile ini = TIniFile::FromText("Orvani.ini",
+                                    "[General]\nA=1\n\n[Page]\nZoom=0.8\n\n[general]\nA=2\nB=3\n");
+  EXPECT_EQ(ini.ReadString("General", "A", ""), "1");
+  EXPECT_EQ(ini.ReadString("General", "B", ""), "3"); // read from the second block
+  ini.WriteString("General", "B", "4");
+  ini.WriteString("General", "C", "5");
+  EXPECT_EQ(ini.ToText(), "[General]\nA=1\nC=5\n\n[Page]\nZoom=0.8\n\n[general]\nA=2\nB=4\n");
 }
 
 TEST_F(PrefsTest, UnchangedSettingsAreNotRewrittenAtTheEnd) {
@@ -287,7 +317,35 @@ TEST_F(PrefsTest, ManyKeysAreReadAndWrittenBack) {
   TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("big", "KEY19999", ""), "19999");
   EXPECT_EQ(ini.ReadString("Big", "Key7", ""), "7");
-  EXPECT_EQ(ini.ToText(), text.substr(0, text.size() - std::string("key7=duplicate\n").size()));
+  EXPECT_TRUE(ini.ToText() == text); // the second, unread key7 stays in its place
+}
+
+// Damaged files read in time in proportion to their size: the reader's own count of its work for
+// 4n damaged lines stays near four times that for n lines (a reader gone quadratic makes it 16).
+TEST(IniText, DamagedFilesAreReadInLinearWork) {
+  const struct {
+    const char* Name;
+    std::string (*Line)(std::size_t);
+  } kinds[] = {
+      {"a key on every line", [](std::size_t i) { return "Key" + std::to_string(i) + "=v\n"; }},
+      {"one key on every line", [](std::size_t) { return std::string("Zoom=0.8\n"); }},
+      {"one header on every line", [](std::size_t) { return std::string("[General]\n"); }},
+      {"a section on every line", [](std::size_t i) { return "[S" + std::to_string(i) + "]\n"; }},
+      {"no entry on any line", [](std::size_t i) { return "damaged " + std::to_string(i) + "\n"; }},
+  };
+  auto workFor = [](auto line, std::size_t lines) {
+    std::string text = "[General]\n";
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += line(i);
+    }
+    return TIniFile::FromText("Orvani.ini", text).ReadWork();
+  };
+  for (const auto& kind : kinds) {
+    const std::size_t small = workFor(kind.Line, 2000);
+    const std::size_t large = workFor(kind.Line, 8000);
+    EXPECT_GT(small, 2000u) << kind.Name;
+    EXPECT_LT(large, small * 5) << kind.Name << ": " << small << " then " << large;
+  }
 }
 
 TEST_F(PrefsTest, NewSectionsAndKeysKeepTheOrderTheyWereSetIn) {
@@ -380,7 +438,8 @@ TEST_F(PrefsTest, FailedWriteHalfWayLeavesTheOldFileWhole) {
     }
   }
   EXPECT_EQ(ReadWholeFile(file), original);
-  EXPECT_EQ(FilesIn(drawer.Path()), std::vector<std::string>{"Orvani.ini"});
+  // No temporary file is left; the lock file stays for the next write.
+  EXPECT_EQ(FilesIn(drawer.Path()), (std::vector<std::string>{"Orvani.ini", "Orvani.lock"}));
   prefs.SetLanguages("en"); // let the destructor's write succeed
 }
 
@@ -401,6 +460,7 @@ TEST_F(PrefsTest, ReadOnlyDrawerLeavesTheOldFileWhole) {
 TEST_F(PrefsTest, WriteErrorNamesTheFileAndTheReason) {
   const std::string missing = drawer / "no such drawer/Orvani.ini";
   TGeneralPrefs prefs(missing);
+  prefs.SetFormat(1); // without a change nothing is written
   try {
     prefs.UpdateFile();
     FAIL() << "UpdateFile should have failed";

@@ -1,6 +1,7 @@
 // The settings window: every control shows its stored value when opened, the keystroke fields
-// store at once while the path fields wait for Return, the colour choice follows the format,
-// the language choice edits the list, the requesters, and closing writes the settings file.
+// store at once while the path fields wait for Return or the closing of the window, the colour
+// choice follows the format, the language choice edits the list, the requesters, and closing writes
+// the settings file.
 #include "settings/prefswinunit_qt.h"
 
 #include "platform/os/codepage.h"
@@ -253,15 +254,17 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   PrefsWin->OpenPrefs();
   PrefsWin->LanguagesField()->clear();
   Type(PrefsWin->LanguagesField(), "de");
-  Type(PrefsWin->DownloadDirField(), "/never");                       // no Return: not stored
+  PrefsWin->DownloadDirField()->clear();
+  Type(PrefsWin->DownloadDirField(), "/typed"); // no Return: stored when the window closes
+  EXPECT_EQ(Prefs->GetDownloadDir(), "RAM:");
   EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=en\n"); // nothing written yet
   PrefsWin->close();
   EXPECT_FALSE(PrefsWin->isVisible());
   EXPECT_TRUE(requesters_.Asked().empty());
 
-  // Opening stored nothing; the path fields keep the drawer typed without Return out of the
-  // file.
-  EXPECT_EQ(test::ReadWholeFile(file_), "[General]\nLanguages=de\n");
+  // Opening stored nothing; the drawer typed without Return is kept as typed.
+  EXPECT_EQ(test::ReadWholeFile(file_),
+            "[General]\nLanguages=de\n\n[Pathes]\nDownloadDir=/typed\n");
 
   // A second run sees the stored values.
   DestroyPrefsWin();
@@ -269,7 +272,13 @@ TEST_F(PrefsWinTest, ClosingWritesTheFileWithWhatWasStored) {
   Start();
   PrefsWin->OpenPrefs();
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "de");
-  EXPECT_EQ(PrefsWin->DownloadDirField()->text(), "RAM:");
+  EXPECT_EQ(PrefsWin->DownloadDirField()->text(), "/typed");
+  // Untouched path fields store nothing on closing; typed ones do, also after a requester.
+  PrefsWin->KinevoField()->setText(QStringLiteral("Work:set"));
+  Type(PrefsWin->TerravueField(), "Work:T");
+  PrefsWin->close();
+  EXPECT_EQ(Prefs->GetKinevoPath(), "");
+  EXPECT_EQ(Prefs->GetTerravuePath(), "Work:T");
 }
 
 TEST_F(PrefsWinTest, OpeningAndClosingKeepsEveryStoredByte) {
@@ -293,6 +302,30 @@ TEST_F(PrefsWinTest, OpeningAndClosingKeepsEveryStoredByte) {
   EXPECT_EQ(Prefs->GetTranslateLang(), "x\xC3y");
 }
 
+TEST_F(PrefsWinTest, SavingKeepsEveryLineWhereItWas) {
+  // As an editor may leave the file: a second entry of a key (never read), a second "[General]"
+  // header further down, a header followed by a comment.
+  const std::string stored = "[General]\nRecordHistory=1\nRecordHistory=0\nLanguages=de\n\n"
+                             "[Page] ; the picture\nZoom=0.8\nFormat=1\n\n"
+                             "[General]\nHideStatus=1\n";
+  Start(stored);
+  EXPECT_TRUE(Prefs->GetRecordHistory());
+  EXPECT_TRUE(Prefs->GetHideStatus());
+  EXPECT_EQ(Prefs->GetZoom(), "0.8");
+  EXPECT_EQ(Prefs->GetFormat(), 1);
+  PrefsWin->OpenPrefs();
+  PrefsWin->close();
+  EXPECT_EQ(test::ReadWholeFile(file_), stored);
+
+  PrefsWin->OpenPrefs();
+  Type(PrefsWin->TranslateLangField(), "fr");
+  PrefsWin->close();
+  EXPECT_EQ(test::ReadWholeFile(file_),
+            "[General]\nRecordHistory=1\nRecordHistory=0\nLanguages=de\nTranslateLang=fr\n\n"
+            "[Page] ; the picture\nZoom=0.8\nFormat=1\n\n"
+            "[General]\nHideStatus=1\n");
+}
+
 TEST_F(PrefsWinTest, AFileThatCannotBeWrittenIsShown) {
   // The settings drawer is gone by the time the window closes.
   const std::string drawer = scratch_ / "gone";
@@ -301,6 +334,7 @@ TEST_F(PrefsWinTest, AFileThatCannotBeWrittenIsShown) {
   Start();
   std::filesystem::remove(drawer);
   PrefsWin->OpenPrefs();
+  Type(PrefsWin->LanguagesField(), "de"); // a change, which closing writes
   PrefsWin->close();
   EXPECT_FALSE(PrefsWin->isVisible());
   ASSERT_EQ(requesters_.Asked().size(), 1u);

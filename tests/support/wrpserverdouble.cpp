@@ -5,22 +5,23 @@
 
 #include "protocol/formbody.h"
 #include "protocol/textutil.h"
+#include "protocol/wrpwire.h"
 
 namespace orvani::test {
 
 namespace {
 
 std::optional<TPictureFormat> FormatOfName(const std::string& name) {
-  if (name == "png") {
+  if (name == wire::kPng) {
     return TPictureFormat::Png;
   }
-  if (name == "gif") {
+  if (name == wire::kGif) {
     return TPictureFormat::Gif;
   }
-  if (name == "jpg") {
+  if (name == wire::kJpeg) {
     return TPictureFormat::Jpeg;
   }
-  if (name == "iff") {
+  if (name == wire::kIlbm) {
     return TPictureFormat::Ilbm;
   }
   return std::nullopt;
@@ -155,16 +156,16 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
   }
   if (request.Path == "/moved") {
     TScriptedAnswer moved = Reply(302, "Found", "text/plain", "moved");
-    moved.Headers.emplace_back("Location", "/clip/");
+    moved.Headers.emplace_back("Location", wire::kClipPath);
     return moved;
   }
   if (request.Method == "POST" && request.Path == "/") {
     std::string url;
-    std::string format = "gif";
+    std::string format = wire::kFallbackFormat;
     for (const auto& [name, value] : FormFieldsOf(request)) {
-      if (name == "url") {
+      if (name == wire::kUrlField) {
         url = value;
-      } else if (name == "t") {
+      } else if (name == wire::kFormatField) {
         format = value;
       }
     }
@@ -176,11 +177,11 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
   if (request.Method != "GET") {
     return Reply(405, "Method Not Allowed", "text/plain", "");
   }
-  if (request.Path.starts_with("/map/")) {
+  if (request.Path.starts_with(wire::kMapPrefix)) {
     std::lock_guard<std::mutex> lock(mutex_);
     return PageAnswer(lastUrl_, config);
   }
-  if (request.Path.starts_with("/img/")) {
+  if (request.Path.starts_with(wire::kPicturePrefix)) {
     if (config.PictureStatus != 200) {
       return Reply(config.PictureStatus, config.PictureReason, "text/plain", "no such picture");
     }
@@ -197,7 +198,8 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
     }
     return picture;
   }
-  if (request.Path.starts_with("/pos/") || (request.Path == "/" && !request.Query.empty())) {
+  if (request.Path.starts_with(wire::kPosPrefix) ||
+      (request.Path == "/" && !request.Query.empty())) {
     std::string body;
     if (auto it = config.PosAnswerFor.find(request.Query); it != config.PosAnswerFor.end()) {
       body = it->second;
@@ -213,9 +215,9 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
     lookup.StallBeforeAnswer = config.StallPositions;
     return lookup;
   }
-  if (request.Path == "/clip/") {
+  if (request.Path == wire::kClipPath) {
     return Reply(200, "OK", "text/plain",
-                 request.Query == "copy" ? config.CopyAnswer : config.ClipAnswer);
+                 request.Query == wire::kCopyQuery ? config.CopyAnswer : config.ClipAnswer);
   }
   return Reply(404, "Not Found", "text/plain", "not found");
 }
@@ -232,8 +234,9 @@ TScriptedAnswer TWrpServerDouble::PageAnswer(const std::string& url,
     std::string html = "<HTML><HEAD><TITLE>WRP " + config.PageTitle + "</TITLE></HEAD><BODY>\n";
     html += "<FORM ACTION=\"/\" METHOD=\"POST\"><INPUT TYPE=\"TEXT\" NAME=\"url\" VALUE=\"" +
             EscapeHtml(shownUrl) + "\" SIZE=\"40\"><INPUT TYPE=\"SUBMIT\" VALUE=\"Go\"></FORM>\n";
-    html += "<A HREF=\"/map/" + std::to_string(n) + ".map\"><IMG SRC=\"/img/" + std::to_string(n) +
-            "." + lastFormat_ + "\" ALT=\"page\" ISMAP></A><BR>\n";
+    html += "<A HREF=\"" + std::string(wire::kMapPrefix) + std::to_string(n) + wire::kMapSuffix +
+            "\"><IMG SRC=\"" + wire::kPicturePrefix + std::to_string(n) + "." + lastFormat_ +
+            "\" ALT=\"page\" ISMAP></A><BR>\n";
     if (config.OfferDownload) {
       html += "<A HREF=\"" + EscapeHtml(config.DownloadHref) + "\" NAME=\"" +
               EscapeHtml(config.DownloadMime) + "\">Download</A><BR>\n";

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/wrpwire.h"
 #include "support/testpictures.h"
 #include "support/testserver.h"
 
@@ -32,7 +33,7 @@ struct TWrpDoubleConfig {
   std::string WrpVersion = "Web Rendering Proxy 4.6.3";
   std::string ServerVersion = "Orvani-Server 0.3";
   bool OfferDownload = false;
-  std::string DownloadHref = "/dl/file.zip";
+  std::string DownloadHref = std::string(wire::kDownloadPrefix) + "file.zip";
   std::string DownloadMime = "application/zip";
   int PageStatus = 200;
   std::string PageReason = "OK";

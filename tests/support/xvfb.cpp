@@ -32,6 +32,17 @@ TXvfb::TXvfb(int width, int height) {
   }
 }
 
+void TXvfb::Kill() {
+  server_->Signal(SIGKILL);
+  int exitCode = 0;
+  server_->WaitForExit(30s, exitCode);
+  if (!display_.empty()) {
+    std::error_code ignored;
+    fs::remove("/tmp/.X11-unix/X" + display_.substr(1), ignored);
+    fs::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
+  }
+}
+
 TXvfb::~TXvfb() {
   int exitCode = 0;
   if (server_->Running()) {

@@ -20,6 +20,9 @@ public:
   // ":N", empty when the server did not come up.
   const std::string& Display() const { return display_; }
   std::string Output() const { return server_->Output(); }
+  // Kills the server as a crash would (SIGKILL, no goodbye to its clients) and removes the
+  // socket and lock file it leaves behind.
+  void Kill();
 
 private:
   std::unique_ptr<TChildProcess> server_;

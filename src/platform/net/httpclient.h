@@ -66,8 +66,8 @@ public:
   // Relative targets are resolved against the URL that redirected. Each hop carries exactly one
   // Host header, naming the host actually asked.
   bool AllowRedirects = false;
-  // Empty: every status is accepted. Otherwise a status not in the list raises THttpError after
-  // the answer has been read.
+  // Empty: every status is accepted. Otherwise a status not in the list raises THttpError, and
+  // the answer's body is not read into the target (nor counted by OnDataReceived).
   std::vector<int> AllowedStatusCodes;
   // Largest body stored into the target; 0 = no limit. Past it the exchange fails with
   // THttpBodyTooLarge (redirect bodies, which are thrown away, do not count).

@@ -4,6 +4,7 @@
 #include "platform/net/httpclient.h"
 
 #include "platform/amisslsockets.h"
+#include "platform/net/httphop_curl.h"
 #include "platform/net/httpstatusline.h"
 #include "platform/net/services.h"
 #include "platform/net/urlparts.h"
@@ -17,107 +18,34 @@
 
 namespace orvani {
 
+using namespace curlhop;
+
 namespace {
 
 constexpr int kPollTimeoutMs = 1000;
-
-struct THeaderListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using THeaderList = std::unique_ptr<curl_slist, THeaderListFree>;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return Lower(a) == Lower(b);
-}
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// One hop's URL, with the parts the client decides on.
-struct THopUrl {
-  TCurlUrl Handle;
-  std::string Text;
-  std::string Scheme;
-  std::string Host;      // as written in the URL (brackets around an IPv6 address)
-  std::string NamedPort; // the port when the URL names one, else empty
-  long Port = 0;         // the port actually used
+// No list allows every status.
+bool StatusAllowed(const std::vector<int>& allowed, int status) {
+  return allowed.empty() || std::find(allowed.begin(), allowed.end(), status) != allowed.end();
+}
+
+// What one hop's transfer holds on to until it has ended.
+struct THopResources {
+  THeaderList Headers;
+  THeaderList Resolve;
+  std::unique_ptr<TAmiSSLSocketHandler> Tls;
 };
 
-THopUrl Describe(TCurlUrl handle, const std::string& original) {
-  THopUrl hop;
-  hop.Handle = std::move(handle);
-  hop.Text = CurlUrlPart(hop.Handle.get(), CURLUPART_URL);
-  hop.Scheme = Lower(CurlUrlPart(hop.Handle.get(), CURLUPART_SCHEME));
-  hop.Host = CurlUrlPart(hop.Handle.get(), CURLUPART_HOST);
-  hop.NamedPort = CurlUrlPart(hop.Handle.get(), CURLUPART_PORT);
-  hop.Port = std::strtol(CurlUrlPart(hop.Handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(),
-                         nullptr, 10);
-  if (hop.Scheme != "http" && hop.Scheme != "https") {
-    throw THttpError("Unsupported protocol in URL: " + original);
-  }
-  if (hop.Host.empty()) {
-    throw THttpError("No host in URL: " + original);
-  }
-  return hop;
-}
-
-THopUrl ParseUrl(const std::string& text) {
-  TCurlUrl handle(curl_url());
-  if (!handle) {
-    throw THttpError("Out of memory");
-  }
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kRequestUrlFlags);
-  if (code != CURLUE_OK) {
-    throw THttpError("Invalid URL \"" + text + "\": " + curl_url_strerror(code));
-  }
-  return Describe(std::move(handle), text);
-}
-
-// A redirect target, resolved against the URL that redirected when it is relative.
-THopUrl ResolveRedirect(const THopUrl& from, const std::string& location) {
-  TCurlUrl handle(curl_url_dup(from.Handle.get()));
-  if (!handle) {
-    throw THttpError("Out of memory");
-  }
-  CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, location.c_str(),
-                                CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE);
-  if (code != CURLUE_OK) {
-    throw THttpError("Invalid redirect target \"" + location + "\": " + curl_url_strerror(code));
-  }
-  return Describe(std::move(handle), location);
-}
-
-// The Host header of a hop: the host, with ":" and the port when the URL names one.
-std::string HostHeaderValue(const THopUrl& hop) {
-  return hop.NamedPort.empty() ? hop.Host : hop.Host + ":" + hop.NamedPort;
-}
-
-// The host without the brackets of an IPv6 address, as TLS and the resolve list want it.
-std::string BareHost(const std::string& host) {
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    return host.substr(1, host.size() - 2);
-  }
-  return host;
-}
-
-bool IsCleanHeaderText(const std::string& text) {
-  return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
+// How a hop ended.
+enum class THopEnd {
+  Answered,   // the answer is the exchange's answer
+  Again,      // the same hop once more (a Content-Length libcurl could not read)
+  Redirected, // the answer is a redirect to follow
+};
 
 } // namespace
 
@@ -138,6 +66,7 @@ struct THttpClient::Impl {
   int64_t Received = 0;
   std::exception_ptr CallbackError;
   std::string WriteError;
+  bool StatusRefused = false; // the answer's status is not allowed: its body was not taken
 
   void StartHop(std::ostream* target) {
     Target = target;
@@ -150,6 +79,7 @@ struct THttpClient::Impl {
     Received = 0;
     CallbackError = nullptr;
     WriteError.clear();
+    StatusRefused = false;
     ErrorBuffer[0] = '\0';
   }
 
@@ -234,6 +164,12 @@ struct THttpClient::Impl {
     if (impl->FollowsRedirect || impl->Target == nullptr) {
       return length;
     }
+    // The body of a status the caller does not take (an error page) never reaches its stream,
+    // nor its progress: the transfer ends here and the status is the failure.
+    if (!StatusAllowed(impl->Owner->AllowedStatusCodes, impl->Status)) {
+      impl->StatusRefused = true;
+      return 0;
+    }
     curl_off_t announced = -1;
     curl_easy_getinfo(impl->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     try {
@@ -266,6 +202,16 @@ struct THttpClient::Impl {
   static int ProgressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Impl*>(self)->Owner->terminated_.load() ? 1 : 0;
   }
+
+  // The steps of one hop, as a fetcher sets a transfer's options, runs it, reads its outcome and
+  // decides where to go next.
+  THopResources SetHopOptions(const THopUrl& hop, const THopRequest& request, bool ignoreLength,
+                              long remainingMs, const TServices& services);
+  void SetMethodOptions(const THopRequest& request);
+  CURLcode RunTransfer();
+  THopEnd HopResult(CURLcode result, const THopResources& resources, const THopRequest& request,
+                    bool& ignoreLength);
+  THopUrl NextHop(const THopUrl& hop, THopRequest& request, int redirects, bool wentOverTls);
 };
 
 THttpClient::THttpClient() : impl_(std::make_unique<Impl>()) {
@@ -350,55 +296,176 @@ namespace {
 
 const char* const kTerminatedMessage = "Transfer aborted: the HTTP client was terminated";
 
-// The request of one hop, as the client sends it.
-struct THopRequest {
-  std::string Method;
-  const std::string* ContentType = nullptr;
-  const std::string* Body = nullptr; // null: no body
-  bool SendBearer = true;
-};
+} // namespace
 
-THeaderList BuildHeaders(const std::vector<std::pair<std::string, std::string>>& headers,
-                         const THopUrl& hop, const THopRequest& request) {
-  curl_slist* list = nullptr;
-  auto add = [&list](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list, line.c_str());
+THopResources THttpClient::Impl::SetHopOptions(const THopUrl& hop, const THopRequest& request,
+                                               bool ignoreLength, long remainingMs,
+                                               const TServices& services) {
+  CURL* easy = Easy;
+  curl_easy_reset(easy);
+  THopResources resources;
+  resources.Headers = BuildHeaders(Owner->headers_, hop, request);
+  if (ignoreLength) {
+    // Without a length the body ends where the connection does.
+    curl_slist* grown = curl_slist_append(resources.Headers.get(), "Connection: close");
     if (grown == nullptr) {
-      curl_slist_free_all(list);
       throw THttpError("Out of memory");
     }
-    list = grown;
-  };
-  try {
-    for (const auto& [name, value] : headers) {
-      if (name.empty() || name.find_first_of(":; \t") != std::string::npos ||
-          !IsCleanHeaderText(name) || !IsCleanHeaderText(value)) {
-        throw THttpError("Invalid request header \"" + name + "\"");
-      }
-      if (SameText(name, "Host") || (SameText(name, "Bearer") && !request.SendBearer) ||
-          (request.ContentType != nullptr && SameText(name, "Content-Type"))) {
-        continue;
-      }
-      // "Name;" is libcurl's way to send a header with an empty value.
-      add(value.empty() ? name + ";" : name + ": " + value);
-    }
-    add("Host: " + HostHeaderValue(hop));
-    add("Expect:");
-    if (request.ContentType != nullptr) {
-      if (!IsCleanHeaderText(*request.ContentType)) {
-        throw THttpError("Invalid content type");
-      }
-      add(request.ContentType->empty() ? std::string("Content-Type:")
-                                       : "Content-Type: " + *request.ContentType);
-    }
-  } catch (...) {
-    curl_slist_free_all(list);
-    throw;
+    resources.Headers.release();
+    resources.Headers.reset(grown);
+    curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
   }
-  return THeaderList(list);
+  curl_easy_setopt(easy, CURLOPT_CURLU, hop.Handle.get());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Terminate must end a transfer at once in every phase. While a host name is being looked
+  // up, removing the handle would wait for the resolver thread (as long as a silent name server
+  // keeps it); with a quick exit libcurl leaves that thread to end on its own.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, ErrorBuffer);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferBytes));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, resources.Headers.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::HeaderCallback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::WriteCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::ProgressCallback);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  if (Owner->ConnectTimeoutMs > 0) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Owner->ConnectTimeoutMs));
+  }
+  if (remainingMs > 0) {
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
+  }
+
+  const std::string bareHost = Lower(BareHost(hop.Host));
+  for (const auto& [name, address] : services.TestHosts) {
+    if (Lower(name) == bareHost) {
+      std::string entry = bareHost + ":" + std::to_string(hop.Port) + ":" + address;
+      resources.Resolve.reset(curl_slist_append(nullptr, entry.c_str()));
+      curl_easy_setopt(easy, CURLOPT_RESOLVE, resources.Resolve.get());
+      curl_easy_setopt(easy, CURLOPT_PROXY, "");
+      break;
+    }
+  }
+  SetMethodOptions(request);
+
+  if (hop.Scheme == "https") {
+    if (!AmiSSLAvailable()) {
+      throw THttpError("Protocol \"https\" is not supported: no TLS library");
+    }
+    try {
+      resources.Tls =
+          std::make_unique<TAmiSSLSocketHandler>(BareHost(hop.Host), services.ExtraCaFile);
+    } catch (const TAmiSSLError& error) {
+      throw THttpError(error.what());
+    }
+    resources.Tls->Attach(easy);
+  }
+  return resources;
 }
 
-} // namespace
+void THttpClient::Impl::SetMethodOptions(const THopRequest& request) {
+  CURL* easy = Easy;
+  if (request.Method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (request.Body != nullptr) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.Body->data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.Body->size()));
+    if (request.Method != "POST") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
+    }
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (request.Method != "GET") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
+    }
+  }
+}
+
+CURLcode THttpClient::Impl::RunTransfer() {
+  curl_multi_add_handle(Multi, Easy);
+  CURLcode result = CURLE_OK;
+  bool done = false;
+  while (!done) {
+    int running = 0;
+    CURLMcode multiResult = curl_multi_perform(Multi, &running);
+    if (Owner->terminated_.load()) {
+      break;
+    }
+    if (multiResult != CURLM_OK) {
+      curl_multi_remove_handle(Multi, Easy);
+      throw THttpError(std::string("libcurl: ") + curl_multi_strerror(multiResult));
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == Easy) {
+        result = message->data.result;
+        done = true;
+      }
+    }
+    if (!done) {
+      curl_multi_poll(Multi, nullptr, 0, kPollTimeoutMs, nullptr);
+    }
+  }
+  curl_multi_remove_handle(Multi, Easy);
+  return result;
+}
+
+THopEnd THttpClient::Impl::HopResult(CURLcode result, const THopResources& resources,
+                                     const THopRequest& request, bool& ignoreLength) {
+  if (Owner->terminated_.load()) {
+    throw THttpError(kTerminatedMessage);
+  }
+  if (CallbackError) {
+    std::rethrow_exception(CallbackError);
+  }
+  if (!WriteError.empty()) {
+    throw THttpError(WriteError);
+  }
+  if (StatusRefused) {
+    return THopEnd::Answered; // Perform raises the status
+  }
+  if (result == CURLE_WEIRD_SERVER_REPLY && !ignoreLength && Received == 0 &&
+      (request.Method == "GET" || request.Method == "HEAD") &&
+      std::strstr(ErrorBuffer, "Content-Length") != nullptr) {
+    ignoreLength = true;
+    return THopEnd::Again;
+  }
+  ignoreLength = false;
+  Owner->timedOut_ = result == CURLE_OPERATION_TIMEDOUT;
+  if (result != CURLE_OK) {
+    std::string message = ErrorBuffer[0] != '\0' ? ErrorBuffer : curl_easy_strerror(result);
+    if (resources.Tls && !resources.Tls->LastErrorText().empty()) {
+      message += ": " + resources.Tls->LastErrorText();
+    }
+    throw THttpError(message);
+  }
+  return FollowsRedirect ? THopEnd::Redirected : THopEnd::Answered;
+}
+
+THopUrl THttpClient::Impl::NextHop(const THopUrl& hop, THopRequest& request, int redirects,
+                                   bool wentOverTls) {
+  if (redirects == kMaxRedirects) {
+    throw THttpError("Too many redirects: more than " + std::to_string(kMaxRedirects));
+  }
+  THopUrl next = ResolveRedirect(hop, Location);
+  // What came over TLS never goes on in the clear, token or not.
+  if (wentOverTls && next.Scheme != "https") {
+    throw THttpError("Redirect from https to http refused: " + next.Text);
+  }
+  if ((Status == 303 && request.Method != "HEAD") ||
+      ((Status == 301 || Status == 302) && request.Method == "POST")) {
+    request.Method = "GET";
+    request.ContentType = nullptr;
+    request.Body = nullptr;
+  }
+  return next;
+}
 
 void THttpClient::Perform(const std::string& method, const std::string& url,
                           const std::string* contentType, const std::string* body,
@@ -419,7 +486,6 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
   bool wentOverTls = false;
 
   THopRequest request{method, contentType, body, true};
-  Impl& impl = *impl_;
   // libcurl refuses an answer whose Content-Length is no number; such a length counts as
   // unknown, so a request that may be repeated is sent once more with the length ignored.
   bool ignoreLength = false;
@@ -446,162 +512,21 @@ void THttpClient::Perform(const std::string& method, const std::string& url,
         hop.Scheme == firstScheme && Lower(hop.Host) == firstHost && hop.Port == firstPort;
     wentOverTls = wentOverTls || hop.Scheme == "https";
 
-    CURL* easy = impl.Easy;
-    curl_easy_reset(easy);
-    impl.StartHop(target);
-    THeaderList headerList = BuildHeaders(headers_, hop, request);
-    if (ignoreLength) {
-      // Without a length the body ends where the connection does.
-      curl_slist* grown = curl_slist_append(headerList.get(), "Connection: close");
-      if (grown == nullptr) {
-        throw THttpError("Out of memory");
-      }
-      headerList.release();
-      headerList.reset(grown);
-      curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    }
-    curl_easy_setopt(easy, CURLOPT_CURLU, hop.Handle.get());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // Terminate must end a transfer at once in every phase. While a host name is being looked
-    // up, removing the handle would wait for the resolver thread (as long as a silent name server
-    // keeps it); with a quick exit libcurl leaves that thread to end on its own.
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.ErrorBuffer);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferBytes));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::HeaderCallback);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::ProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (ConnectTimeoutMs > 0) {
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeoutMs));
-    }
-    if (remainingMs > 0) {
-      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
-    }
-
-    THeaderList resolveList;
-    const std::string bareHost = Lower(BareHost(hop.Host));
-    for (const auto& [name, address] : services.TestHosts) {
-      if (Lower(name) == bareHost) {
-        std::string entry = bareHost + ":" + std::to_string(hop.Port) + ":" + address;
-        resolveList.reset(curl_slist_append(nullptr, entry.c_str()));
-        curl_easy_setopt(easy, CURLOPT_RESOLVE, resolveList.get());
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        break;
-      }
-    }
-
-    if (request.Method == "HEAD") {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (request.Body != nullptr) {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.Body->data());
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                       static_cast<curl_off_t>(request.Body->size()));
-      if (request.Method != "POST") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
-      }
-    } else {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-      if (request.Method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
-      }
-    }
-
-    std::unique_ptr<TAmiSSLSocketHandler> tls;
-    if (hop.Scheme == "https") {
-      if (!AmiSSLAvailable()) {
-        throw THttpError("Protocol \"https\" is not supported: no TLS library");
-      }
-      try {
-        tls = std::make_unique<TAmiSSLSocketHandler>(BareHost(hop.Host), services.ExtraCaFile);
-      } catch (const TAmiSSLError& error) {
-        throw THttpError(error.what());
-      }
-      tls->Attach(easy);
-    }
-
-    curl_multi_add_handle(impl.Multi, easy);
-    CURLcode result = CURLE_OK;
-    bool done = false;
-    while (!done) {
-      int running = 0;
-      CURLMcode multiResult = curl_multi_perform(impl.Multi, &running);
-      if (terminated_.load()) {
-        break;
-      }
-      if (multiResult != CURLM_OK) {
-        curl_multi_remove_handle(impl.Multi, easy);
-        throw THttpError(std::string("libcurl: ") + curl_multi_strerror(multiResult));
-      }
-      int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(impl.Multi, &queued)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-          result = message->data.result;
-          done = true;
-        }
-      }
-      if (!done) {
-        curl_multi_poll(impl.Multi, nullptr, 0, kPollTimeoutMs, nullptr);
-      }
-    }
-    curl_multi_remove_handle(impl.Multi, easy);
-
-    if (terminated_.load()) {
-      throw THttpError(kTerminatedMessage);
-    }
-    if (impl.CallbackError) {
-      std::rethrow_exception(impl.CallbackError);
-    }
-    if (!impl.WriteError.empty()) {
-      throw THttpError(impl.WriteError);
-    }
-    if (result == CURLE_WEIRD_SERVER_REPLY && !ignoreLength && impl.Received == 0 &&
-        (request.Method == "GET" || request.Method == "HEAD") &&
-        std::strstr(impl.ErrorBuffer, "Content-Length") != nullptr) {
-      ignoreLength = true;
+    impl_->StartHop(target);
+    const THopResources resources =
+        impl_->SetHopOptions(hop, request, ignoreLength, remainingMs, services);
+    const THopEnd end = impl_->HopResult(impl_->RunTransfer(), resources, request, ignoreLength);
+    if (end == THopEnd::Again) {
       --redirects; // the same hop again
       continue;
     }
-    ignoreLength = false;
-    timedOut_ = result == CURLE_OPERATION_TIMEDOUT;
-    if (result != CURLE_OK) {
-      std::string message =
-          impl.ErrorBuffer[0] != '\0' ? impl.ErrorBuffer : curl_easy_strerror(result);
-      if (tls && !tls->LastErrorText().empty()) {
-        message += ": " + tls->LastErrorText();
-      }
-      throw THttpError(message);
-    }
-    if (!impl.FollowsRedirect) {
+    if (end == THopEnd::Answered) {
       break;
     }
-    if (redirects == kMaxRedirects) {
-      throw THttpError("Too many redirects: more than " + std::to_string(kMaxRedirects));
-    }
-    int status = impl.Status;
-    THopUrl next = ResolveRedirect(hop, impl.Location);
-    // What came over TLS never goes on in the clear, token or not.
-    if (wentOverTls && next.Scheme != "https") {
-      throw THttpError("Redirect from https to http refused: " + next.Text);
-    }
-    if ((status == 303 && request.Method != "HEAD") ||
-        ((status == 301 || status == 302) && request.Method == "POST")) {
-      request.Method = "GET";
-      request.ContentType = nullptr;
-      request.Body = nullptr;
-    }
-    hop = std::move(next);
+    hop = impl_->NextHop(hop, request, redirects, wentOverTls);
   }
 
-  if (!AllowedStatusCodes.empty() && std::find(AllowedStatusCodes.begin(), AllowedStatusCodes.end(),
-                                               statusCode_) == AllowedStatusCodes.end()) {
+  if (!StatusAllowed(AllowedStatusCodes, statusCode_)) {
     throw THttpError("HTTP/1.1 " + std::to_string(statusCode_) + " " + statusText_);
   }
 }

@@ -38,4 +38,10 @@ bool PathExists(const std::string& path);
 // Returns the program path ("T:..."); ResolvePath gives the real one.
 std::string FreeTempName(const std::string& prefix, int digits, const std::string& suffix);
 
+// As FreeTempName, but the file is made there at once, empty, exclusively (it fails on any name
+// that exists, a symbolic link included, and the next number is tried), so that two threads
+// counting at the same moment never share a name. Returns the program path of the new file.
+// Throws std::system_error when the drawer cannot take a file.
+std::string CreateFreeTempFile(const std::string& prefix, int digits, const std::string& suffix);
+
 } // namespace orvani

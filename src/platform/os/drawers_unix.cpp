@@ -1,10 +1,12 @@
 // The program, temporary and download drawers on a Unix system (XDG directories).
 #include "platform/os/drawers.h"
+#include "platform/os/exitsteps.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -148,6 +150,22 @@ bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
 
 std::mutex tempMutex;
 std::string tempDrawer; // guarded by tempMutex; empty until first use
+int tempDrawerExitStep = 0;
+
+// Removes the drawer; tempMutex is held.
+void RemoveTempDrawerLocked() {
+  if (tempDrawer.empty()) {
+    return;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(tempDrawer, error);
+  if (error) {
+    std::printf("Cannot remove the temporary drawer %s: %s\n", tempDrawer.c_str(),
+                error.message().c_str());
+    std::fflush(stdout);
+  }
+  tempDrawer.clear();
+}
 
 } // namespace
 
@@ -181,23 +199,22 @@ std::string TempDrawer() {
                               "Cannot create the temporary drawer in " + base);
     }
     tempDrawer = name.data();
+    // The process may end by exit() past RemoveTempDrawer (a library giving up, as Qt does when
+    // the display goes): the drawer goes then too.
+    tempDrawerExitStep = AddExitStep([] {
+      std::unique_lock<std::mutex> lock(tempMutex, std::try_to_lock);
+      if (lock.owns_lock()) {
+        RemoveTempDrawerLocked();
+      }
+    });
   }
   return tempDrawer;
 }
 
 void RemoveTempDrawer() {
   std::lock_guard<std::mutex> lock(tempMutex);
-  if (tempDrawer.empty()) {
-    return;
-  }
-  std::error_code error;
-  std::filesystem::remove_all(tempDrawer, error);
-  if (error) {
-    std::printf("Cannot remove the temporary drawer %s: %s\n", tempDrawer.c_str(),
-                error.message().c_str());
-    std::fflush(stdout);
-  }
-  tempDrawer.clear();
+  RemoveTempDrawerLocked();
+  RemoveExitStep(tempDrawerExitStep);
 }
 
 std::string DownloadDrawer() {
@@ -231,14 +248,40 @@ bool PathExists(const std::string& path) {
   return lstat(ResolvePath(path).c_str(), &info) == 0;
 }
 
+namespace {
+
+// prefix + number with at least `digits` digits + suffix.
+std::string CountedName(const std::string& prefix, long number, int digits,
+                        const std::string& suffix) {
+  std::string digitText = std::to_string(number);
+  if (static_cast<int>(digitText.size()) < digits) {
+    digitText.insert(0, static_cast<size_t>(digits) - digitText.size(), '0');
+  }
+  return prefix + digitText + suffix;
+}
+
+} // namespace
+
+std::string CreateFreeTempFile(const std::string& prefix, int digits, const std::string& suffix) {
+  const std::string drawer = TempDrawer();
+  for (long number = 0;; ++number) {
+    const std::string name = CountedName(prefix, number, digits, suffix);
+    const int fd = ::open(JoinPath(drawer, name).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return "T:" + name;
+    }
+    if (errno != EEXIST) {
+      throw std::system_error(errno, std::generic_category(), "Cannot create " + name + " in T:");
+    }
+  }
+}
+
 std::string FreeTempName(const std::string& prefix, int digits, const std::string& suffix) {
   const std::string drawer = TempDrawer();
   for (long number = 0;; ++number) {
-    std::string digitText = std::to_string(number);
-    if (static_cast<int>(digitText.size()) < digits) {
-      digitText.insert(0, static_cast<size_t>(digits) - digitText.size(), '0');
-    }
-    const std::string name = prefix + digitText + suffix;
+    const std::string name = CountedName(prefix, number, digits, suffix);
     struct stat info {};
     if (lstat(JoinPath(drawer, name).c_str(), &info) != 0) {
       if (errno == ENOENT) {

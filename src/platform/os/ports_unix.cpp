@@ -1,5 +1,6 @@
 // Named ports as Unix-domain sockets: the private port directory, opening and serving a port.
 // The client side is in portclient_unix.cpp.
+#include "platform/os/exitsteps.h"
 #include "platform/os/ports.h"
 
 #include "platform/os/portsocket_unix.h"
@@ -123,9 +124,18 @@ struct TPortServer::TState {
   ino_t socketIno = 0;
   std::atomic<bool> stop{false};
   std::unique_ptr<TThread> thread;
+  int exitStep = 0; // removes the socket when the process ends by exit() without Close
 };
 
 namespace {
+
+// Removes the socket at path when it is still the one this port made (another copy may have
+// taken the name since).
+void RemoveOwnSocket(const std::string& path, dev_t dev, ino_t ino) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino)
+    ::unlink(path.c_str());
+}
 
 class TServeThread : public TThread {
 public:
@@ -201,6 +211,9 @@ TPortServer::TPortServer(const std::string& baseName, THandler handler, TPortSer
   }
   state_->wakeRead.Reset(pipeFds[0]);
   state_->wakeWrite.Reset(pipeFds[1]);
+  state_->exitStep = AddExitStep([path = path_, dev = state_->socketDev, ino = state_->socketIno] {
+    RemoveOwnSocket(path, dev, ino);
+  });
   state_->thread = std::make_unique<TServeThread>([this] { Serve(); });
   state_->thread->Start();
 }
@@ -218,10 +231,8 @@ void TPortServer::Close() {
   // A handler may be waiting for the GUI thread; waiting there, WaitFor runs its call.
   state_->thread->WaitFor();
   state_->thread.reset();
-  struct stat st {};
-  if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == state_->socketDev &&
-      st.st_ino == state_->socketIno)
-    ::unlink(path_.c_str());
+  RemoveOwnSocket(path_, state_->socketDev, state_->socketIno);
+  RemoveExitStep(state_->exitStep);
   state_->listenFd.Reset();
 }
 
@@ -239,112 +250,124 @@ void QueueReply(TConnection& conn, TPortReply reply) {
 
 } // namespace
 
+namespace {
+
+// Runs every complete command line of the connection's input and queues the replies; a line over
+// the limit is refused and ends the connection once the reply is out.
+void RunLines(TConnection& conn, const TPortServer::THandler& handler,
+              const TPortServerOptions& options) {
+  size_t pos;
+  while (!conn.closeAfterOutput && (pos = conn.input.find('\n')) != std::string::npos) {
+    std::string line = conn.input.substr(0, pos);
+    conn.input.erase(0, pos + 1);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.size() > options.MaxLineLength) {
+      QueueReply(conn, {kRcFailure, "Command line too long"});
+      conn.closeAfterOutput = true;
+      break;
+    }
+    TPortReply reply;
+    try {
+      reply = handler(line);
+    } catch (const std::exception& e) {
+      reply = {kRcFailure, e.what()};
+    }
+    QueueReply(conn, reply);
+    conn.deadline = NowMs() + options.IdleTimeoutMs;
+  }
+  if (!conn.closeAfterOutput && conn.input.size() > options.MaxLineLength) {
+    QueueReply(conn, {kRcFailure, "Command line too long"});
+    conn.closeAfterOutput = true;
+  }
+  if (conn.closeAfterOutput)
+    conn.input.clear();
+}
+
+// Reads what the connection has sent and runs its complete lines.
+void ReadFrom(TConnection& conn, const TPortServer::THandler& handler,
+              const TPortServerOptions& options) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::recv(conn.fd.Get(), buffer, sizeof buffer, 0);
+    if (got > 0) {
+      if (!conn.closeAfterOutput)
+        conn.input.append(buffer, static_cast<size_t>(got));
+      // Cut long input early: no line may grow far past the limit before it is refused.
+      if (conn.input.size() > options.MaxLineLength + sizeof buffer)
+        break;
+      continue;
+    }
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      break;
+    // End of input or an error: a line not yet complete is dropped unrun.
+    RunLines(conn, handler, options);
+    if (conn.output.empty())
+      conn.closed = true;
+    conn.closeAfterOutput = true;
+    return;
+  }
+  RunLines(conn, handler, options);
+}
+
+// Sends what is queued for the connection, as far as it takes it now.
+void WriteTo(TConnection& conn) {
+  while (!conn.output.empty()) {
+    const ssize_t sent =
+        ::send(conn.fd.Get(), conn.output.data(), conn.output.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      conn.output.erase(0, static_cast<size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR)
+      continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return;
+    conn.closed = true;
+    return;
+  }
+  if (conn.closeAfterOutput)
+    conn.closed = true;
+}
+
+// Takes every connection waiting on the port: a stranger's is closed unanswered, one past the
+// limit gets its refusal and is closed.
+void AcceptAll(int listenFd, const std::string& name, const TPortServerOptions& options,
+               std::atomic<size_t>& refusedPeers, std::vector<TConnection>& conns) {
+  for (;;) {
+    TUniqueFd fd(::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd.Valid()) {
+      if (errno == EINTR || errno == ECONNABORTED)
+        continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        std::cout << "Port " << name << ": accept failed: " << std::strerror(errno) << std::endl;
+      return;
+    }
+    uid_t peer = 0;
+    if (!PeerUidOf(fd.Get(), peer) || !PeerUidAllowed(peer, options.AllowedUid)) {
+      refusedPeers.fetch_add(1);
+      continue; // closed unanswered: a stranger learns nothing
+    }
+    TConnection conn;
+    conn.fd = std::move(fd);
+    conn.deadline = NowMs() + options.IdleTimeoutMs;
+    if (conns.size() >= options.MaxConnections) {
+      QueueReply(conn, {kRcFailure, "Too many connections"});
+      conn.closeAfterOutput = true;
+      WriteTo(conn);
+      continue; // a reply that does not fit at once is dropped with the connection
+    }
+    conns.push_back(std::move(conn));
+  }
+}
+
+} // namespace
+
 void TPortServer::Serve() {
   std::vector<TConnection> conns;
   std::vector<pollfd> fds;
-
-  auto runLines = [this](TConnection& conn) {
-    size_t pos;
-    while (!conn.closeAfterOutput && (pos = conn.input.find('\n')) != std::string::npos) {
-      std::string line = conn.input.substr(0, pos);
-      conn.input.erase(0, pos + 1);
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      if (line.size() > options_.MaxLineLength) {
-        QueueReply(conn, {kRcFailure, "Command line too long"});
-        conn.closeAfterOutput = true;
-        break;
-      }
-      TPortReply reply;
-      try {
-        reply = handler_(line);
-      } catch (const std::exception& e) {
-        reply = {kRcFailure, e.what()};
-      }
-      QueueReply(conn, reply);
-      conn.deadline = NowMs() + options_.IdleTimeoutMs;
-    }
-    if (!conn.closeAfterOutput && conn.input.size() > options_.MaxLineLength) {
-      QueueReply(conn, {kRcFailure, "Command line too long"});
-      conn.closeAfterOutput = true;
-    }
-    if (conn.closeAfterOutput)
-      conn.input.clear();
-  };
-
-  auto readFrom = [&](TConnection& conn) {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::recv(conn.fd.Get(), buffer, sizeof buffer, 0);
-      if (got > 0) {
-        if (!conn.closeAfterOutput)
-          conn.input.append(buffer, static_cast<size_t>(got));
-        // Cut long input early: no line may grow far past the limit before it is refused.
-        if (conn.input.size() > options_.MaxLineLength + sizeof buffer)
-          break;
-        continue;
-      }
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        break;
-      // End of input or an error: a line not yet complete is dropped unrun.
-      runLines(conn);
-      if (conn.output.empty())
-        conn.closed = true;
-      conn.closeAfterOutput = true;
-      return;
-    }
-    runLines(conn);
-  };
-
-  auto writeTo = [](TConnection& conn) {
-    while (!conn.output.empty()) {
-      const ssize_t sent =
-          ::send(conn.fd.Get(), conn.output.data(), conn.output.size(), MSG_NOSIGNAL);
-      if (sent > 0) {
-        conn.output.erase(0, static_cast<size_t>(sent));
-        continue;
-      }
-      if (sent < 0 && errno == EINTR)
-        continue;
-      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
-      conn.closed = true;
-      return;
-    }
-    if (conn.closeAfterOutput)
-      conn.closed = true;
-  };
-
-  auto acceptAll = [&] {
-    for (;;) {
-      TUniqueFd fd(
-          ::accept4(state_->listenFd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (!fd.Valid()) {
-        if (errno == EINTR || errno == ECONNABORTED)
-          continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-          std::cout << "Port " << name_ << ": accept failed: " << std::strerror(errno) << std::endl;
-        return;
-      }
-      uid_t peer = 0;
-      if (!PeerUidOf(fd.Get(), peer) || !PeerUidAllowed(peer, options_.AllowedUid)) {
-        refusedPeers_.fetch_add(1);
-        continue; // closed unanswered: a stranger learns nothing
-      }
-      TConnection conn;
-      conn.fd = std::move(fd);
-      conn.deadline = NowMs() + options_.IdleTimeoutMs;
-      if (conns.size() >= options_.MaxConnections) {
-        QueueReply(conn, {kRcFailure, "Too many connections"});
-        conn.closeAfterOutput = true;
-        writeTo(conn);
-        continue; // a reply that does not fit at once is dropped with the connection
-      }
-      conns.push_back(std::move(conn));
-    }
-  };
 
   while (!state_->stop.load()) {
     fds.clear();
@@ -384,14 +407,14 @@ void TPortServer::Serve() {
       const short revents = fds[i + 2].revents;
       TConnection& conn = conns[i];
       if ((revents & POLLIN) != 0 || ((revents & (POLLHUP | POLLERR)) != 0 && conn.output.empty()))
-        readFrom(conn);
+        ReadFrom(conn, handler_, options_);
       if (!conn.closed && !conn.output.empty())
-        writeTo(conn);
+        WriteTo(conn);
       if (!conn.closed && conn.closeAfterOutput && conn.output.empty())
         conn.closed = true;
     }
     if (fds[1].revents != 0)
-      acceptAll();
+      AcceptAll(state_->listenFd.Get(), name_, options_, refusedPeers_, conns);
     const uint64_t now = NowMs();
     std::erase_if(conns,
                   [now](const TConnection& conn) { return conn.closed || conn.deadline <= now; });

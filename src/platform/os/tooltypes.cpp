@@ -99,12 +99,17 @@ const std::vector<std::string>& ProgramArguments() {
 
 std::unique_ptr<TDiskObject> GetDiskObject() {
   auto icon = std::make_unique<TDiskObject>();
-  bool found = ReadToolTypesFile(icon->ToolTypes);
+  bool found = false;
   for (const std::string& argument : ProgramArguments()) {
     if (IsToolTypeArgument(argument)) {
       icon->ToolTypes.push_back(argument);
       found = true;
     }
+  }
+  std::vector<std::string> fileLines;
+  if (ReadToolTypesFile(fileLines)) {
+    found = true;
+    icon->ToolTypes.insert(icon->ToolTypes.end(), fileLines.begin(), fileLines.end());
   }
   if (!found) {
     return nullptr;
@@ -114,16 +119,15 @@ std::unique_ptr<TDiskObject> GetDiskObject() {
 
 std::optional<std::string> FindToolType(const std::vector<std::string>& toolTypes,
                                         const std::string& name) {
-  std::optional<std::string> value;
   for (const std::string& entry : toolTypes) {
     // An entry without "=" is a name alone, with an empty value, as in an icon.
     const size_t equals = entry.find('=');
     const size_t nameLength = equals == std::string::npos ? entry.size() : equals;
     if (SameNameNoCase(entry, nameLength, name)) {
-      value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+      return equals == std::string::npos ? std::string() : entry.substr(equals + 1);
     }
   }
-  return value;
+  return std::nullopt;
 }
 
 } // namespace orvani

@@ -6,6 +6,7 @@
 #include "platform/pictures/picturecodecs.h"
 #include "platform/pictures/pixelpool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -219,6 +220,28 @@ std::unique_ptr<TPictureObject> TPictureObject::FromPixels(TPixelBuffer pixels, 
   picture->pixels_ = std::move(pixels);
   picture->hasAlpha_ = hasAlpha;
   return picture;
+}
+
+bool TPictureObject::KeepRows(int first, int count) {
+  TPixelBuffer& p = pixels_;
+  const int from = std::clamp(first, p.Top, p.Top + p.HeldRows());
+  const int to = std::clamp(first + std::max(count, 0), from, p.Top + p.HeldRows());
+  const size_t keep = static_cast<size_t>(to - from) * p.Width;
+  // Below a pooled block's size the pool would not get a page buffer back.
+  if (p.Pixels.size() * sizeof(uint32_t) < 2 * kPooledBlockMin || keep * 2 > p.Pixels.size()) {
+    return false;
+  }
+  TPixelStore band;
+  if (keep > 0) {
+    if (!band.Allocate(keep)) {
+      return false;
+    }
+    std::memcpy(band.data(), p.Pixels.data() + static_cast<size_t>(from - p.Top) * p.Width,
+                keep * sizeof(uint32_t));
+  }
+  p.Pixels = std::move(band); // the page buffer goes back to the pool
+  p.Top = from;
+  return true;
 }
 
 std::unique_ptr<TPictureObject> TPictureObject::LoadFromFile(const std::string& path) {

@@ -62,11 +62,14 @@ private:
 };
 
 // Pixels are 0xAARRGGBB in native byte order (QImage::Format_ARGB32, not premultiplied), rows
-// without padding: pixel (x, y) is Pixels[y * Width + x].
+// without padding: pixel (x, y) is Pixels[(y - Top) * Width + x]. Every row is held (Top 0)
+// until the picture keeps only a band of its rows (TPictureObject::KeepRows).
 struct TPixelBuffer {
   int Width = 0;
   int Height = 0;
   TPixelStore Pixels;
+  int Top = 0; // the picture row of the first row held
+  int HeldRows() const { return Width == 0 ? 0 : static_cast<int>(Pixels.size() / Width); }
 };
 
 class TPictureObject {
@@ -93,6 +96,13 @@ public:
   // True when some pixel may be less than opaque (alpha channel, mask or transparent colour);
   // false means every pixel's alpha is 0xFF.
   bool HasAlpha() const { return hasAlpha_; }
+
+  // Keeps only rows [first, first + count) (cut to the picture), copied into a block of their
+  // own, and hands the picture's block back to the pool, so that the next page decodes into it
+  // while this one still shows what is on screen. Width and Height stay; Pixels().Top is the
+  // first row held. Does nothing (false) when the band would not save at least half the
+  // pixels, when the picture is small, or when no memory can be had for the band.
+  bool KeepRows(int first, int count);
 
 private:
   TPictureObject() = default;

@@ -3,8 +3,12 @@
 // therefore mapped 2 MiB aligned (huge pages asked for only where that measures faster), a fresh
 // large block is faulted in by four helper threads while the decoder fills it from the front,
 // and blocks handed back are kept in a small pool, so that the next page picture, which usually
-// follows soon, decodes into memory already mapped. A spare block that nobody takes within a few
-// seconds is given back to the system, so that a program at rest holds only the picture it shows.
+// follows soon, decodes into memory already mapped. Any spare block that is large enough serves:
+// a page-sized block goes round from page to page whatever their heights, and the part behind a
+// smaller picture stays resident while pages follow each other. A spare block that nobody takes
+// within a few seconds is unmapped, and the resident tail behind a picture that has been shown
+// that long is given back (MADV_DONTNEED), so that a program at rest holds only the picture it
+// shows. Unmapping and giving back run on the pool's release thread, never in the caller.
 // All functions are thread-safe: pictures are decoded in worker threads and released in the GUI
 // thread.
 #pragma once
@@ -20,7 +24,7 @@ struct TPixelBlock {
 };
 
 // A block of at least `bytes` bytes (64-byte aligned, contents undefined); Data is null when the
-// memory cannot be had. Taken from the pool when a pooled block fits.
+// memory cannot be had. Taken from the pool when a pooled block fits (the smallest that does).
 TPixelBlock AcquirePixelBlock(size_t bytes);
 
 // Hands a block back: it is kept for reuse while the pool has room, otherwise freed.
@@ -29,9 +33,10 @@ void ReturnPixelBlock(TPixelBlock block);
 // Frees every pooled block.
 void TrimPixelPool();
 
-// How long a handed-back block waits in the pool before it is freed (default
-// kSpareBlockLifetime). The release runs on a thread of the pool that sleeps without a time-out
-// while the pool is empty, so an idle program is never woken by it.
+// How long a handed-back block waits in the pool before it is freed, and how long a block serves
+// one picture before the resident part behind it is given back (default kSpareBlockLifetime).
+// The release runs on a thread of the pool that sleeps without a time-out while there is nothing
+// to release, so an idle program is never woken by it.
 void SetSpareBlockLifetime(std::chrono::milliseconds lifetime);
 constexpr std::chrono::milliseconds kSpareBlockLifetime{4000};
 
@@ -43,12 +48,17 @@ void SetHugePageHint(bool enabled);
 size_t PooledPixelBlocks();
 size_t PooledPixelBytes();
 size_t PixelBlocksMapped();
+// The resident part of all mapped blocks, pooled or in use, as the pool counts it.
+size_t PixelBlocksResidentBytes();
 
 // Blocks of this size and above are mapped (aligned) and pooled; smaller
-// ones come from the heap.
+// ones come from the heap. Blocks of kPageBlockMin and above are page buffers: they serve any
+// request that fits, smaller ones only requests below that size.
 constexpr size_t kPooledBlockMin = 1u << 20;
-// The pool keeps at most this many blocks and this many bytes.
-constexpr size_t kPoolMaxBlocks = 2;
+constexpr size_t kPageBlockMin = 16u << 20;
+// The pool keeps at most this many blocks and this many bytes (a page buffer, and the smaller
+// blocks of the file bytes, of short pages and of the part of a page kept on screen).
+constexpr size_t kPoolMaxBlocks = 6;
 constexpr size_t kPoolMaxBytes = 256u << 20;
 // Measured on the development VM (bench/pixelpool_bench.cpp), a fresh 80 MiB block with the
 // hint faults in in 23 ms right after another was freed but in 165 ms after a few idle seconds,

@@ -145,6 +145,35 @@ template <size_t Bpp> void PaethSse(uint8_t* row, const uint8_t* prev, size_t ro
   }
 }
 
+// Paeth with SSSE3's abs and SSE4.1's blend, and the choice reordered so that the chain from
+// one pixel to the next is short: of b and c, b when pb <= pc; then a when pa is no larger than
+// the smaller of pb and pc. pa does not depend on the pixel to the left and is off the chain.
+template <size_t Bpp>
+__attribute__((target("sse4.1"))) void PaethSse41(uint8_t* row, const uint8_t* prev,
+                                                  size_t rowBytes) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
+    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<Bpp>(prev + i));
+    const __m128i x = _mm_cvtepu8_epi16(LoadPixel<Bpp>(row + i));
+    const __m128i bc = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(bc);
+    const __m128i ac = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_abs_epi16(ac);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(ac, bc));
+    const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+    const __m128i nearest = _mm_blendv_epi8(a, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+    a = _mm_add_epi8(x, nearest); // byte-wise: each 16-bit lane stays within 0..255
+    c = b;
+    StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
+  }
+}
+
+bool HasSse41() {
+  static const bool has = __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
 void UpSse(uint8_t* row, const uint8_t* prev, size_t rowBytes) {
   size_t i = 0;
   for (; i + 16 <= rowBytes; i += 16) {
@@ -170,7 +199,11 @@ void UnfilterSse(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t rowBy
     AverageSse<Bpp>(row, prev, rowBytes);
     break;
   case 4:
-    PaethSse<Bpp>(row, prev, rowBytes);
+    if (HasSse41()) {
+      PaethSse41<Bpp>(row, prev, rowBytes);
+    } else {
+      PaethSse<Bpp>(row, prev, rowBytes);
+    }
     break;
   default:
     break;

@@ -54,6 +54,17 @@ Qt::MouseButton QtButtonOf(TMouseButton button) {
   return Qt::NoButton;
 }
 
+// The first whole device pixel at or after a device position (a hair of slack keeps a position
+// that is whole up to rounding where it is).
+QPoint FirstWholePixel(const QPointF& device) {
+  return QPoint(qCeil(device.x() - 1e-3), qCeil(device.y() - 1e-3));
+}
+
+// The device pixel a device position lies in, with the same slack.
+QPoint PixelAt(const QPointF& device) {
+  return QPoint(qFloor(device.x() + 1e-3), qFloor(device.y() + 1e-3));
+}
+
 } // namespace
 
 uint16_t RawKeyOf(int qtKey, bool numericPad) {
@@ -154,13 +165,22 @@ QSize TDrawArea::DeviceSize() const {
   return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
-QPoint TDrawArea::Reported(const QPointF& position) const {
+QPoint TDrawArea::Reported(const QSinglePointEvent& event) const {
   if (!devicePixels_)
-    return position.toPoint();
-  // The device pixel under the pointer; a hair of slack keeps a position that is a whole device
-  // pixel (as the window system reports it) from rounding down to the pixel before.
+    return event.position().toPoint();
   const qreal ratio = devicePixelRatioF();
-  return QPoint(qFloor(position.x() * ratio + 1e-3), qFloor(position.y() * ratio + 1e-3));
+  // The toolkit hands a widget its position rounded to whole layout units, which at a scale
+  // factor is off by up to a device pixel. The position in the window is exact (the window
+  // system's device pixel over the ratio): the area's pixel is the window's device pixel less
+  // the area's first whole pixel. An event made for the area alone (its window position equal
+  // to its own) is taken as it stands.
+  const QPointF offset = mapTo(window(), QPointF(0, 0));
+  const QPointF inWindow = event.scenePosition() - offset;
+  if (qAbs(inWindow.x() - event.position().x()) <= 1 &&
+      qAbs(inWindow.y() - event.position().y()) <= 1) {
+    return PixelAt(event.scenePosition() * ratio) - FirstWholePixel(offset * ratio);
+  }
+  return PixelAt(event.position() * ratio);
 }
 
 void TDrawArea::paintEvent(QPaintEvent* event) {
@@ -172,18 +192,28 @@ void TDrawArea::paintEvent(QPaintEvent* event) {
     OnDraw(painter, event->rect());
     return;
   }
-  // Painter units become device pixels: drawing a picture at its size then puts each of its
-  // pixels on one pixel of the screen, without scaling.
+  // Painter units become device pixels, counted from the area's first whole device pixel:
+  // drawing a picture at its size then puts each of its pixels on one pixel of the screen,
+  // without scaling, where the pointer positions say it is.
   const qreal ratio = devicePixelRatioF();
-  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-  const QRectF dirty(event->rect().topLeft() * ratio, event->rect().size() * ratio);
+  const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
+  const QPointF shift = QPointF(FirstWholePixel(origin)) - origin;
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio) *
+                            QTransform::fromTranslate(shift.x() / ratio, shift.y() / ratio));
+  const QRectF dirty(event->rect().topLeft() * ratio - shift, event->rect().size() * ratio);
   const QRect deviceDirty = dirty.toAlignedRect().intersected(QRect(QPoint(), DeviceSize()));
   painter.setClipRect(deviceDirty);
   OnDraw(painter, deviceDirty);
 }
 
+void TDrawArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (OnResize)
+    OnResize();
+}
+
 void TDrawArea::mousePressEvent(QMouseEvent* event) {
-  const QPoint pos = Reported(event->position());
+  const QPoint pos = Reported(*event);
   ReportLostReleases(event->buttons() & ~event->button(), pos);
   TMouseButton button;
   if (!ButtonOf(event->button(), button) || !rect().contains(event->position().toPoint())) {
@@ -202,12 +232,12 @@ void TDrawArea::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   held_ &= ~event->button();
-  if (!Release(button, Reported(event->position())))
+  if (!Release(button, Reported(*event)))
     event->ignore();
 }
 
 void TDrawArea::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = Reported(event->position());
+  const QPoint pos = Reported(*event);
   ReportLostReleases(event->buttons(), pos);
   // While a button is held the area gets moves from everywhere; only moves over it count.
   if (!rect().contains(event->position().toPoint()) ||
@@ -216,7 +246,7 @@ void TDrawArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDrawArea::enterEvent(QEnterEvent* event) {
-  ReportLostReleases(event->buttons(), Reported(event->position()));
+  ReportLostReleases(event->buttons(), Reported(*event));
   QWidget::enterEvent(event);
 }
 

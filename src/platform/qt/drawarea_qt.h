@@ -13,6 +13,7 @@
 #include "platform/os/inputevents.h"
 
 class QPainter;
+class QSinglePointEvent;
 
 namespace orvani {
 
@@ -33,6 +34,8 @@ public:
   // Device pixels: the draw handler draws in the screen's own pixels (one pixel of a picture
   // drawn unscaled covers one pixel of the screen, whatever the desktop's scale factor), and
   // button and pointer positions are reported in them. Off by default: the layout's units.
+  // At a fractional scale factor the area's edge may fall inside a device pixel; its pixel 0 is
+  // then the first whole device pixel inside it, for drawing and for pointer positions alike.
   void SetDevicePixels(bool on) { devicePixels_ = on; }
   // The area's size in device pixels (its size times the device pixel ratio, rounded).
   QSize DeviceSize() const;
@@ -52,6 +55,8 @@ public:
   // One call per wheel step: up is away from the user.
   std::function<bool(bool up, uint16_t qualifiers)> OnWheel;
   std::function<bool(const TKeyInfo& key)> OnKeyDown;
+  // The area's size changed (its window's size, or the bars beside it shown or hidden).
+  std::function<void()> OnResize;
 
   QSize sizeHint() const override { return defaultSize_; }
 
@@ -60,6 +65,7 @@ protected:
   // away; only a key the handler leaves unconsumed moves it.
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -73,7 +79,7 @@ private:
   bool Release(TMouseButton button, const QPoint& pos);
 
   // A pointer position as reported to the handlers.
-  QPoint Reported(const QPointF& position) const;
+  QPoint Reported(const QSinglePointEvent& event) const;
 
   QSize defaultSize_{100, 100};
   bool devicePixels_ = false;

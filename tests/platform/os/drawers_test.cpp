@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace orvani {
 namespace {
@@ -187,6 +190,40 @@ TEST_F(DrawersTest, FreeTempNameTakesTheLowestFreeNumber) {
 
   fs::remove(temp + "/Img00000.tmp");
   EXPECT_EQ(FreeTempName("Img", 5, ".tmp"), "T:Img00000.tmp");
+}
+
+// Threads counting at the same moment each get a file of their own, made empty and 0600; a name
+// held by a file or by a symbolic link (which is not followed) is passed over.
+TEST_F(DrawersTest, CreateFreeTempFileMakesEachFileExclusively) {
+  const std::string temp = TempDrawer();
+  WriteFileAt(temp + "/Img00000.tmp", "kept");
+  fs::create_symlink(root_ / "victim", temp + "/Img00001.tmp");
+  EXPECT_EQ(CreateFreeTempFile("Img", 5, ".tmp"), "T:Img00002.tmp");
+  EXPECT_FALSE(PathExists(root_ / "victim"));
+  struct stat info {};
+  ASSERT_EQ(::stat((temp + "/Img00002.tmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  constexpr int kThreads = 8;
+  constexpr int kEach = 40;
+  std::vector<std::vector<std::string>> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&names, t] {
+      for (int i = 0; i < kEach; ++i) {
+        names[static_cast<std::size_t>(t)].push_back(CreateFreeTempFile("Img", 5, ".tmp"));
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  std::set<std::string> distinct;
+  for (const auto& list : names) {
+    distinct.insert(list.begin(), list.end());
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 TEST_F(DrawersTest, FreeTempNameOutgrowsItsDigits) {

@@ -49,17 +49,29 @@ TEST_F(ToolTypesTest, AnEmptyFileIsAnIconWithoutToolTypes) {
   EXPECT_TRUE(icon->ToolTypes.empty());
 }
 
-TEST_F(ToolTypesTest, ArgumentsComeAfterTheFileAndOverrideIt) {
+TEST_F(ToolTypesTest, ArgumentsComeBeforeTheFileAndOverrideIt) {
   WriteToolTypes("WRPSERVER=http://from.file\nWRPTOKEN=filetoken\n");
   SetArguments({"http://page.example/?q=a=b", "WRPSERVER=http://from.argument"});
   EXPECT_EQ(ProgramArguments(),
             (Strings{"http://page.example/?q=a=b", "WRPSERVER=http://from.argument"}));
   auto icon = GetDiskObject();
   ASSERT_TRUE(icon);
-  EXPECT_EQ(icon->ToolTypes, (Strings{"WRPSERVER=http://from.file", "WRPTOKEN=filetoken",
-                                      "WRPSERVER=http://from.argument"}));
+  EXPECT_EQ(icon->ToolTypes, (Strings{"WRPSERVER=http://from.argument",
+                                      "WRPSERVER=http://from.file", "WRPTOKEN=filetoken"}));
   EXPECT_EQ(FindToolType(icon->ToolTypes, "WRPSERVER"), "http://from.argument");
   EXPECT_EQ(FindToolType(icon->ToolTypes, "WRPTOKEN"), "filetoken");
+}
+
+// Two entries of one name in one source: the first counts, as in an icon's tool-type list.
+TEST_F(ToolTypesTest, OfTwoEntriesOfOneNameTheFirstWins) {
+  WriteToolTypes("WRPSERVER=http://first.file\nWRPSERVER=http://second.file\n");
+  auto icon = GetDiskObject();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(FindToolType(icon->ToolTypes, "WRPSERVER"), "http://first.file");
+  SetArguments({"WRPSERVER=http://first.argument", "wrpserver=http://second.argument"});
+  icon = GetDiskObject();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(FindToolType(icon->ToolTypes, "WRPSERVER"), "http://first.argument");
 }
 
 TEST_F(ToolTypesTest, WithoutFileOnlyPlainNameArgumentsMakeAnIcon) {
@@ -96,7 +108,7 @@ TEST(FindToolTypeTest, MatchesWholeNamesWithoutRegardToCase) {
     std::string name;
     std::optional<std::string> value;
   } const cases[] = {
-      {"wrpserver", "second"},    {"UseSSL", "no"},      {"a", "b=c"},       {"donotwait", ""},
+      {"wrpserver", "first"},     {"UseSSL", "no"},      {"a", "b=c"},       {"donotwait", ""},
       {"WRPTOKEN", std::nullopt}, {"WRP", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -369,6 +370,68 @@ TEST(PictureObject, MagicBytesChooseTheDecoder) {
     EXPECT_EQ(DetectPictureFormat(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size()),
               c.Format);
   }
+}
+
+// A page picture whose every pixel tells its row and column.
+std::unique_ptr<TPictureObject> NumberedPage(int width, int height) {
+  TRgbaImage image{width, height, std::vector<uint32_t>(size_t(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.Pixels[size_t(y) * width + x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x & 0xFF);
+    }
+  }
+  const std::vector<uint8_t> png = test::EncodePng(image, test::TPngKind::Rgb);
+  return TPictureObject::LoadFromMemory(png.data(), png.size());
+}
+
+TEST(PictureObject, PageBeingReplacedKeepsOnlyTheRowsOnScreen) {
+  constexpr int kWidth = 640, kHeight = 4096;
+  struct TCase {
+    const char* Name;
+    int First, Count;
+    bool Shrinks;
+    int Top, Rows;
+  } cases[] = {
+      {"a screen in the middle", 1000, 768, true, 1000, 768},
+      {"the top screen", 0, 768, true, 0, 768},
+      {"a screen past the end is cut", 3800, 768, true, 3800, 296},
+      {"a view above the picture", -50, 768, true, 0, 718},
+      {"an empty view", 100, 0, true, 100, 0},
+      {"more than half of the page", 0, 2500, false, 0, kHeight},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TPictureObject> page = NumberedPage(kWidth, kHeight);
+    ASSERT_TRUE(page);
+    const void* buffer = page->Pixels().Pixels.data();
+    EXPECT_EQ(page->KeepRows(c.First, c.Count), c.Shrinks);
+    const TPixelBuffer& p = page->Pixels();
+    EXPECT_EQ(p.Width, kWidth);
+    EXPECT_EQ(p.Height, kHeight);
+    EXPECT_EQ(p.Top, c.Top);
+    ASSERT_EQ(p.HeldRows(), c.Rows);
+    for (int y = 0; y < p.HeldRows(); y += 37) {
+      const uint32_t pixel = p.Pixels[size_t(y) * kWidth + 300];
+      EXPECT_EQ(pixel, 0xFF000000u | uint32_t(y + p.Top) << 8 | 300u % 256) << "row " << y;
+    }
+    if (c.Shrinks) {
+      // The page buffer went back to the pool: the next page of that size decodes into it.
+      const TPixelBlock next = AcquirePixelBlock(size_t(kWidth) * kHeight * 4);
+      EXPECT_EQ(next.Data, buffer);
+      ReturnPixelBlock(next);
+    }
+  }
+  // A band of a band.
+  std::unique_ptr<TPictureObject> page = NumberedPage(kWidth, kHeight);
+  ASSERT_TRUE(page->KeepRows(1000, 1500));
+  EXPECT_FALSE(page->KeepRows(1200, 1000)) << "saves less than half";
+  ASSERT_TRUE(page->KeepRows(1100, 200));
+  EXPECT_EQ(page->Pixels().Top, 1100);
+  EXPECT_EQ(page->Pixels().Pixels[size_t(199) * kWidth + 5], 0xFF000000u | 1299u << 8 | 5u);
+  // A small picture (the logo, a short page) stays whole.
+  std::unique_ptr<TPictureObject> small = NumberedPage(64, 256);
+  EXPECT_FALSE(small->KeepRows(10, 20));
+  EXPECT_EQ(small->Pixels().HeldRows(), 256);
 }
 
 } // namespace

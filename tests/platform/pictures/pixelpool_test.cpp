@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace orvani {
@@ -36,6 +38,123 @@ bool PoolReaches(size_t count) {
   return true;
 }
 
+// Bytes of [data, data + bytes) that are resident, from mincore.
+size_t ResidentBytes(const void* data, size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages((bytes + page - 1) / page);
+  if (mincore(const_cast<void*>(data), bytes, pages.data()) != 0) {
+    return SIZE_MAX;
+  }
+  size_t resident = 0;
+  for (unsigned char p : pages) {
+    resident += (p & 1) * page;
+  }
+  return resident;
+}
+
+// Page buffers of 1280-pixel rows, heights in the order a user might load them.
+constexpr size_t kRow = 1280 * 4;
+const std::vector<size_t> kMixedHeights = {1024, 4096,  16384, 32768, 4096,
+                                           1024, 32768, 16384, 1024};
+
+void Fill(const TPixelBlock& block, size_t bytes, uint32_t seed) {
+  auto* words = static_cast<uint32_t*>(block.Data);
+  for (size_t i = 0; i < bytes / 4; i += 1024) { // a word on every page
+    words[i] = seed + static_cast<uint32_t>(i);
+  }
+}
+
+bool Holds(const TPixelBlock& block, size_t bytes, uint32_t seed) {
+  const auto* words = static_cast<const uint32_t*>(block.Data);
+  for (size_t i = 0; i < bytes / 4; i += 1024) {
+    if (words[i] != seed + static_cast<uint32_t>(i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(PixelPoolTest, PagesOfChangingHeightGetBlocksLargeEnoughAndKeepTheirPixels) {
+  // As the window does: the page shown is held while the next one is decoded.
+  TPixelBlock shown;
+  size_t shownBytes = 0;
+  uint32_t seed = 1;
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t height : kMixedHeights) {
+      const size_t bytes = height * kRow + 4096 * round; // the PNG reader asks for a little more
+      const TPixelBlock block = AcquirePixelBlock(bytes);
+      ASSERT_NE(block.Data, nullptr);
+      ASSERT_GE(block.Bytes, bytes) << "height " << height;
+      EXPECT_NE(block.Data, shown.Data);
+      Fill(block, bytes, ++seed);
+      EXPECT_TRUE(Holds(block, bytes, seed)) << "height " << height;
+      if (shown.Data != nullptr) {
+        EXPECT_TRUE(Holds(shown, shownBytes, seed - 1)) << "the shown page lost pixels";
+        ReturnPixelBlock(shown);
+      }
+      shown = block;
+      shownBytes = bytes;
+    }
+  }
+  ReturnPixelBlock(shown);
+
+  // Released before the next is taken (the shown page kept only in part): once the tallest page
+  // has had its block, that block serves every other page-sized height, and nothing more is
+  // mapped; short pages have blocks of their own and leave it for the next tall page.
+  TrimPixelPool();
+  size_t mapped = 0;
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t height : kMixedHeights) {
+      const TPixelBlock block = AcquirePixelBlock(height * kRow);
+      ASSERT_GE(block.Bytes, height * kRow);
+      EXPECT_EQ(block.Bytes >= kPageBlockMin, height * kRow >= kPageBlockMin) << height;
+      Fill(block, height * kRow, ++seed);
+      EXPECT_TRUE(Holds(block, height * kRow, seed));
+      ReturnPixelBlock(block);
+    }
+    if (round == 0) {
+      mapped = PixelBlocksMapped();
+    }
+  }
+  EXPECT_EQ(PixelBlocksMapped(), mapped) << "a block was mapped although a pooled one fitted";
+}
+
+TEST_F(PixelPoolTest, MemoryBehindASmallerPageIsGivenBackAfterFourIdleSeconds) {
+  ASSERT_EQ(kSpareBlockLifetime, std::chrono::seconds(4));
+  const size_t tall = 32768 * kRow, small = 4096 * kRow;
+  // A tall page, then a shorter one in its block, as when the page shown is kept only in part.
+  const TPixelBlock first = AcquirePixelBlock(tall);
+  ASSERT_NE(first.Data, nullptr);
+  Fill(first, tall, 3);
+  ReturnPixelBlock(first);
+  const TPixelBlock shown = AcquirePixelBlock(small);
+  ASSERT_NE(shown.Data, nullptr);
+  Fill(shown, small, 4096);
+  ASSERT_GE(shown.Bytes, tall) << "the small page did not get the tall page's block";
+  // Right after the load the tail is still resident, for a tall page that may follow.
+  EXPECT_GT(ResidentBytes(static_cast<char*>(shown.Data) + small, tall - small), tall / 2);
+
+  const auto start = std::chrono::steady_clock::now();
+  while (PixelBlocksResidentBytes() > small + (4u << 20) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(ResidentBytes(static_cast<char*>(shown.Data) + small, tall - small), 4u << 20)
+      << "the memory behind the small page was kept";
+  EXPECT_GE(waited, std::chrono::milliseconds(3500)) << "given back before the page was idle";
+  EXPECT_TRUE(Holds(shown, small, 4096)) << "the page shown lost pixels";
+  EXPECT_TRUE(PoolReaches(0)) << "spare blocks were kept";
+
+  // The block serves a tall page again, faulted in afresh.
+  ReturnPixelBlock(shown);
+  const TPixelBlock again = AcquirePixelBlock(tall);
+  EXPECT_EQ(again.Data, shown.Data);
+  Fill(again, tall, 7);
+  EXPECT_TRUE(Holds(again, tall, 7));
+  ReturnPixelBlock(again);
+}
+
 TEST_F(PixelPoolTest, HandedBackBlockServesTheNextPictureOfItsSize) {
   const size_t page = size_t{1280} * 1024 * 4;
   TPixelBlock first = AcquirePixelBlock(page);
@@ -52,18 +171,12 @@ TEST_F(PixelPoolTest, HandedBackBlockServesTheNextPictureOfItsSize) {
   EXPECT_EQ(PixelBlocksMapped(), mapped);
   EXPECT_EQ(PooledPixelBlocks(), 0u);
 
-  // A picture of less than half the block's size gets its own block.
-  TPixelBlock small = AcquirePixelBlock(kPooledBlockMin * 2);
   ReturnPixelBlock(second);
-  TPixelBlock other = AcquirePixelBlock(page / 3);
-  EXPECT_NE(other.Data, second.Data);
-  ReturnPixelBlock(small);
-  ReturnPixelBlock(other);
 }
 
 TEST_F(PixelPoolTest, PoolKeepsAtMostItsLimits) {
   std::vector<TPixelBlock> blocks;
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < kPoolMaxBlocks + 2; ++i) {
     blocks.push_back(AcquirePixelBlock(size_t{8} << 20));
     ASSERT_NE(blocks.back().Data, nullptr);
   }

@@ -1,0 +1,1 @@
+// no row for this folder

@@ -1,0 +1,2 @@
+#include "net/client.h"
+#include "gui/window_qt.h"

@@ -1,0 +1,3 @@
+#include <curl/curl.h>
+#include "os/layer.h"
+#include <openssl/ssl.h>

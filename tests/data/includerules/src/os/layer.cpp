@@ -1,0 +1,4 @@
+#include <vector>
+#include <unistd.h>
+#include "os/own.h"
+#include "net/client.h"
