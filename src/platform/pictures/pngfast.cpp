@@ -6,9 +6,10 @@
 //   [compressed IDAT data ... ]        [ filtered rows: filter byte + row bytes, per row ] [pad]
 //   [ 0xAARRGGBB pixels, written row by row from the front                        ] [room ]
 //
-// Row y is unfiltered in place (the row above is already unfiltered beside it) and expanded into
-// pixel row y, which ends before row y's own filtered bytes begin as long as the block has room
-// for one more row and one byte per row behind the pixels.
+// Row y is unfiltered into a small row of its own and expanded into pixel row y, which ends before
+// row y's filtered bytes begin as long as the block has room for one more row and one byte per
+// row behind the pixels; a row without a filter is expanded from where it is, and stays intact
+// as the row above of the next.
 #include "platform/pictures/pngfast.h"
 
 #include "platform/pictures/pngrows.h"
@@ -231,14 +232,23 @@ int DecodePngFast(const uint8_t* data, size_t size, TDecodedPicture& out) {
     return kPngFastDeclined;
   }
 
+  // Rows are unfiltered into two small rows that take turns (they stay in the first-level cache),
+  // rows without a filter are expanded from where they are.
+  const size_t scratchBytes = static_cast<size_t>(rowBytes) + kReadPad;
+  std::vector<uint8_t> scratch(2 * scratchBytes);
   const uint8_t* prev = nullptr;
   for (size_t y = 0; y < height; ++y) {
-    uint8_t* row = rows + y * (rowBytes + 1);
-    uint8_t* raw = row + 1;
-    if (!UnfilterPngRow(row[0], raw, prev, static_cast<size_t>(rowBytes), static_cast<int>(bpp))) {
-      out.Pixels.Pixels.Release();
-      out.Pixels = TPixelBuffer();
-      return kPngFastDeclined; // a bad filter type: libpng's error
+    const uint8_t* row = rows + y * (rowBytes + 1);
+    const uint8_t* raw = row + 1;
+    if (row[0] != 0) {
+      uint8_t* unfiltered = scratch.data() + (y & 1) * scratchBytes;
+      if (!UnfilterPngRow(row[0], raw, unfiltered, prev, static_cast<size_t>(rowBytes),
+                          static_cast<int>(bpp))) {
+        out.Pixels.Pixels.Release();
+        out.Pixels = TPixelBuffer();
+        return kPngFastDeclined; // a bad filter type: libpng's error
+      }
+      raw = unfiltered;
     }
     uint32_t* target = pixels + y * width;
     switch (png.ColourType) {
