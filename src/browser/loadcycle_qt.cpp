@@ -45,8 +45,8 @@ bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
   return Loads.Start(TPageAsk::Form(name, value, url));
 }
 
-void TMainWindow::StartClickRequest(TPoint press, TPoint release) {
-  Loads.Start(TPageAsk::Click(press, release));
+bool TMainWindow::SendPageInput(const TPageAsk& ask) {
+  return Loads.Send(ask);
 }
 
 bool TMainWindow::ValidUrl(const std::string& url) {
@@ -183,6 +183,7 @@ void TMainWindow::ParseServerVersion(const std::string& text) {
   version.ServerMajor = ServerMajor;
   version.ServerMinor = ServerMinor;
   version.PosLookupAvailable = PosLookupAvailable;
+  version.HomeEndAvailable = HomeEndAvailable;
   version.ClipboardMenusEnabled = CopyTextItem->isEnabled();
   if (!orvani::ParseServerVersion(version, text)) {
     return;
@@ -190,6 +191,7 @@ void TMainWindow::ParseServerVersion(const std::string& text) {
   ServerMajor = version.ServerMajor;
   ServerMinor = version.ServerMinor;
   PosLookupAvailable = version.PosLookupAvailable;
+  HomeEndAvailable = version.HomeEndAvailable;
   CopyTextItem->setEnabled(version.ClipboardMenusEnabled);
   GetServerClipboardItem->setEnabled(version.ClipboardMenusEnabled);
 }
@@ -238,7 +240,7 @@ void TMainWindow::ThreadEvent(TPageResult& result) {
     const std::string next = NextUrlToLoad;
     GotoUrl(next);
     NextUrlToLoad.clear();
-  } else {
+  } else if (!Loads.SendQueued()) {
     AutoHideStatus(true);
   }
 }

@@ -297,6 +297,12 @@ struct TRenderServer::Impl {
       case TPageAction::Backspace:
         tab.PressKey("Backspace");
         break;
+      case TPageAction::Home:
+        tab.PressKey("Home");
+        break;
+      case TPageAction::End:
+        tab.PressKey("End");
+        break;
       case TPageAction::Text:
         tab.TypeText(request.Text);
         break;
