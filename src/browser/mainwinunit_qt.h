@@ -292,6 +292,7 @@ public:
   // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
   bool ServerKnown() const override;
+  bool UrlQueued() const override;
   // Puts url into UrlField and acknowledges it as Return would.
   void EnterUrl(const std::string& url) override;
   void QueueUrl(const std::string& url) override;
