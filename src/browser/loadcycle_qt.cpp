@@ -134,7 +134,9 @@ void TMainWindow::StopClick() {
       break;
     }
   } while (TickCount() - start <= kStopRescueAfterMs);
-  if (ended) {
+  // A fetch that has the page answer only loads the picture now (a large one can take seconds
+  // to decode): the server's browser is not stuck, and the stopped fetch ends by itself, failed.
+  if (ended || Loads.FetchPastTheAnswer()) {
     return;
   }
   // The server's browser is stuck on the page: send it to an ordinary page, then load the URL

@@ -63,6 +63,10 @@ public:
   bool Running() const { return running_; }
   // The fetch is still at work (neither ended nor handing its result over).
   bool Fetching() const { return fetch_.IsNetworkThreadFetching(); }
+  // The fetch at work has the server's page answer and only loads its picture now.
+  bool FetchPastTheAnswer() const { return fetch_.IsNetworkThreadPastTheAnswer(); }
+  // How the fetches load their pictures from now on (tests give slow or failing loaders).
+  void SetPictureLoader(TPictureLoader loader) { fetch_.PictureLoader = std::move(loader); }
   // Program end: stops the fetch and waits for it.
   void ReleaseFetch() { fetch_.FreeNetworkThread(); }
 

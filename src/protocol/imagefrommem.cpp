@@ -119,7 +119,8 @@ bool TNetworkThread::DownloadPicture(const std::string& picturePath) {
 bool TNetworkThread::LoadPicture() {
   TPageData& rec = *result_.Page;
   SetStatus(67, "Load Image");
-  rec.PictureObject = TPictureObject::LoadFromFile(ResolvePath(rec.ImageFile));
+  const std::string file = ResolvePath(rec.ImageFile);
+  rec.PictureObject = loader_ ? loader_(file) : TPictureObject::LoadFromFile(file);
   const int loadError = PictureLastError();
   if (Stopped) {
     return false;

@@ -24,8 +24,9 @@ constexpr int64_t kSupersededWaitMs = 10000;
 } // namespace
 
 TNetworkThread::TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number,
-                               TPageReceiver receiver)
-    : receiver_(std::move(receiver)), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken) {
+                               TPageReceiver receiver, TPictureLoader loader)
+    : receiver_(std::move(receiver)), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken),
+      loader_(std::move(loader)) {
   result_.Request = number;
   result_.Page = std::move(rec);
 }
@@ -105,6 +106,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
       return;
     }
     answer = std::move(body).str();
+    answered_ = true;
   } catch (const THttpBodyTooLarge& e) {
     ErrorText = "The server's answer is larger than " + std::to_string(e.Limit() >> 20) +
                 " MiB: the page was not read";
@@ -177,7 +179,7 @@ void TFetchSlot::StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t num
   }
   ThreadStartTime = GetTickCount();
   SetStatus(0, "Loading Page");
-  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver));
+  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver), PictureLoader);
   current_->Start();
 }
 
@@ -193,6 +195,10 @@ bool TFetchSlot::IsNetworkThreadRunning() const {
 
 bool TFetchSlot::IsNetworkThreadFetching() const {
   return current_ && !current_->Finished() && !current_->Delivering();
+}
+
+bool TFetchSlot::IsNetworkThreadPastTheAnswer() const {
+  return IsNetworkThreadFetching() && current_->Answered();
 }
 
 void TFetchSlot::FreeNetworkThread() {
