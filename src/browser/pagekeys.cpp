@@ -14,6 +14,11 @@ namespace {
 constexpr uint8_t kReturnChar = 13;
 constexpr uint8_t kFirstPrintableChar = 32;
 
+// What a printable key types: its text (a character of several bytes whole), else its byte.
+std::string TypedText(const TKeyInfo& key) {
+  return key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
+}
+
 } // namespace
 
 std::optional<std::string> CursorKeyAction(uint16_t rawKey, bool shift) {
@@ -68,9 +73,7 @@ void TPageInput::SendKeyAsTyped(const TKeyInfo& key) {
     }
   } else if (key.Char >= kFirstPrintableChar) {
     // Tab, Escape and the other control characters fall through: ignored on the page.
-    const std::string typed =
-        key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
-    SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(typed), ""));
+    SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(TypedText(key)), ""));
   }
 }
 
@@ -90,9 +93,7 @@ void TPageInput::CollectKey(const TKeyInfo& key) {
     }
   } else if (key.Char >= kFirstPrintableChar) {
     // Tab, Escape and the other control characters fall through: ignored on the page.
-    const std::string typed =
-        key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
-    SetSendTextFieldText(SendTextFieldText() + typed);
+    SetSendTextFieldText(SendTextFieldText() + TypedText(key));
     ActivateSendTextField();
   }
 }

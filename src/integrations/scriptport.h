@@ -14,7 +14,7 @@ namespace orvani {
 class TScriptTarget {
 public:
   virtual ~TScriptTarget() = default;
-  // True while a page request is in progress, which is exactly while UrlField is disabled.
+  // True while a page request is in progress (from its start until its result has been handled).
   virtual bool RequestInProgress() const = 0;
   // True once the rendering server is known (OrvaniBaseURL set); false while the session is
   // still being started.
