@@ -1,8 +1,9 @@
 // Typing into a page of the local test site through the whole program: orvani and its bundled
 // renderer (scripts/start.sh) on an Xvfb server with openbox, keys and clicks from xdotool. With
 // keys sent as typed, typed text, Backspace and Return reach the page's field as on a desktop
-// browser, and a click and keys given while a request runs all arrive after it, in order; in the
-// send-text flow the text goes through the send-text field and a second Return submits.
+// browser (Home and End too), and a click and keys given while a request runs all arrive after it,
+// in order; in the send-text flow the text goes through the send-text field and a second Return
+// submits.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,6 +119,17 @@ TEST_F(TypingIntoAPage, KeysAsTypedFillTheFieldAndReturnSubmitsIt) {
            "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   Xdotool({"key", "Return"});
   EXPECT_FALSE(WindowNamed("^Orvani - Found: h$").empty()) << program_->Output();
+
+  // Home and End move in the page's field, as our renderer takes them.
+  Open("search.html", "Test Site Search");
+  ClickThePage();
+  Xdotool({"type", "--delay", "30", "world"});
+  Xdotool({"key", "Home"});
+  Xdotool({"type", "--delay", "30", "hello "});
+  Xdotool({"key", "End"});
+  Xdotool({"type", "--delay", "30", "!"});
+  Xdotool({"key", "Return"});
+  EXPECT_FALSE(WindowNamed("^Orvani - Found: hello world!$").empty()) << program_->Output();
 
   // A click and three keys given while the search is held back all arrive after it, in order:
   // the click focuses the answer page's field, which then takes the keys.
