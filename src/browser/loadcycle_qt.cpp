@@ -45,8 +45,8 @@ bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
   return Loads.Start(TPageAsk::Form(name, value, url));
 }
 
-void TMainWindow::StartClickRequest(TPoint press, TPoint release) {
-  Loads.Start(TPageAsk::Click(press, release));
+bool TMainWindow::SendPageInput(const TPageAsk& ask) {
+  return Loads.Send(ask);
 }
 
 bool TMainWindow::ValidUrl(const std::string& url) {
@@ -137,7 +137,9 @@ void TMainWindow::StopClick() {
       break;
     }
   } while (TickCount() - start <= kStopRescueAfterMs);
-  if (ended) {
+  // A fetch that has the page answer only loads the picture now (a large one can take seconds
+  // to decode): the server's browser is not stuck, and the stopped fetch ends by itself, failed.
+  if (ended || Loads.FetchPastTheAnswer()) {
     return;
   }
   // The server's browser is stuck on the page: send it to an ordinary page, then load the URL
@@ -186,6 +188,7 @@ void TMainWindow::ParseServerVersion(const std::string& text) {
   version.ServerMajor = ServerMajor;
   version.ServerMinor = ServerMinor;
   version.PosLookupAvailable = PosLookupAvailable;
+  version.HomeEndAvailable = HomeEndAvailable;
   version.ClipboardMenusEnabled = CopyTextItem->isEnabled();
   if (!orvani::ParseServerVersion(version, text)) {
     return;
@@ -193,6 +196,7 @@ void TMainWindow::ParseServerVersion(const std::string& text) {
   ServerMajor = version.ServerMajor;
   ServerMinor = version.ServerMinor;
   PosLookupAvailable = version.PosLookupAvailable;
+  HomeEndAvailable = version.HomeEndAvailable;
   CopyTextItem->setEnabled(version.ClipboardMenusEnabled);
   GetServerClipboardItem->setEnabled(version.ClipboardMenusEnabled);
 }
@@ -245,7 +249,7 @@ void TMainWindow::ThreadEvent(TPageResult& result) {
     const std::string next = NextUrlToLoad;
     GotoUrl(next);
     NextUrlToLoad.clear();
-  } else {
+  } else if (!Loads.SendQueued()) {
     AutoHideStatus(true);
   }
 }

@@ -213,6 +213,10 @@ bool TMainWindow::ServerKnown() const {
   return !OrvaniBaseURL.empty();
 }
 
+bool TMainWindow::UrlQueued() const {
+  return !NextUrlToLoad.empty();
+}
+
 void TMainWindow::EnterUrl(const std::string& url) {
   UrlField->setText(SystemToQString(url));
   UrlAck();

@@ -207,8 +207,8 @@ public:
   // --- Page load cycle ---
   // Starts a page form request for url (empty: the page shown) with the action field name=value
   // when name is not empty; false, starting nothing, when the URL check refuses the URL.
-  bool LoadPage(const std::string& name, const std::string& value, const std::string& url) override;
-  void StartClickRequest(TPoint press, TPoint release) override;
+  bool LoadPage(const std::string& name, const std::string& value, const std::string& url);
+  bool SendPageInput(const TPageAsk& ask) override;
   void UrlAck();
   bool ValidUrl(const std::string& url);
   void GotoUrl(const std::string& url);
@@ -308,6 +308,7 @@ public:
   // --- TScriptTarget and TSessionWindows ---
   bool RequestInProgress() const override;
   bool ServerKnown() const override;
+  bool UrlQueued() const override;
   // Puts url into UrlField and acknowledges it as Return would.
   void EnterUrl(const std::string& url) override;
   void QueueUrl(const std::string& url) override;

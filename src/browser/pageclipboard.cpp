@@ -91,7 +91,7 @@ void TPageInput::PasteTextEvent() {
     return;
   }
   if (AskQuestion("Send Text?", PasteQuestion(clip), {"Yes", "No"}) == 1) {
-    LoadPage(wire::kTextField, SystemToUtf8(clip), "");
+    SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(clip), ""));
   }
 }
 

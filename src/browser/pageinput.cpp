@@ -43,12 +43,12 @@ void TPageInput::MouseDown(TMouseButton button, int32_t x, int32_t y) {
 }
 
 void TPageInput::MouseUp(TMouseButton button, int32_t x, int32_t y) {
-  if (RequestInProgress() || CurrentPageUrl().empty()) {
+  if (CurrentPageUrl().empty()) {
     return;
   }
   if (button == TMouseButton::Left && LeftDown) {
     LeftDown = false;
-    StartClickRequest(DownPos, ClickReleasePos(DownPos, PicturePoint(x, y)));
+    SendPageInput(TPageAsk::Click(DownPos, ClickReleasePos(DownPos, PicturePoint(x, y))));
   }
   if (button == TMouseButton::Right) {
     RightDown = false;

@@ -7,7 +7,8 @@
 // The unit is toolkit-free. The main window derives from it, hands it the page view's events, the
 // send-text bar's buttons and the menu items, and supplies the hooks below besides those of the
 // page cycle's view (TPageLoadView); requests themselves are built by the page cycle's owner
-// (browser/pageloads.h), reached through LoadPage and StartClickRequest. The handlers live in
+// (browser/pageloads.h), reached through SendPageInput: input that arrives while a request runs is
+// kept in order and sent after it, so nothing typed or clicked is lost. The handlers live in
 // pageinput.cpp (pointer and link lookups), pagekeys.cpp (keys and text) and pageclipboard.cpp
 // (clipboard exchange). All of it runs in the GUI thread.
 #pragma once
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "browser/pageask.h"
 #include "browser/poslinks.h"
 #include "platform/os/inputevents.h"
 #include "protocol/geometry.h"
@@ -77,12 +79,15 @@ public:
   TPosLinks PosLinks;
   // The server answers link lookups by position (its version is 0.3 or later).
   bool PosLookupAvailable = false;
+  // The server takes the Home and End keys (our own renderer).
+  bool HomeEndAvailable = false;
   std::string LinkUnderPointer; // absolute URL of the link last reported under the pointer
 
   // --- Handlers of the page view; x and y count from the view's top-left corner ---
   // A press is recorded also while a request runs.
   void MouseDown(TMouseButton button, int32_t x, int32_t y);
-  // Does nothing while a request runs or while no page with a URL is shown.
+  // Does nothing while no page with a URL is shown; a click while a request runs is kept for
+  // after it.
   void MouseUp(TMouseButton button, int32_t x, int32_t y);
   void MouseMove(int32_t x, int32_t y);
   // Key presses on the page never reach other components: always true (handled).
@@ -100,6 +105,8 @@ public:
 
   // --- Send-text bar, long-text window, Edit menu ---
   void SendText(); // sends the send-text field as typed text and empties the field
+  // Return in the send-text field: its text, or the Return key when the field is empty.
+  void SendTextReturn();
   void SendReturn();
   void SendBackspace();
   void MoreTextClick();
@@ -117,12 +124,9 @@ public:
   // The positions of the horizontal (X) and vertical (Y) scrollbars: the picture point shown at
   // the view's top-left corner.
   virtual TPoint ScrollPositions() const = 0;
-  // A page form request for the page shown with the action field name=value; false when none
-  // was started (the URL check refused the page's URL).
-  virtual bool LoadPage(const std::string& name, const std::string& value,
-                        const std::string& url) = 0;
-  // A click request on the page shown, press and release in picture pixels.
-  virtual void StartClickRequest(TPoint press, TPoint release) = 0;
+  // A request made of page input (an action or text for the page shown, or a click): started,
+  // or kept until the running request has ended; false when it could not be (no page shown).
+  virtual bool SendPageInput(const TPageAsk& ask) = 0;
   virtual void SetMoveTimerEnabled(bool enabled) = 0;
   // The send-text field: its text in the system code page, and making it the window's active
   // and default object so that the following keys go into it.
@@ -144,6 +148,11 @@ public:
 private:
   // The view point (x, y) as a picture point.
   TPoint PicturePoint(int32_t x, int32_t y) const;
+  // The keys of the two ways of typing: each key sent at once, or characters collected in the
+  // send-text field first.
+  void SendKeyAsTyped(const TKeyInfo& key);
+  void CollectKey(const TKeyInfo& key);
+  bool SendAction(const char* action);
 
   bool lookupReceiverSet_ = false;
 };

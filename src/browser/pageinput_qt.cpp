@@ -46,7 +46,7 @@ void TMainWindow::WirePageInput() {
   MoveTimer.OnTimer = [this](TTimer&) { RunGuarded([this] { MoveTimerEvent(); }); };
 
   connect(SendTextField, &QLineEdit::returnPressed, this,
-          [this] { RunGuarded([this] { SendText(); }); });
+          [this] { RunGuarded([this] { SendTextReturn(); }); });
   OnButtonClick(MoreTextButton, this, [this] { MoreTextClick(); });
   OnButtonClick(SendButton, this, [this] { SendText(); });
   OnButtonClick(SendReturnButton, this, [this] { SendReturn(); });

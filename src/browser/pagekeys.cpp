@@ -5,6 +5,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/requesters.h"
 #include "protocol/wrpwire.h"
+#include "settings/prefsunit.h"
 
 namespace orvani {
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr uint8_t kReturnChar = 13;
 constexpr uint8_t kFirstPrintableChar = 32;
+
+// What a printable key types: its text (a character of several bytes whole), else its byte.
+std::string TypedText(const TKeyInfo& key) {
+  return key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
+}
 
 } // namespace
 
@@ -44,19 +50,41 @@ std::string LongTextQuestion(std::size_t byteCount) {
 }
 
 bool TPageInput::KeyDown(const TKeyInfo& key) {
-  if (RequestInProgress()) {
-    return true;
+  if (Prefs->GetSendKeysAsTyped()) {
+    SendKeyAsTyped(key);
+  } else {
+    CollectKey(key);
   }
+  return true;
+}
+
+// Every key goes to the page at once: characters as text, the named keys as actions.
+void TPageInput::SendKeyAsTyped(const TKeyInfo& key) {
   if (key.Char == kReturnChar) {
-    if (SendTextFieldText().empty()) {
-      SendReturn();
-    } else {
-      SendText();
-    }
+    SendReturn();
+  } else if (key.RawKey == kRawBackspace) {
+    SendBackspace();
   } else if (key.Char == 0) {
     if (std::optional<std::string> action =
             CursorKeyAction(key.RawKey, (key.Qualifiers & kQualShift) != 0)) {
-      LoadPage(wire::kActionField, *action, "");
+      SendPageInput(TPageAsk::Form(wire::kActionField, *action, ""));
+    } else if (HomeEndAvailable && (key.RawKey == kRawHome || key.RawKey == kRawEnd)) {
+      SendAction(key.RawKey == kRawHome ? wire::kHome : wire::kEnd);
+    }
+  } else if (key.Char >= kFirstPrintableChar) {
+    // Tab, Escape and the other control characters fall through: ignored on the page.
+    SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(TypedText(key)), ""));
+  }
+}
+
+// Characters collect in the send-text field, which Return then sends.
+void TPageInput::CollectKey(const TKeyInfo& key) {
+  if (key.Char == kReturnChar) {
+    SendTextReturn();
+  } else if (key.Char == 0) {
+    if (std::optional<std::string> action =
+            CursorKeyAction(key.RawKey, (key.Qualifiers & kQualShift) != 0)) {
+      SendPageInput(TPageAsk::Form(wire::kActionField, *action, ""));
     }
   } else if (key.RawKey == kRawBackspace) {
     // Backspace deletes on the page itself when nothing waits in the send field.
@@ -65,28 +93,37 @@ bool TPageInput::KeyDown(const TKeyInfo& key) {
     }
   } else if (key.Char >= kFirstPrintableChar) {
     // Tab, Escape and the other control characters fall through: ignored on the page.
-    const std::string typed =
-        key.Text.empty() ? std::string(1, static_cast<char>(key.Char)) : key.Text;
-    SetSendTextFieldText(SendTextFieldText() + typed);
+    SetSendTextFieldText(SendTextFieldText() + TypedText(key));
     ActivateSendTextField();
   }
-  return true;
+}
+
+bool TPageInput::SendAction(const char* action) {
+  return SendPageInput(TPageAsk::Form(wire::kActionField, action, ""));
 }
 
 void TPageInput::SendText() {
   // The field keeps its text when nothing could be sent (no page shown yet), so nothing typed is
   // lost.
-  if (LoadPage(wire::kTextField, SystemToUtf8(SendTextFieldText()), "")) {
+  if (SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(SendTextFieldText()), ""))) {
     SetSendTextFieldText("");
   }
 }
 
+void TPageInput::SendTextReturn() {
+  if (SendTextFieldText().empty()) {
+    SendReturn();
+  } else {
+    SendText();
+  }
+}
+
 void TPageInput::SendReturn() {
-  LoadPage(wire::kActionField, wire::kReturn, "");
+  SendAction(wire::kReturn);
 }
 
 void TPageInput::SendBackspace() {
-  LoadPage(wire::kActionField, wire::kBackspace, "");
+  SendAction(wire::kBackspace);
 }
 
 void TPageInput::MoreTextClick() {
@@ -98,7 +135,7 @@ void TPageInput::LongTextEvent(const std::string& text) {
       AskQuestion("Long text send", LongTextQuestion(text.size()), {"Yes", "No"}) != 1) {
     return;
   }
-  LoadPage(wire::kTextField, SystemToUtf8(text), "");
+  SendPageInput(TPageAsk::Form(wire::kTextField, SystemToUtf8(text), ""));
 }
 
 } // namespace orvani

@@ -68,6 +68,9 @@ bool TPageLoads::Start(const TPageAsk& ask) {
   if (!ask.IsClick && !ask.UrlChecked && !ValidUrl(ask.Url.empty() ? shown_.Url : ask.Url)) {
     return false;
   }
+  if (!ask.IsClick && ask.Name.empty()) {
+    queue_.Clear(); // what was typed for the page left behind goes nowhere
+  }
   view_.EnterLoadingState();
   std::unique_ptr<TPageData> rec = BuildRequest(ask);
   const uint64_t number = ++lastNumber_;
@@ -87,7 +90,29 @@ bool TPageLoads::Start(const TPageAsk& ask) {
   return true;
 }
 
+bool TPageLoads::Send(const TPageAsk& ask) {
+  if (!running_) {
+    return Start(ask);
+  }
+  queue_.Push(ask);
+  return true;
+}
+
+bool TPageLoads::SendQueued() {
+  while (!running_) {
+    std::optional<TPageAsk> next = queue_.Take();
+    if (!next) {
+      return false;
+    }
+    if (Start(*next)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TPageLoads::Stop() {
+  queue_.Clear();
   fetch_.StopNetworkThread();
 }
 

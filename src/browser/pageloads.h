@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/inputqueue.h"
+#include "browser/pageask.h"
 #include "protocol/formsettings.h"
 #include "protocol/geometry.h"
 #include "protocol/networkthread.h"
@@ -18,23 +20,6 @@
 #include "settings/prefsunit.h"
 
 namespace orvani {
-
-// What a page request asks for: a form action for a page, or a click on the page shown.
-struct TPageAsk {
-  std::string Name; // the action field's name and value; empty name: plain navigation
-  std::string Value;
-  std::string Url;         // empty: the page shown
-  bool UrlChecked = false; // Url has passed ValidUrl already
-  bool IsClick = false;
-  TPoint Press; // a click's press and release positions, picture pixels
-  TPoint Release;
-
-  // A page form request for url, with the action field name=value when name is not empty.
-  static TPageAsk Form(std::string name, std::string value, std::string url);
-  // A page form request for an address the caller has checked with ValidUrl.
-  static TPageAsk CheckedAddress(std::string url);
-  static TPageAsk Click(TPoint press, TPoint release);
-};
 
 // A request started and not yet taken over; a failed one stays until the owner goes.
 struct TRunningRequest {
@@ -60,14 +45,28 @@ public:
   TPageLoads& operator=(const TPageLoads&) = delete;
 
   // Starts a request: the loading state, the request record, its fetch. A form request whose URL
-  // fails the URL check, or a click while no page is shown, starts nothing: false.
+  // fails the URL check starts nothing: false. A request for a new address (no action field)
+  // empties the input queue.
   bool Start(const TPageAsk& ask);
-  // Asks the running fetch to stop; its result still arrives (as a failure).
+  // Input on the page (keys, text, clicks): started at once when no request runs, else kept in
+  // the input queue, in order, until the running request has been handled. True when started or
+  // kept.
+  bool Send(const TPageAsk& ask);
+  // Once a result has been handled: starts the oldest input kept, if any (one whose start is
+  // refused is dropped and the next tried). True when a request was started.
+  bool SendQueued();
+  // Asks the running fetch to stop; its result still arrives (as a failure). The input queue is
+  // emptied.
   void Stop();
+  const TInputQueue& Queue() const { return queue_; }
   // A request has been started and its result not yet handled (EndLoad).
   bool Running() const { return running_; }
   // The fetch is still at work (neither ended nor handing its result over).
   bool Fetching() const { return fetch_.IsNetworkThreadFetching(); }
+  // The fetch at work has the server's page answer and only loads its picture now.
+  bool FetchPastTheAnswer() const { return fetch_.IsNetworkThreadPastTheAnswer(); }
+  // How the fetches load their pictures from now on (tests give slow or failing loaders).
+  void SetPictureLoader(TPictureLoader loader) { fetch_.PictureLoader = std::move(loader); }
   // Program end: stops the fetch and waits for it.
   void ReleaseFetch() { fetch_.FreeNetworkThread(); }
 
@@ -102,6 +101,7 @@ private:
   uint64_t lastNumber_ = 0;
   bool running_ = false;
   TFitToWindowSize askedSize_;
+  TInputQueue queue_;
   TFetchSlot fetch_; // last: stopped and waited for before the records above go
 };
 

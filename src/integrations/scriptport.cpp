@@ -16,7 +16,8 @@ int ARexxUrlEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& /*r
 }
 
 int ARexxStatusEvent(TScriptTarget& sender, const TRexxArgs* /*args*/, std::string& result) {
-  result = sender.RequestInProgress() ? "Busy" : "Idle";
+  const bool waitsForSession = !sender.ServerKnown() && sender.UrlQueued();
+  result = sender.RequestInProgress() || waitsForSession ? "Busy" : "Idle";
   return 0;
 }
 

@@ -14,11 +14,13 @@ namespace orvani {
 class TScriptTarget {
 public:
   virtual ~TScriptTarget() = default;
-  // True while a page request is in progress, which is exactly while UrlField is disabled.
+  // True while a page request is in progress (from its start until its result has been handled).
   virtual bool RequestInProgress() const = 0;
   // True once the rendering server is known (OrvaniBaseURL set); false while the session is
   // still being started.
   virtual bool ServerKnown() const = 0;
+  // True while a URL is kept in NextUrlToLoad.
+  virtual bool UrlQueued() const = 0;
   // Puts url into UrlField and confirms the field as if the user had pressed Return (UrlAck).
   virtual void EnterUrl(const std::string& url) = 0;
   // Keeps url in NextUrlToLoad, to be loaded when the running request has finished; replaces a
@@ -32,7 +34,8 @@ public:
 // else queues it (the session result loads it once the server is known). Without an
 // argument array it does nothing. Always returns 0.
 int ARexxUrlEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& result);
-// "GETSTATUS": result "Busy" while a page request is in progress, else "Idle". Returns 0.
+// "GETSTATUS": result "Busy" while a page request is in progress or a URL waits for the session to
+// start, else "Idle". Returns 0.
 int ARexxStatusEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& result);
 // "TOFRONT": brings the main window to the front. Returns 0.
 int ARexxToFrontEvent(TScriptTarget& sender, const TRexxArgs* args, std::string& result);

@@ -141,8 +141,11 @@ bool TNetworkThread::LoadPicture() {
       }
     });
   }
-  TFetchedPicture fetched =
-      pictureGet_->Load(Client(), pictureUrl_, ResolvePath(rec.ImageFile), std::move(streamed_));
+  // A loader of its own (tests) decodes every picture, also one decoded as it arrived.
+  std::shared_ptr<TPictureObject> streamed = loader_ ? nullptr : std::move(streamed_);
+  streamed_.reset();
+  TFetchedPicture fetched = pictureGet_->Load(Client(), pictureUrl_, ResolvePath(rec.ImageFile),
+                                              std::move(streamed), loader_);
   pictureGet_.reset();
   if (!fetched.Error.empty()) {
     result_.ErrorText = fetched.Error;

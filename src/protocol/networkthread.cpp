@@ -25,9 +25,10 @@ constexpr int64_t kSupersededWaitMs = 10000;
 } // namespace
 
 TNetworkThread::TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number,
-                               TPageReceiver receiver, TPictureArriving arriving)
+                               TPageReceiver receiver, TPictureArriving arriving,
+                               TPictureLoader loader)
     : receiver_(std::move(receiver)), arriving_(std::move(arriving)), baseUrl_(OrvaniBaseURL),
-      token_(OrvaniServerToken) {
+      token_(OrvaniServerToken), loader_(std::move(loader)) {
   result_.Request = number;
   result_.Page = std::move(rec);
 }
@@ -109,6 +110,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
       return;
     }
     answer = std::move(body).str();
+    answered_ = true;
   } catch (const THttpBodyTooLarge& e) {
     ErrorText = "The server's answer is larger than " + std::to_string(e.Limit() >> 20) +
                 " MiB: the page was not read";
@@ -182,7 +184,8 @@ void TFetchSlot::StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t num
   }
   ThreadStartTime = GetTickCount();
   SetStatus(0, "Loading Page");
-  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver), std::move(arriving));
+  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver), std::move(arriving),
+                                PictureLoader);
   current_->Start();
 }
 
@@ -198,6 +201,10 @@ bool TFetchSlot::IsNetworkThreadRunning() const {
 
 bool TFetchSlot::IsNetworkThreadFetching() const {
   return current_ && !current_->Finished() && !current_->Delivering();
+}
+
+bool TFetchSlot::IsNetworkThreadPastTheAnswer() const {
+  return IsNetworkThreadFetching() && current_->Answered();
 }
 
 void TFetchSlot::FreeNetworkThread() {

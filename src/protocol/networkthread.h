@@ -55,7 +55,7 @@ public:
   // rec: the request (form fields, or a click's positions and map path), owned by the thread
   // from now on. The server's base URL and token are taken now, in the GUI thread.
   TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number, TPageReceiver receiver,
-                 TPictureArriving arriving = {});
+                 TPictureArriving arriving = {}, TPictureLoader loader = {});
   ~TNetworkThread() override;
 
   // GUI thread: sets Stopped and aborts the transfer in progress, if any.
@@ -65,6 +65,8 @@ public:
   void Supersede() { superseded_ = true; }
   // The thread has handed its result to the GUI queue and waits for it to run.
   bool Delivering() const { return delivering_.load(); }
+  // The server's page answer has arrived: what remains is the picture's download and decoding.
+  bool Answered() const { return answered_.load(); }
 
   std::atomic<bool> Stopped{false};
 
@@ -98,6 +100,8 @@ private:
   std::unique_ptr<THttpClient> client_;
   std::atomic<bool> superseded_{false};
   std::atomic<bool> delivering_{false};
+  std::atomic<bool> answered_{false};
+  TPictureLoader loader_;
 };
 
 // The one current fetch thread of a page cycle; GUI thread only. A fetch still running when the
@@ -122,8 +126,13 @@ public:
   // A fetch thread exists that is still at work: it has neither finished nor handed its result
   // to the GUI thread (a result being delivered means the fetch itself has ended).
   bool IsNetworkThreadFetching() const;
+  // A fetch still at work has its page answer already: the server's browser is done with it.
+  bool IsNetworkThreadPastTheAnswer() const;
   // Stops the current fetch, waits for it (running the GUI queue meanwhile) and releases it.
   void FreeNetworkThread();
+
+  // How the fetches started from now on load their pictures.
+  TPictureLoader PictureLoader;
 
 private:
   TNetworkThread* current_ = nullptr;

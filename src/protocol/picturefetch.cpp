@@ -86,7 +86,8 @@ std::shared_ptr<TPictureObject> TPictureGet::WholeKnown() const {
 
 TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
                                   const std::string& localFile,
-                                  std::shared_ptr<TPictureObject> decoded) {
+                                  std::shared_ptr<TPictureObject> decoded,
+                                  const TPictureLoader& loader) {
   TFetchedPicture result;
   const std::string tag = client.GetResponseHeader("ETag");
   std::string refused;
@@ -121,7 +122,7 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
     }
   } else {
     return LoadWhole(localFile, tag, client.GetResponseHeader(kDeltaHeader) == "1",
-                     std::move(decoded));
+                     std::move(decoded), loader);
   }
   // Whatever went wrong, the whole picture is the right one.
   std::cout << "Picture delta refused, loading the whole picture: " << refused << std::endl;
@@ -136,16 +137,19 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
     return result;
   }
   return LoadWhole(localFile, client.GetResponseHeader("ETag"),
-                   client.GetResponseHeader(kDeltaHeader) == "1");
+                   client.GetResponseHeader(kDeltaHeader) == "1", nullptr, loader);
 }
 
 TFetchedPicture TPictureGet::LoadWhole(const std::string& localFile, const std::string& tag,
-                                       bool deltas, std::shared_ptr<TPictureObject> decoded) {
+                                       bool deltas, std::shared_ptr<TPictureObject> decoded,
+                                       const TPictureLoader& loader) {
   TFetchedPicture result;
   if (tag.empty()) {
     // A server without ETags: loaded as always, and nothing is asked of it next time.
     Remember(nullptr);
-    result.Picture = decoded ? std::move(decoded) : TPictureObject::LoadFromFile(localFile);
+    result.Picture = decoded  ? std::move(decoded)
+                     : loader ? loader(localFile)
+                              : TPictureObject::LoadFromFile(localFile);
     result.LoadError = result.Picture ? kPicErrNone : PictureLastError();
     return result;
   }

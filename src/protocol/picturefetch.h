@@ -16,6 +16,10 @@
 
 namespace orvani {
 
+// Loads a downloaded page picture from its file (TPictureObject::LoadFromFile unless a test
+// sets another); null when it cannot be loaded, with PictureLastError telling why.
+using TPictureLoader = std::function<std::shared_ptr<TPictureObject>(const std::string& file)>;
+
 // The outcome of one picture GET.
 struct TFetchedPicture {
   std::shared_ptr<TPictureObject> Picture; // null when it could not be had
@@ -45,14 +49,16 @@ public:
   // be saved. A delta that does not apply is reported on standard output and the whole picture
   // is fetched again with client, without the extension headers. decoded: the whole picture of
   // the answer, when it was decoded already as it arrived.
+  // loader: how a whole picture is read from its file (empty: TPictureObject::LoadFromFile).
   TFetchedPicture Load(THttpClient& client, const std::string& url, const std::string& localFile,
-                       std::shared_ptr<TPictureObject> decoded = nullptr);
+                       std::shared_ptr<TPictureObject> decoded = nullptr,
+                       const TPictureLoader& loader = {});
 
 private:
   // Loads a whole picture from localFile (or takes decoded); it becomes the known one when the
   // server gave a tag.
   TFetchedPicture LoadWhole(const std::string& localFile, const std::string& tag, bool deltas,
-                            std::shared_ptr<TPictureObject> decoded = nullptr);
+                            std::shared_ptr<TPictureObject> decoded, const TPictureLoader& loader);
 
   std::shared_ptr<TPictureObject> WholeKnown() const;
 

@@ -27,6 +27,7 @@ bool ParseServerVersion(TServerVersion& version, const std::string& text) {
     version.ServerMinor = WholeIntOr(number.substr(dot + 1), 0);
   }
   version.PosLookupAvailable = IsVersBiggerAs(version, 0, 3);
+  version.HomeEndAvailable = IsVersBiggerAs(version, 0, 7);
   version.ClipboardMenusEnabled = IsVersBiggerAs(version, 0, 2);
   return true;
 }

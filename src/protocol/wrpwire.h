@@ -34,6 +34,9 @@ inline constexpr const char* kCursorRight = ">";
 inline constexpr const char* kCursorLeft = "<";
 inline constexpr const char* kReturn = "Rt";
 inline constexpr const char* kBackspace = "Bs";
+// Sent only to our own renderer (its version text says Orvani-Server 0.7 or later).
+inline constexpr const char* kHome = "Hm";
+inline constexpr const char* kEnd = "En";
 
 // --- Picture formats ("t"), by the format setting: 0 png, 1 gif, 2 jpg, 3 iff ---
 inline constexpr const char* kPng = "png";

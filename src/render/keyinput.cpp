@@ -13,7 +13,8 @@ struct TKeyCode {
 };
 
 constexpr TKeyCode kKeys[] = {{"Enter", 13, "\r"},   {"Backspace", 8, ""},  {"ArrowUp", 38, ""},
-                              {"ArrowDown", 40, ""}, {"ArrowLeft", 37, ""}, {"ArrowRight", 39, ""}};
+                              {"ArrowDown", 40, ""}, {"ArrowLeft", 37, ""}, {"ArrowRight", 39, ""},
+                              {"Home", 36, ""},      {"End", 35, ""}};
 
 // The UTF-8 sequences of text, one per character (a broken byte stands for itself).
 std::vector<std::string> Characters(const std::string& utf8) {

@@ -25,7 +25,9 @@ const std::map<std::string, TPageAction>& FunctionNames() {
       {wire::kCursorRight, TPageAction::KeyRight},
       {wire::kCursorLeft, TPageAction::KeyLeft},
       {wire::kReturn, TPageAction::Return},
-      {wire::kBackspace, TPageAction::Backspace}};
+      {wire::kBackspace, TPageAction::Backspace},
+      {wire::kHome, TPageAction::Home},
+      {wire::kEnd, TPageAction::End}};
   return kNames;
 }
 

@@ -35,6 +35,8 @@ enum class TPageAction {
   KeyLeft,
   Return,
   Backspace,
+  Home,
+  End,
   Text
 };
 

@@ -453,6 +453,7 @@ struct TRenderServer::Impl : THttpRoutes {
         {TPageAction::KeyUp, "ArrowUp"},       {TPageAction::KeyDown, "ArrowDown"},
         {TPageAction::KeyRight, "ArrowRight"}, {TPageAction::KeyLeft, "ArrowLeft"},
         {TPageAction::Return, "Enter"},        {TPageAction::Backspace, "Backspace"},
+        {TPageAction::Home, "Home"},           {TPageAction::End, "End"},
     };
     if (auto key = keys.find(request.Action); key != keys.end()) {
       tab.PressKey(key->second);

@@ -183,6 +183,12 @@ bool TGeneralPrefs::GetMovePosUrl() const {
 void TGeneralPrefs::SetMovePosUrl(bool value) {
   WriteFlag(kPage, "MouseMoveUrl", value);
 }
+bool TGeneralPrefs::GetSendKeysAsTyped() const {
+  return ReadFlag(kPage, "SendKeysAsTyped", true);
+}
+void TGeneralPrefs::SetSendKeysAsTyped(bool value) {
+  WriteFlag(kPage, "SendKeysAsTyped", value);
+}
 std::string TGeneralPrefs::GetZoom() const {
   return ReadString(kPage, "Zoom", "1");
 }

@@ -55,6 +55,10 @@ public:
   void SetNumColors(int32_t value);
   bool GetMovePosUrl() const;
   void SetMovePosUrl(bool value);
+  // "SendKeysAsTyped": keys typed on the page go to it at once (text, Return, Backspace, Home,
+  // End); off, typed characters are collected in the send-text field first.
+  bool GetSendKeysAsTyped() const;
+  void SetSendKeysAsTyped(bool value);
   std::string GetZoom() const;
   void SetZoom(const std::string& value);
 

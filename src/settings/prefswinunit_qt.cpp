@@ -191,6 +191,9 @@ QWidget* TPrefsWin::BuildRightColumn() {
   movePosUrl_ = MakeChoice(NoYesEntries(), "MovePosUrl", mouse);
   mouseLayout->addWidget(MakeLabel("Get Url at position", mouse), 0, 0);
   mouseLayout->addWidget(movePosUrl_, 0, 1);
+  keysAsTyped_ = MakeChoice(NoYesEntries(), "SendKeysAsTyped", mouse);
+  mouseLayout->addWidget(MakeLabel("Send keys as typed", mouse), 1, 0);
+  mouseLayout->addWidget(keysAsTyped_, 1, 1);
   columnLayout->addWidget(mouse);
 
   auto* language = new QGroupBox(QStringLiteral("Preferred Language"), column);
@@ -231,6 +234,8 @@ QWidget* TPrefsWin::BuildRightColumn() {
   connect(terravueButton_, &QToolButton::clicked, this, [this] { ProgramClick(false); });
   connect(movePosUrl_, &QComboBox::currentIndexChanged, this,
           [this](int index) { Settings().SetMovePosUrl(index == 1); });
+  connect(keysAsTyped_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { Settings().SetSendKeysAsTyped(index == 1); });
   connect(languages_, &QLineEdit::textChanged, this,
           [this] { Settings().SetLanguages(Text(languages_)); });
   connect(languageChoice_, &QComboBox::currentIndexChanged, this, [this] { LanguageChange(); });
@@ -260,8 +265,8 @@ void TPrefsWin::OpenPrefs() {
   std::vector<std::unique_ptr<QSignalBlocker>> quiet;
   for (QObject* control : std::initializer_list<QObject*>{
            downloadDir_, kinevo_, terravue_, widthMode_, widthValue_, heightMode_, heightValue_,
-           format_, colors_, movePosUrl_, autoHideScroll_, hideStatus_, recordHistory_, languages_,
-           translateLang_, defaultSearch_}) {
+           format_, colors_, movePosUrl_, keysAsTyped_, autoHideScroll_, hideStatus_,
+           recordHistory_, languages_, translateLang_, defaultSearch_}) {
     quiet.push_back(std::make_unique<QSignalBlocker>(control));
   }
   downloadDir_->setText(SystemToFieldText(prefs.GetDownloadDir()));
@@ -279,6 +284,7 @@ void TPrefsWin::OpenPrefs() {
   colors_->setEnabled(ColorsEnabled(format_->currentIndex()));
 
   movePosUrl_->setCurrentIndex(FlagIndex(prefs.GetMovePosUrl()));
+  keysAsTyped_->setCurrentIndex(FlagIndex(prefs.GetSendKeysAsTyped()));
   autoHideScroll_->setCurrentIndex(FlagIndex(prefs.GetAutoHideScroll()));
   hideStatus_->setCurrentIndex(FlagIndex(prefs.GetHideStatus()));
   recordHistory_->setCurrentIndex(FlagIndex(prefs.GetRecordHistory()));

@@ -45,6 +45,7 @@ public:
   QLineEdit* TerravueField() const { return terravue_; }
   QToolButton* TerravueButton() const { return terravueButton_; }
   QComboBox* MovePosUrlChoice() const { return movePosUrl_; }
+  QComboBox* SendKeysAsTypedChoice() const { return keysAsTyped_; }
   QLineEdit* LanguagesField() const { return languages_; }
   QComboBox* LanguageChoice() const { return languageChoice_; }
   QLineEdit* TranslateLangField() const { return translateLang_; }
@@ -86,6 +87,7 @@ private:
   QLineEdit* terravue_ = nullptr;
   QToolButton* terravueButton_ = nullptr;
   QComboBox* movePosUrl_ = nullptr;
+  QComboBox* keysAsTyped_ = nullptr;
   QLineEdit* languages_ = nullptr;
   QComboBox* languageChoice_ = nullptr;
   QLineEdit* translateLang_ = nullptr;

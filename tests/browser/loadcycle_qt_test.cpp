@@ -8,15 +8,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "browser/mainwintestenv.h"
 #include "history/historyrecord.h"
 #include "platform/net/services.h"
 #include "platform/os/codepage.h"
+#include "platform/pictures/picture.h"
 #include "platform/qt/drawarea_qt.h"
 #include "protocol/networkthread.h"
 #include "search/websearchunit.h"
+#include "support/qtrunloop.h"
 #include "support/wholefile.h"
 
 namespace orvani::test {
@@ -223,6 +227,45 @@ TEST_F(LoadCycle, StopEndsQuietlyAndStaysStoppedWhenTheServerAnswersLater) {
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_EQ(window->CurrentPage->Url, "http://example.com/first");
   EXPECT_EQ(window->StatusLine->text(), "Stopped");
+}
+
+TEST_F(LoadCycle, StopWhileAPictureTakesLongToDecodeSendsNoRescueAndLoadsNothingAgain) {
+  OpenWindow();
+  LoadTyped("http://example.com/shown");
+  // A decode that takes as long as the test wants: it holds until released.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool decoding = false;
+  bool release = false;
+  window->Loads.SetPictureLoader([&](const std::string& file) {
+    std::unique_lock<std::mutex> lock(mutex);
+    decoding = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+    return std::shared_ptr<TPictureObject>(TPictureObject::LoadFromFile(file));
+  });
+  window->UrlField->setText("http://example.com/huge");
+  window->UrlAck();
+  // The window's loop runs meanwhile: the fetch tells it of the picture before decoding.
+  ASSERT_TRUE(test::RunLoopUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return decoding;
+  }));
+  uint32_t now = 1000;
+  window->TickCount = [&now] { return now += 1000; }; // a second passes at every look
+  window->StopClick();
+  EXPECT_TRUE(window->StopButton->isEnabled());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(WaitIdle());
+  // Only the stopped page was posted: no rescue page and no second post of the address.
+  ASSERT_EQ(FormPosts().size(), 2u);
+  EXPECT_EQ(Field(FormPosts()[1], "url"), "http://example.com/huge");
+  EXPECT_EQ(window->StatusLine->text(), "Stopped"); // the user's own Stop ends quietly
+  EXPECT_EQ(window->CurrentPage->Url, "http://example.com/shown");
 }
 
 TEST_F(LoadCycle, StopWithNothingRunningSendsNothing) {

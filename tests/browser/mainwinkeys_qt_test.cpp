@@ -199,10 +199,10 @@ TEST_F(MainWindowKeys, AfterReturnInTheSendFieldTheFocusComesBack) {
   Press(field, Qt::Key_Return);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(QApplication::focusWidget(), field);
-  // A second Return goes to the field again (an empty text).
+  // A second Return goes to the field again: with the field empty, the Return key.
   Press(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(ActionFields(), (std::vector<std::string>{"k=abc", "k="}));
+  EXPECT_EQ(ActionFields(), (std::vector<std::string>{"k=abc", "Fn=Rt"}));
   EXPECT_EQ(QApplication::focusWidget(), field);
 
   // A reload from a button of the edit panel gives the focus back to that button.

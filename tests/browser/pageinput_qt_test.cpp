@@ -133,6 +133,7 @@ TEST_F(PageInputWindow, ARestingPointerAsksForTheLinkOnceAndShowsIt) {
 }
 
 TEST_F(PageInputWindow, TypingOnThePageFillsTheSendFieldAndReturnThereSendsIt) {
+  Prefs->SetSendKeysAsTyped(false);
   Key(window->PageView, Qt::Key_A, Qt::NoModifier, "a");
   EXPECT_EQ(window->SendTextField->text(), "a");
   EXPECT_EQ(window->focusWidget(), window->SendTextField);

@@ -69,12 +69,12 @@ public:
   TScreenRef Screen() const override { return this; }
   void EnterLoadingState() override {}
   void AutoHideStatus(bool) override {}
-  void StartClickRequest(TPoint press, TPoint release) override {
-    clicks.push_back({press.X, press.Y, release.X, release.Y});
-  }
-  bool LoadPage(const std::string& name, const std::string& value,
-                const std::string& url) override {
-    loads.push_back({name, value, url});
+  bool SendPageInput(const TPageAsk& ask) override {
+    if (ask.IsClick) {
+      clicks.push_back({ask.Press.X, ask.Press.Y, ask.Release.X, ask.Release.Y});
+    } else {
+      loads.push_back({ask.Name, ask.Value, ask.Url});
+    }
     return loadAccepted;
   }
   void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
@@ -198,23 +198,15 @@ TEST_F(PageInput, APressOnTheRightOrBottomEdgePixelIsAccepted) {
   }
 }
 
-TEST_F(PageInput, WhileARequestRunsPressesAreRecordedAndReleasesIgnored) {
+TEST_F(PageInput, AClickWhileARequestRunsIsStillSentForThePageCycleToKeep) {
   window.requestRunning = true;
   window.MouseDown(TMouseButton::Left, 20, 30);
-  EXPECT_TRUE(window.LeftDown);
-  window.MouseUp(TMouseButton::Left, 20, 30);
-  EXPECT_TRUE(window.clicks.empty());
-  EXPECT_TRUE(window.LeftDown);
-
-  // The right button's release is ignored as well, so RightDown stays.
-  window.MouseDown(TMouseButton::Right, 5, 5);
-  window.MouseUp(TMouseButton::Right, 5, 5);
-  EXPECT_TRUE(window.RightDown);
-
-  // Once the request has ended, the next release sends the recorded press.
-  window.requestRunning = false;
   window.MouseUp(TMouseButton::Left, 21, 31);
   EXPECT_EQ(window.clicks, std::vector<TRect>{(TRect{20, 30, 20, 30})});
+  EXPECT_FALSE(window.LeftDown);
+  window.MouseDown(TMouseButton::Right, 5, 5);
+  window.MouseUp(TMouseButton::Right, 5, 5);
+  EXPECT_FALSE(window.RightDown);
 }
 
 TEST_F(PageInput, WithoutAPageUrlAReleaseSendsNothing) {
@@ -406,7 +398,55 @@ TEST_F(PageInput, CursorKeysSendKeyRequests) {
   }
 }
 
-TEST_F(PageInput, BackspaceSendsTheKeyOnlyWhileTheSendFieldIsEmpty) {
+TEST_F(PageInput, KeysAsTypedGoToThePageAtOnce) {
+  struct TCase {
+    TKeyInfo key;
+    bool homeEnd;
+    std::vector<TLoad> sent;
+  };
+  const std::vector<TCase> cases = {
+      {Key('a'), false, {{"k", "a", ""}}},
+      {Key(' '), false, {{"k", " ", ""}}},
+      {Key(0xC3, 0x11, 0, "\xC3\xA4"), false, {{"k", "\xC3\xA4", ""}}},
+      // Return and Backspace go to the page also with text waiting in the send field.
+      {Key(13, kRawReturn), false, {{"Fn", "Rt", ""}}},
+      {Key(8, kRawBackspace), false, {{"Fn", "Bs", ""}}},
+      {Key(0, kRawCursorLeft), false, {{"Fn", "<", ""}}},
+      {Key(0, kRawHome), true, {{"Fn", "Hm", ""}}},
+      {Key(0, kRawEnd), true, {{"Fn", "En", ""}}},
+      // A server that has not said it takes them is sent nothing new.
+      {Key(0, kRawHome), false, {}},
+      {Key(0, kRawEnd), false, {}},
+      {Key(9, kRawTab), true, {}},
+      {Key(27, kRawEscape), true, {}},
+  };
+  for (const TCase& c : cases) {
+    window.loads.clear();
+    window.sendField = "draft";
+    window.HomeEndAvailable = c.homeEnd;
+    EXPECT_TRUE(window.KeyDown(c.key));
+    EXPECT_EQ(window.loads, c.sent) << "raw " << c.key.RawKey << " char " << int(c.key.Char);
+    EXPECT_EQ(window.sendField, "draft");
+    EXPECT_FALSE(window.sendFieldActive);
+  }
+}
+
+TEST_F(PageInput, KeysAsTypedTravelInUtf8) {
+  SetSystemCodePage(TCodePage::Latin1);
+  EXPECT_TRUE(window.KeyDown(Key(0xFC)));
+  EXPECT_EQ(window.loads, (std::vector<TLoad>{{"k", "\xC3\xBC", ""}}));
+}
+
+// The send-text flow: characters typed on the page collect in the send-text field.
+class SendTextFlow : public PageInput {
+protected:
+  void SetUp() override {
+    PageInput::SetUp();
+    settings.prefs.SetSendKeysAsTyped(false);
+  }
+};
+
+TEST_F(SendTextFlow, BackspaceSendsTheKeyOnlyWhileTheSendFieldIsEmpty) {
   EXPECT_TRUE(window.KeyDown(Key(8, kRawBackspace)));
   EXPECT_EQ(window.loads, (std::vector<TLoad>{{"Fn", "Bs", ""}}));
   window.sendField = "ab";
@@ -425,7 +465,7 @@ TEST_F(PageInput, KeysWithoutACharacterOrWithAControlCharacterDoNothing) {
   EXPECT_FALSE(window.sendFieldActive);
 }
 
-TEST_F(PageInput, ReturnSendsTheFieldsTextOrElseTheReturnKey) {
+TEST_F(SendTextFlow, ReturnSendsTheFieldsTextOrElseTheReturnKey) {
   EXPECT_TRUE(window.KeyDown(Key(13, kRawReturn)));
   window.sendField = "hello world";
   EXPECT_TRUE(window.KeyDown(Key(13, kRawReturn)));
@@ -433,7 +473,7 @@ TEST_F(PageInput, ReturnSendsTheFieldsTextOrElseTheReturnKey) {
   EXPECT_EQ(window.sendField, "");
 }
 
-TEST_F(PageInput, TypingOnThePageFillsTheSendFieldAndMovesTheFocusThere) {
+TEST_F(SendTextFlow, TypingOnThePageFillsTheSendFieldAndMovesTheFocusThere) {
   EXPECT_TRUE(window.KeyDown(Key('a')));
   EXPECT_EQ(window.sendField, "a");
   EXPECT_TRUE(window.sendFieldActive);
@@ -443,14 +483,23 @@ TEST_F(PageInput, TypingOnThePageFillsTheSendFieldAndMovesTheFocusThere) {
   EXPECT_TRUE(window.loads.empty());
 }
 
-TEST_F(PageInput, KeysDoNothingWhileARequestRuns) {
+TEST_F(SendTextFlow, KeysWhileARequestRunsAreStillSentForThePageCycleToKeep) {
   window.requestRunning = true;
   window.sendField = "x";
   for (const TKeyInfo& key : {Key(13), Key(0, kRawCursorUp), Key('b')}) {
     EXPECT_TRUE(window.KeyDown(key));
   }
-  EXPECT_TRUE(window.loads.empty());
-  EXPECT_EQ(window.sendField, "x");
+  EXPECT_EQ(window.loads, (std::vector<TLoad>{{"k", "x", ""}, {"Fn", "^", ""}}));
+  EXPECT_EQ(window.sendField, "b");
+}
+
+TEST_F(SendTextFlow, ReturnInTheSendFieldSendsItsTextOrElseTheReturnKey) {
+  window.SendTextReturn();
+  window.sendField = "lambda";
+  window.SendTextReturn();
+  window.SendTextReturn();
+  EXPECT_EQ(window.loads,
+            (std::vector<TLoad>{{"Fn", "Rt", ""}, {"k", "lambda", ""}, {"Fn", "Rt", ""}}));
 }
 
 TEST_F(PageInput, SentTextTravelsInUtf8) {

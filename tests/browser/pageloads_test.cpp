@@ -245,5 +245,71 @@ TEST_F(PageLoads, TheStopRescuePostsThePlaceholderPage) {
             "url=http%3A%2F%2Fwww.example.com%2F&w=640&h=400&mh=400&z=1.0&t=png&c=64&lang=en");
 }
 
+// What the page's requests asked for, in order: "url", or the action field as "name=value", or
+// a click as "click x1,y1,x2,y2".
+std::vector<std::string> PageRequests(const TWrpServerDouble& server) {
+  std::vector<std::string> asked;
+  for (const auto& request : server.Requests()) {
+    if (request.Method == "POST") {
+      const auto fields = test::FormFieldsOf(request);
+      const auto& last = fields.back();
+      asked.push_back(last.first == "lang" ? fields.front().second
+                                           : last.first + "=" + last.second);
+    } else if (request.Path.starts_with("/map/")) {
+      asked.push_back("click " + request.Query);
+    }
+  }
+  return asked;
+}
+
+TEST_F(PageLoads, InputWhileARequestRunsIsKeptInOrderAndSentOneAtATime) {
+  ASSERT_TRUE(Load("https://shown.example/"));
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  ASSERT_TRUE(loads.Send(TPageAsk::Form("k", "h", "")));
+  ASSERT_TRUE(harness.PumpUntil([&] { return server.StalledNow() == 1; }));
+  // Typed meanwhile: consecutive text is joined into one request.
+  for (const TPageAsk& ask : {TPageAsk::Click({5, 6}, {5, 6}), TPageAsk::Form("k", "e", ""),
+                              TPageAsk::Form("k", "llo", ""), TPageAsk::Form("Fn", "Bs", ""),
+                              TPageAsk::Form("k", "!", "")}) {
+    ASSERT_TRUE(loads.Send(ask));
+  }
+  EXPECT_EQ(loads.Queue().Size(), 4u);
+  EXPECT_EQ(server.StalledNow(), 1u); // nothing more went out meanwhile
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
+  server.ReleaseStalls();
+  // Each result starts the next input, as the window does after handling it.
+  ASSERT_TRUE(harness.PumpUntil([&] {
+    if (!loads.Running()) {
+      loads.SendQueued();
+    }
+    return outcomes.size() == 6 && !loads.Running();
+  }));
+  EXPECT_EQ(PageRequests(server),
+            (std::vector<std::string>{"https://shown.example/", "k=h", "click 5,6,5,6", "k=ello",
+                                      "Fn=Bs", "k=!"}));
+  EXPECT_TRUE(loads.Queue().Empty());
+}
+
+TEST_F(PageLoads, StopAndANewAddressEmptyTheQueue) {
+  ASSERT_TRUE(Load("https://shown.example/"));
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = true; });
+  ASSERT_TRUE(loads.Send(TPageAsk::Form("Fn", "Pd", "")));
+  ASSERT_TRUE(loads.Send(TPageAsk::Form("k", "lost", "")));
+  loads.Stop();
+  EXPECT_TRUE(loads.Queue().Empty());
+  ASSERT_TRUE(WaitForResults(2));
+  EXPECT_FALSE(loads.SendQueued());
+
+  server.Configure([](TWrpDoubleConfig& c) { c.StallPages = false; });
+  server.ReleaseStalls();
+  ASSERT_TRUE(loads.Send(TPageAsk::Form("Fn", "Bk", "")));
+  ASSERT_TRUE(loads.Send(TPageAsk::Form("k", "for the old page", "")));
+  ASSERT_TRUE(loads.Start(TPageAsk::CheckedAddress("https://other.example/")));
+  EXPECT_TRUE(loads.Queue().Empty());
+  ASSERT_TRUE(WaitForResults(3));
+  EXPECT_FALSE(loads.SendQueued());
+  EXPECT_EQ(loads.Shown().Url, "https://other.example/");
+}
+
 } // namespace
 } // namespace orvani

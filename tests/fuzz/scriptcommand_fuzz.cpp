@@ -15,6 +15,7 @@ class TCountingWindow : public orvani::TScriptTarget {
 public:
   bool RequestInProgress() const override { return busy; }
   bool ServerKnown() const override { return true; }
+  bool UrlQueued() const override { return false; }
   void EnterUrl(const std::string& url) override {
     entered += url.size();
     busy = true;

@@ -90,9 +90,12 @@ TEST(ScriptCommands, UrlWhileTheSessionStartsIsQueued) {
   window.Server = false;
   TARexxHost host;
   host.SetCommands(OrvaniRexx(window));
+  EXPECT_EQ(host.Execute("GETSTATUS").Result, "Idle"); // nothing waits yet
   EXPECT_EQ(host.Execute("URL http://early.example/").Rc, 0);
   EXPECT_TRUE(window.Entered.empty());
   EXPECT_EQ(window.NextUrlToLoad, "http://early.example/");
+  // The URL waits for the session: a script that waits for "Idle" waits for its page.
+  EXPECT_EQ(host.Execute("GETSTATUS").Result, "Busy");
 }
 
 TEST(ScriptCommands, StatusFollowsTheLoadAndSecondUrlReplacesFirst) {

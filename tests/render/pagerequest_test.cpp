@@ -41,7 +41,8 @@ TEST(ReadPageRequest, EveryFunctionName) {
       {"Bk", TPageAction::Back},     {"Fw", TPageAction::Forward}, {"St", TPageAction::Reget},
       {"Re", TPageAction::Reload},   {"Pu", TPageAction::PageUp},  {"Pd", TPageAction::PageDown},
       {"%5E", TPageAction::KeyUp},   {"v", TPageAction::KeyDown},  {"%3E", TPageAction::KeyRight},
-      {"%3C", TPageAction::KeyLeft}, {"Rt", TPageAction::Return},  {"Bs", TPageAction::Backspace}};
+      {"%3C", TPageAction::KeyLeft}, {"Rt", TPageAction::Return},  {"Bs", TPageAction::Backspace},
+      {"Hm", TPageAction::Home},     {"En", TPageAction::End}};
   for (const auto& [name, action] : cases) {
     auto r = Read(std::string("url=http%3A%2F%2Fa%2F&Fn=") + name);
     ASSERT_TRUE(r.Value) << name;

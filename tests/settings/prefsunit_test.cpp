@@ -54,6 +54,7 @@ TEST_F(PrefsTest, MissingFileGivesEveryDefault) {
   EXPECT_EQ(prefs.GetFormat(), 0); // PNG on a truecolour desktop
   EXPECT_EQ(prefs.GetNumColors(), 64);
   EXPECT_TRUE(prefs.GetMovePosUrl());
+  EXPECT_TRUE(prefs.GetSendKeysAsTyped());
   EXPECT_EQ(prefs.GetZoom(), "1");
   EXPECT_EQ(prefs.GetDownloadDir(), "RAM:");
   EXPECT_EQ(prefs.GetKinevoPath(), "");

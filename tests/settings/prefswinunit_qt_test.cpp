@@ -90,6 +90,7 @@ TEST_F(PrefsWinTest, DefaultSettingsShowTheDefaults) {
   EXPECT_EQ(Shown(PrefsWin->ColorsChoice()), "64");
   EXPECT_EQ(Shown(PrefsWin->RecordHistoryChoice()), "No");
   EXPECT_EQ(Shown(PrefsWin->MovePosUrlChoice()), "Yes");
+  EXPECT_EQ(Shown(PrefsWin->SendKeysAsTypedChoice()), "Yes");
   EXPECT_EQ(Shown(PrefsWin->AutoHideScrollChoice()), "No");
   EXPECT_FALSE(PrefsWin->AutoHideScrollChoice()->isEnabled());
   EXPECT_EQ(Shown(PrefsWin->HideStatusChoice()), "No");
@@ -108,7 +109,7 @@ TEST_F(PrefsWinTest, EveryControlShowsItsStoredValue) {
   Start("[General]\nAutoHideScroll=1\nHideStatus=1\nRecordHistory=1\nLanguages=de,en\n"
         "TranslateLang=fi\nSearchEngine=2\n\n"
         "[Page]\nWidthMode=1\nWidthValue=1024\nHeightMode=2\nHeightValue=700\nFormat=2\n"
-        "NumColors=96\nMouseMoveUrl=0\n\n"
+        "NumColors=96\nMouseMoveUrl=0\nSendKeysAsTyped=0\n\n"
         "[Pathes]\nDownloadDir=Work:Downloads\nKinevo=Work:Kinevo/Kinevo\n"
         "Terravue=Work:Maps/MUITerravue\n");
   PrefsWin->OpenPrefs();
@@ -123,6 +124,7 @@ TEST_F(PrefsWinTest, EveryControlShowsItsStoredValue) {
   EXPECT_EQ(Shown(PrefsWin->ColorsChoice()), "64"); // 96 lies as near to 64 as to 128
   EXPECT_EQ(Shown(PrefsWin->RecordHistoryChoice()), "Yes");
   EXPECT_EQ(Shown(PrefsWin->MovePosUrlChoice()), "No");
+  EXPECT_EQ(Shown(PrefsWin->SendKeysAsTypedChoice()), "No");
   EXPECT_EQ(Shown(PrefsWin->AutoHideScrollChoice()), "Yes");
   EXPECT_EQ(Shown(PrefsWin->HideStatusChoice()), "Yes");
   EXPECT_EQ(PrefsWin->LanguagesField()->text(), "de,en");
@@ -210,6 +212,8 @@ TEST_F(PrefsWinTest, ChoicesStoreTheirSelection) {
   EXPECT_TRUE(Prefs->GetHideStatus());
   PrefsWin->MovePosUrlChoice()->setCurrentIndex(0);
   EXPECT_FALSE(Prefs->GetMovePosUrl());
+  PrefsWin->SendKeysAsTypedChoice()->setCurrentIndex(0);
+  EXPECT_FALSE(Prefs->GetSendKeysAsTyped());
   PrefsWin->ColorsChoice()->setCurrentIndex(7);
   EXPECT_EQ(Prefs->GetNumColors(), 216);
   PrefsWin->DefaultSearchChoice()->setCurrentIndex(1);

@@ -20,6 +20,7 @@ public:
 
   bool RequestInProgress() const override { return Busy; }
   bool ServerKnown() const override { return Server; }
+  bool UrlQueued() const override { return !NextUrlToLoad.empty(); }
   void EnterUrl(const std::string& url) override {
     Entered.push_back(url);
     Busy = true; // the window starts loading the entry

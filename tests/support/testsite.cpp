@@ -56,6 +56,15 @@ TTestSite::TTestSite() {
       }
       return TScriptedAnswer::Text(DownloadBytes(), "application/zip");
     }
+    if (request.Path == "/slowsearch") {
+      // Held until ReleaseStalls: a page of search.html's kind, which searches on /search.
+      std::ifstream file(std::string(ORVANI_TEST_DATA_DIR) + "/testsite/search.html");
+      std::ostringstream text;
+      text << file.rdbuf();
+      TScriptedAnswer held = Page(text.str());
+      held.StallBeforeAnswer = true;
+      return held;
+    }
     if (request.Path == "/search") {
       std::string q;
       if (request.Query.starts_with("q=")) {

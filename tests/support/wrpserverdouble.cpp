@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "protocol/formbody.h"
 #include "protocol/textutil.h"
@@ -158,6 +159,16 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
     TScriptedAnswer moved = Reply(302, "Found", "text/plain", "moved");
     moved.Headers.emplace_back("Location", wire::kClipPath);
     return moved;
+  }
+  const bool pageRequest = (request.Method == "POST" && request.Path == "/") ||
+                           (request.Method == "GET" && request.Path.starts_with(wire::kMapPrefix));
+  if (pageRequest) {
+    const size_t now = ++pagesInFlight_;
+    for (size_t most = mostPagesInFlight_.load();
+         now > most && !mostPagesInFlight_.compare_exchange_weak(most, now);) {
+    }
+    std::this_thread::sleep_for(config.PageDelay);
+    --pagesInFlight_;
   }
   if (request.Method == "POST" && request.Path == "/") {
     std::string url;

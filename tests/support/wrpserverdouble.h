@@ -4,6 +4,7 @@
 // pictures, a token check). It stands on TTestServer, which records every request.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,8 @@ struct TWrpDoubleConfig {
   std::string PageReason = "OK";
   std::optional<std::string> PageBody; // replaces the generated HTML (error messages)
   bool StallPages = false;             // hold page answers until ReleaseStalls
+  // Each page answer is made this long after its request arrived (a slow server or link).
+  std::chrono::milliseconds PageDelay{0};
 
   // Pictures ("/img/<n>.<ext>"), in the format the page request asked for ("t").
   int PictureWidth = 64;
@@ -81,6 +84,8 @@ public:
   // Waits until at least count requests whose path begins with pathPrefix have arrived.
   bool WaitForRequests(size_t count, const std::string& pathPrefix,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  // The most page requests (form posts and clicks) the double was answering at one time.
+  size_t MostPagesInFlight() const { return mostPagesInFlight_.load(); }
   // Requests being held by a stall right now.
   size_t StalledNow() const;
   // Lets every held request go on, and later ones too until stalling is configured again.
@@ -100,6 +105,8 @@ private:
   std::string lastFormat_ = "gif";
   std::string lastUrl_;
   std::map<std::string, std::string> pictures_;
+  std::atomic<size_t> pagesInFlight_{0};
+  std::atomic<size_t> mostPagesInFlight_{0};
 };
 
 } // namespace orvani::test

@@ -36,6 +36,8 @@ enum TRawKey : uint16_t {
   kRawHelp = 0x5F,
   kRawPageUp = 0x48, // the keys of PC keyboards, as the platform's keymap numbers them
   kRawPageDown = 0x49,
+  kRawHome = 0x70,
+  kRawEnd = 0x71,
   kRawUnknown = 0xFFFF,
 };
 

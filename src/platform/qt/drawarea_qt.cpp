@@ -102,6 +102,10 @@ uint16_t RawKeyOf(int qtKey, bool numericPad) {
     return kRawPageUp;
   case Qt::Key_PageDown:
     return kRawPageDown;
+  case Qt::Key_Home:
+    return kRawHome;
+  case Qt::Key_End:
+    return kRawEnd;
   default:
     break;
   }

@@ -124,6 +124,7 @@ class TFakeTarget : public TScriptTarget {
 public:
   bool RequestInProgress() const override { return false; }
   bool ServerKnown() const override { return true; }
+  bool UrlQueued() const override { return false; }
   void EnterUrl(const std::string& url) override { urls.push_back(url); }
   void QueueUrl(const std::string&) override {}
   void BringToFront() override { ++fronts; }
