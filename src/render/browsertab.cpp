@@ -14,6 +14,9 @@ namespace {
 
 constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
+// Downloads a page starts this long after the client's input count as asked for by the client,
+// as long as a browser's user activation lasts.
+constexpr auto kUserActivation = std::chrono::seconds(5);
 
 // Run in every document before its own scripts: a client has one tab, so links and scripts that
 // would open another window open their page in this one.
@@ -76,6 +79,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   // The page behaves as a focused window: focus, caret and clipboard work as for a user.
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   Call("Network.enable", {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
+  downloads_->TabOpened(targetId_, contextId_);
   devTools.Call("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                 {"browserContextId", contextId_},
                                                 {"downloadPath", browser_->DownloadDrawer()},
@@ -86,6 +90,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
 TBrowserTab::~TBrowserTab() {
   TDevToolsConnection& devTools = browser_->DevTools();
   devTools.StopListening(sessionId_);
+  downloads_->TabClosed(targetId_);
   if (!browser_->Alive()) {
     return;
   }
@@ -129,6 +134,7 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     return;
   } else if (method == "Inspector.targetCrashed") {
     crashed_ = true;
+    crashedAt_ = std::chrono::steady_clock::now();
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
   } else if (method == "Runtime.bindingCalled" && params.value("name", "") == kClipboardBinding) {
@@ -153,6 +159,11 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
 bool TBrowserTab::Crashed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return crashed_;
+}
+
+std::chrono::steady_clock::time_point TBrowserTab::CrashedAt() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return crashedAt_;
 }
 
 std::string TBrowserTab::MimeOf(const std::string& url) const {
@@ -204,6 +215,11 @@ void TBrowserTab::BeginAction() {
   actionStopped_ = stoppedLoading_;
 }
 
+void TBrowserTab::BeginInput() {
+  BeginAction();
+  downloads_->AskedUntil(targetId_, std::chrono::steady_clock::now() + kUserActivation);
+}
+
 std::optional<TDownload> TBrowserTab::NewDownload() const {
   auto download = downloads_->NewestOf(targetId_, downloadMark_);
   if (download) {
@@ -252,10 +268,14 @@ void TBrowserTab::WaitForPaint() {
 void TBrowserTab::Navigate(const std::string& url) {
   BeginAction();
   const auto deadline = std::chrono::steady_clock::now() + loadTimeout_;
+  // The client asked for this address: a download it turns out to be is asked for, and so is
+  // nothing the page starts once it has come.
+  downloads_->AskedUntil(targetId_, deadline);
   TJson result;
   try {
     result = Call("Page.navigate", {{"url", url}}, loadTimeout_);
   } catch (const TDevToolsError& e) {
+    downloads_->AskedUntil(targetId_, {});
     if (e.BrowserGone) {
       throw;
     }
@@ -267,6 +287,9 @@ void TBrowserTab::Navigate(const std::string& url) {
                          std::to_string(loadTimeout_.count() / 1000) + " s: " + url);
   }
   hasPage_ = true;
+  if (result.value("errorText", "") != "net::ERR_ABORTED") {
+    downloads_->AskedUntil(targetId_, {});
+  }
   if (!result.contains("loaderId")) {
     // Within the same document (a "#" target): nothing loads.
     WaitForPaint();
@@ -275,6 +298,7 @@ void TBrowserTab::Navigate(const std::string& url) {
   if (result.value("errorText", "") == "net::ERR_ABORTED") {
     // A download: the page stays as it was.
     SettleAfterInput();
+    downloads_->AskedUntil(targetId_, {});
     return;
   }
   WaitForLoad(deadline);
@@ -333,7 +357,7 @@ void TBrowserTab::Mouse(const std::string& type, double x, double y, int buttons
 }
 
 void TBrowserTab::Click(int x, int y) {
-  BeginAction();
+  BeginInput();
   const double cx = x / viewport_.Zoom;
   const double cy = y / viewport_.Zoom;
   Mouse("mouseMoved", cx, cy, 0, 0);
@@ -343,7 +367,7 @@ void TBrowserTab::Click(int x, int y) {
 }
 
 void TBrowserTab::Drag(int x1, int y1, int x2, int y2) {
-  BeginAction();
+  BeginInput();
   const double z = viewport_.Zoom;
   Mouse("mouseMoved", x1 / z, y1 / z, 0, 0);
   Mouse("mousePressed", x1 / z, y1 / z, 1, 1);
@@ -373,7 +397,7 @@ void TBrowserTab::PressKey(const std::string& key) {
   if (code == nullptr) {
     return;
   }
-  BeginAction();
+  BeginInput();
   TJson down = {{"type", *code->Text ? "keyDown" : "rawKeyDown"},
                 {"key", code->Key},
                 {"code", code->Key},
@@ -393,7 +417,7 @@ void TBrowserTab::PressKey(const std::string& key) {
 }
 
 void TBrowserTab::TypeText(const std::string& utf8) {
-  BeginAction();
+  BeginInput();
   for (const std::string& ch : Characters(utf8)) {
     if (ch == "\n" || ch == "\r") {
       Call("Input.dispatchKeyEvent",

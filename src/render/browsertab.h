@@ -53,6 +53,7 @@ public:
   bool HasPage() const { return hasPage_; }
   // The page's renderer has crashed; the tab is of no further use.
   bool Crashed() const;
+  std::chrono::steady_clock::time_point CrashedAt() const;
   const TChromiumProcess* Browser() const { return browser_.get(); }
 
   void SetViewport(const TViewport& viewport);
@@ -96,6 +97,8 @@ private:
   TJson Evaluate(const std::string& expression, bool awaitPromise = false);
   void Event(const std::string& method, const TJson& params);
   void BeginAction();
+  // BeginAction for the client's own input, which lets the page start downloads.
+  void BeginInput();
   std::optional<TDownload> NewDownload() const;
   // After an input event: gives a navigation it caused the chance to start, and waits for it.
   void SettleAfterInput();
@@ -122,6 +125,7 @@ private:
   uint64_t stoppedLoading_ = 0;
   uint64_t loadEvents_ = 0;
   bool crashed_ = false;
+  std::chrono::steady_clock::time_point crashedAt_;
   uint64_t actionStarted_ = 0; // the two counts when the last action began
   uint64_t actionStopped_ = 0;
   std::string clipboard_;

@@ -11,6 +11,8 @@
 
 namespace orvani::render {
 
+class TProfileDrawer;
+
 class TChromiumProcess {
 public:
   // Starts Chromium and waits until it answers. Raises std::runtime_error when it cannot be
@@ -31,6 +33,7 @@ private:
   void End();
 
   pid_t pid_ = -1;
+  std::unique_ptr<TProfileDrawer> drawer_;
   std::string profileDrawer_;
   std::string downloadDrawer_;
   std::unique_ptr<TDevToolsConnection> devTools_;

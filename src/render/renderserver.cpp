@@ -17,13 +17,16 @@
 
 #include "protocol/formbody.h"
 #include "render/clienttabs.h"
+#include "render/downloadanswer.h"
 #include "render/httpservice.h"
 #include "render/listenaddress.h"
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureencoder.h"
+#include "render/profiledrawer.h"
 #include "render/renderbrowser.h"
+#include "render/renderermemory.h"
 
 namespace orvani::render {
 
@@ -114,6 +117,14 @@ TRoute RouteOf(const std::string& path) {
 constexpr size_t kMaxFormBytes = 128 * 1024;
 
 // "127.0.0.1:8080", "[::1]:8080", "localhost" -> whether it names this machine's loopback.
+TDownloadLimits DownloadLimitsOf(const TRenderOptions& options) {
+  TDownloadLimits limits;
+  limits.MaxBytes = int64_t{options.MaxDownloadMiB} << 20;
+  limits.UnaskedBytes = std::min(limits.UnaskedBytes, limits.MaxBytes);
+  limits.MaxTime = std::chrono::seconds(options.DownloadSeconds);
+  return limits;
+}
+
 bool IsLoopbackHost(std::string host) {
   if (host.starts_with("[")) {
     host = host.substr(1, host.find(']') - 1);
@@ -127,7 +138,8 @@ bool IsLoopbackHost(std::string host) {
 
 struct TRenderServer::Impl : THttpRoutes {
   explicit Impl(const TRenderOptions& options)
-      : Options(options), Browser(options.ChromiumPath),
+      : Options(options), Browser(options.ChromiumPath, DownloadLimitsOf(options)),
+        MemoryCap([this] { return Browser.RunningPid(); }, int64_t{options.MaxTabMemoryMiB} << 20),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
         Sessions(options.Node.Enabled()) {
     Limits.MaxWidth = options.MaxWidth;
@@ -137,6 +149,7 @@ struct TRenderServer::Impl : THttpRoutes {
   TRenderOptions Options;
   TRequestLimits Limits;
   TRenderBrowser Browser;
+  TRendererMemoryCap MemoryCap;
   TClientTabs Tabs;
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
   std::unique_ptr<TNodeInterface> Node;
@@ -226,7 +239,8 @@ struct TRenderServer::Impl : THttpRoutes {
       if (!Tabs.Download(DownloadName(req), &owner)) {
         return {Text("No such download\n", 404)};
       }
-      return {std::nullopt, 0, owner};
+      // In a queue of their own: a client's page requests do not wait behind its downloads.
+      return {std::nullopt, 0, owner + " downloads"};
     }
     const auto key = ClientKey(req);
     if (!key) {
@@ -277,10 +291,27 @@ struct TRenderServer::Impl : THttpRoutes {
     }
   }
 
-  // The client's tab, opened in the running browser when it has none or its browser ended.
-  TBrowserTab& EnsureTab(TClientTab& client) {
+  // Why the tab's page was ended for its memory; "" when it was not.
+  std::string EndedForMemory(const TBrowserTab& tab) const {
+    if (!tab.Crashed() || !MemoryCap.EndedNear(tab.CrashedAt())) {
+      return "";
+    }
+    return "The page took more memory than the server allows a tab (" +
+           std::to_string(Options.MaxTabMemoryMiB) +
+           " MiB) and was ended; please load another page";
+  }
+
+  // The client's tab, opened in the running browser when it has none or its browser ended. A
+  // page ended for its memory is reported, unless the client goes to a new page anyway.
+  TBrowserTab& EnsureTab(TClientTab& client, bool navigating = false) {
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
+    }
+    if (client.Tab && !navigating) {
+      if (std::string ended = EndedForMemory(*client.Tab); !ended.empty()) {
+        client.Tab.reset();
+        throw std::runtime_error(ended);
+      }
     }
     auto process = Browser.Process();
     if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
@@ -321,8 +352,10 @@ struct TRenderServer::Impl : THttpRoutes {
     }
     std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
     if (client.Tab && client.Tab->Crashed()) {
+      std::string ended = EndedForMemory(*client.Tab);
       client.Tab.reset();
-      return Error("The page crashed the browser's tab; please load it again");
+      return Error(ended.empty() ? "The page crashed the browser's tab; please load it again"
+                                 : ended);
     }
     return Error(e.what());
   }
@@ -460,7 +493,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(refused);
     }
     return OnClient(req, true, false, {}, [&](TClientTab& client) {
-      TBrowserTab& tab = EnsureTab(client);
+      TBrowserTab& tab = EnsureTab(client, request.Action == TPageAction::None);
       client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -550,33 +583,17 @@ struct TRenderServer::Impl : THttpRoutes {
     if (!offered) {
       return Text("No such download\n", 404);
     }
-    // Waits in short steps, so that stopping the server is not held up by a download.
-    std::optional<TDownload> download;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    do {
-      download = Browser.Downloads()->WaitUntilDone(name, std::chrono::milliseconds(250));
-    } while (download && download->State == "inProgress" && !Stopping &&
-             std::chrono::steady_clock::now() < deadline);
-    if (!download || download->State != "completed") {
-      return Text("The download did not complete\n", 503);
-    }
-    auto file = std::make_shared<std::ifstream>(download->Path, std::ios::binary);
-    if (!*file) {
-      return Text("The downloaded file is gone\n", 410);
-    }
-    file->seekg(0, std::ios::end);
-    THttpResponse res;
-    res.StreamSize = static_cast<uint64_t>(file->tellg());
-    res.ContentType = offered->MimeType;
-    res.Headers.emplace_back("Content-Disposition",
-                             "attachment; filename=\"" + EncodeFormText(download->FileName) + "\"");
-    res.Stream = [file](uint64_t offset, char* buffer, size_t room) -> long {
-      file->clear();
-      file->seekg(static_cast<std::streamoff>(offset));
-      file->read(buffer, static_cast<std::streamsize>(room));
-      return static_cast<long>(file->gcount());
+    auto downloads = Browser.Downloads();
+    TDownloadRequest request;
+    request.Name = name;
+    request.MimeType = offered->MimeType;
+    request.WaitBound = std::chrono::seconds(Options.DownloadSeconds + 5);
+    request.Stopping = [this] { return Stopping.load(); };
+    request.Taken = [this, downloads, name] {
+      downloads->Taken(name);
+      Tabs.ForgetDownload(name);
     };
-    return res;
+    return AnswerDownload(*downloads, request);
   }
 
   void Stop() {
@@ -613,6 +630,7 @@ TRenderServer::TRenderServer(const TRenderOptions& options)
     }
     impl_->StartPage.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+  RemoveStaleProfileDrawers(ProfileDrawerParent());
   impl_->Browser.Process();
   const int fd = ListenOn(listen.Address, options.Port);
   impl_->Port = BoundPort(fd);
