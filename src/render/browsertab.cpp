@@ -135,6 +135,7 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
   } else if (method == "Inspector.targetCrashed") {
     crashed_ = true;
     crashedAt_ = std::chrono::steady_clock::now();
+    browser_->DevTools().EndSession(sessionId_);
   } else if (method == "Page.loadEventFired") {
     ++loadEvents_;
   } else if (method == "Runtime.bindingCalled" && params.value("name", "") == kClipboardBinding) {

@@ -25,6 +25,8 @@ public:
 
   TDevToolsConnection& DevTools() { return *devTools_; }
   pid_t Pid() const { return pid_; }
+  // The browser's profile drawer (its --user-data-dir).
+  const std::string& ProfileDrawer() const { return profileDrawer_; }
   // The drawer where downloads of the browser go (inside the profile drawer).
   const std::string& DownloadDrawer() const { return downloadDrawer_; }
   bool Alive() const { return !devTools_->Closed(); }

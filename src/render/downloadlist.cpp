@@ -126,12 +126,12 @@ std::string TDownloadList::LimitExceededLocked(const TDownload& d,
   if (!contextOfFrame_.contains(d.FrameId)) {
     return "it was started by a frame that is no tab's page";
   }
-  if (d.ReceivedBytes > limits_.MaxBytes) {
-    return "it was larger than the server's limit of " + MiB(limits_.MaxBytes);
-  }
   if (!d.Asked && d.ReceivedBytes > limits_.UnaskedBytes) {
     return "the page started it without a click, and it grew past " + MiB(limits_.UnaskedBytes) +
            " before it was asked for; click its link to download it";
+  }
+  if (d.ReceivedBytes > limits_.MaxBytes) {
+    return "it was larger than the server's limit of " + MiB(limits_.MaxBytes);
   }
   if (d.State == "inProgress" && now - d.Began > limits_.MaxTime) {
     return "it took longer than the server's limit of " + std::to_string(limits_.MaxTime.count()) +

@@ -40,33 +40,26 @@ int64_t PssOf(pid_t pid) {
 
 } // namespace
 
-std::vector<pid_t> ProcessTree(pid_t root) {
+int64_t ProcessTreePss(pid_t root) {
   std::multimap<pid_t, pid_t> children;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-      children.emplace(ParentOf(name), static_cast<pid_t>(std::stol(name)));
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
     }
+    children.emplace(ParentOf(name), static_cast<pid_t>(std::stol(name)));
   }
-  std::vector<pid_t> tree;
+  int64_t total = 0;
   std::vector<pid_t> pending = {root};
   while (!pending.empty()) {
     const pid_t pid = pending.back();
     pending.pop_back();
-    tree.push_back(pid);
+    total += PssOf(pid);
     auto [begin, end] = children.equal_range(pid);
     for (auto it = begin; it != end; ++it) {
       pending.push_back(it->second);
     }
-  }
-  return tree;
-}
-
-int64_t ProcessTreePss(pid_t root) {
-  int64_t total = 0;
-  for (pid_t pid : ProcessTree(root)) {
-    total += PssOf(pid);
   }
   return total;
 }

@@ -4,13 +4,10 @@
 
 #include <cstdint>
 #include <sys/types.h>
-#include <vector>
 
 namespace orvani::render {
 
 // In bytes; 0 when /proc cannot be read. Processes that end while they are counted are skipped.
 int64_t ProcessTreePss(pid_t root);
-// The process and its descendants, as /proc shows them now.
-std::vector<pid_t> ProcessTree(pid_t root);
 
 } // namespace orvani::render

@@ -43,9 +43,9 @@ std::shared_ptr<TDownloadList> TRenderBrowser::Downloads() {
   return downloads_;
 }
 
-pid_t TRenderBrowser::RunningPid() const {
+std::string TRenderBrowser::RunningProfile() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return process_ && process_->Alive() ? process_->Pid() : -1;
+  return process_ && process_->Alive() ? process_->ProfileDrawer() : std::string();
 }
 
 int TRenderBrowser::Starts() const {

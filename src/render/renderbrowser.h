@@ -24,8 +24,8 @@ public:
   std::shared_ptr<TDownloadList> Downloads();
   // How often the browser has been started.
   int Starts() const;
-  // The running browser's process, -1 when none runs; never starts one.
-  pid_t RunningPid() const;
+  // The running browser's profile drawer, "" when none runs; never starts one.
+  std::string RunningProfile() const;
 
 private:
   std::string chromiumPath_;

@@ -1,8 +1,11 @@
 #include "render/renderermemory.h"
 
-#include "render/processmemory.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -14,24 +17,29 @@ namespace {
 constexpr auto kCrashWindow = std::chrono::seconds(5);
 constexpr size_t kEndedKept = 16;
 
-bool IsRenderer(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string arg;
-  while (std::getline(file, arg, '\0')) {
-    if (arg == "--type=renderer") {
-      return true;
-    }
-  }
-  return false;
+// Chromium rewrites its processes' titles: the arguments may be one blank-separated text.
+bool IsRendererOf(const std::string& pid, const std::string& userDataDir) {
+  std::ifstream file("/proc/" + pid + "/cmdline", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::replace(line.begin(), line.end(), '\0', ' ');
+  line = " " + line + " ";
+  return line.find(" --type=renderer ") != std::string::npos &&
+         line.find(" " + userDataDir + " ") != std::string::npos;
 }
 
 } // namespace
 
-std::vector<pid_t> RenderersOf(pid_t browser) {
+std::vector<pid_t> RenderersOf(const std::string& profileDrawer) {
   std::vector<pid_t> renderers;
-  for (pid_t pid : ProcessTree(browser)) {
-    if (pid != browser && IsRenderer(pid)) {
-      renderers.push_back(pid);
+  const std::string userDataDir = "--user-data-dir=" + profileDrawer;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    struct stat info {};
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
+        ::stat(entry.path().c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+        IsRendererOf(name, userDataDir)) {
+      renderers.push_back(static_cast<pid_t>(std::stol(name)));
     }
   }
   return renderers;
@@ -48,9 +56,9 @@ int64_t AnonymousResidentBytes(pid_t pid) {
   return 0;
 }
 
-TRendererMemoryCap::TRendererMemoryCap(std::function<pid_t()> browserPid, int64_t capBytes,
+TRendererMemoryCap::TRendererMemoryCap(std::function<std::string()> profileDrawer, int64_t capBytes,
                                        std::chrono::milliseconds period)
-    : browserPid_(std::move(browserPid)), capBytes_(capBytes) {
+    : profileDrawer_(std::move(profileDrawer)), capBytes_(capBytes) {
   if (capBytes_ <= 0) {
     return;
   }
@@ -77,11 +85,11 @@ TRendererMemoryCap::~TRendererMemoryCap() {
 
 std::vector<pid_t> TRendererMemoryCap::Check() {
   std::vector<pid_t> ended;
-  const pid_t browser = browserPid_();
-  if (browser <= 0 || capBytes_ <= 0) {
+  const std::string drawer = profileDrawer_();
+  if (drawer.empty() || capBytes_ <= 0) {
     return ended;
   }
-  for (pid_t renderer : RenderersOf(browser)) {
+  for (pid_t renderer : RenderersOf(drawer)) {
     const int64_t bytes = AnonymousResidentBytes(renderer);
     if (bytes > capBytes_ && ::kill(renderer, SIGKILL) == 0) {
       std::cout << "orvani-render: a page's renderer held " << (bytes >> 20)

@@ -9,22 +9,26 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
 
 namespace orvani::render {
 
-// The descendants of `browser` that are renderers ("--type=renderer" on their command line).
-std::vector<pid_t> RenderersOf(pid_t browser);
+// The renderers of the browser that runs on a profile drawer: processes of this user with
+// "--type=renderer" and that "--user-data-dir" on their command line. (They are no descendants of
+// the browser: its zygote, which forks them, has been left to init.)
+std::vector<pid_t> RenderersOf(const std::string& profileDrawer);
 // A process's anonymous resident memory (its own heap, not the shared program), in bytes; 0
 // when it cannot be read.
 int64_t AnonymousResidentBytes(pid_t pid);
 
 class TRendererMemoryCap {
 public:
-  // browserPid gives the running browser's process (-1: none); capBytes 0 watches nothing.
-  TRendererMemoryCap(std::function<pid_t()> browserPid, int64_t capBytes,
+  // profileDrawer gives the running browser's profile drawer ("": none); capBytes 0 watches
+  // nothing.
+  TRendererMemoryCap(std::function<std::string()> profileDrawer, int64_t capBytes,
                      std::chrono::milliseconds period = std::chrono::milliseconds(200));
   ~TRendererMemoryCap();
   TRendererMemoryCap(const TRendererMemoryCap&) = delete;
@@ -37,7 +41,7 @@ public:
   int64_t CapBytes() const { return capBytes_; }
 
 private:
-  std::function<pid_t()> browserPid_;
+  std::function<std::string()> profileDrawer_;
   const int64_t capBytes_;
   mutable std::mutex mutex_;
   std::condition_variable stop_;

@@ -139,7 +139,8 @@ bool IsLoopbackHost(std::string host) {
 struct TRenderServer::Impl : THttpRoutes {
   explicit Impl(const TRenderOptions& options)
       : Options(options), Browser(options.ChromiumPath, DownloadLimitsOf(options)),
-        MemoryCap([this] { return Browser.RunningPid(); }, int64_t{options.MaxTabMemoryMiB} << 20),
+        MemoryCap([this] { return Browser.RunningProfile(); },
+                  int64_t{options.MaxTabMemoryMiB} << 20),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
         Sessions(options.Node.Enabled()) {
     Limits.MaxWidth = options.MaxWidth;
