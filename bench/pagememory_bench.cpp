@@ -79,7 +79,7 @@ void BM_TallPagePeakMemory(benchmark::State& state) {
     }
     const double before = StatusKiB("VmRSS");
     const size_t delivered = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > delivered; });
     if (!harness.Results().back().Success || rec->Width != kWidth || rec->Height != kHeight) {
       state.SkipWithError("page road failed");
@@ -169,7 +169,7 @@ void BM_SteadyMemoryAfterTenPages(benchmark::State& state) {
       auto rec = std::make_unique<TPageData>();
       rec->FormSettings = TallPageFields(format);
       const size_t delivered = harness.Results().size();
-      StartNetworkThread(rec.get());
+      harness.Start(*rec);
       if (shown) {
         shown->PictureObject->KeepRows(0, 1024); // as the window keeps only its screen
       }

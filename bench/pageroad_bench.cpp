@@ -119,7 +119,7 @@ void BM_PageRoad(benchmark::State& state) {
     auto rec = std::make_unique<TPageData>();
     rec->FormSettings = BenchFields(format);
     const size_t before = harness.Results().size();
-    StartNetworkThread(rec.get());
+    harness.Start(*rec);
     harness.PumpUntil([&] { return harness.Results().size() > before; });
     const auto& result = harness.Results().back();
     if (!result.Success || rec->Width != width || rec->Height != height) {
@@ -270,7 +270,7 @@ double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPict
   rec->FormSettings = BenchFields(format);
   const size_t before = harness.Results().size();
   const auto start = std::chrono::steady_clock::now();
-  StartNetworkThread(rec.get());
+  harness.Start(*rec);
   if (shown && shown->PictureObject) {
     // As the window does once the request is on its way: the page shown keeps only its screen.
     shown->PictureObject->KeepRows(0, 1024);

@@ -1,11 +1,14 @@
 // The rendering server's whole request against Chromium's own capture, on a real page of the
 // local test site: tests/data/render/encodebench/index.html at 1280 x 4096 (the page of the
 // encoding benchmark). Each iteration asks the server for the page's picture again ("Fn=St", so
-// no navigation) and fetches the picture, as the client does. The counters come from the answer's
-// Server-Timing header: capture_ms (Chromium's Page.captureScreenshot), decode_ms (our decoding of
-// that PNG; none for PNG, which is passed on as Chromium made it), encode_ms (quantising and
-// encoding), server_ms (the whole request inside the server). The wall time of an iteration is
-// the client's: the page request and the picture's GET.
+// no navigation) and fetches the picture, as the client does, and then, interleaved, has a
+// Chromium of its own capture the same page in the same viewport with Page.captureScreenshot: in
+// the asked format for PNG and JPEG (quality 85), as PNG for GIF and IFF, always with
+// optimizeForSpeed (the fastest plain use). Counters, medians of the iterations: ours_ms (the
+// client's page request and picture GET), chromium_ms (the plain capture, its base64 included),
+// ratio (ours / chromium), and from the answer's Server-Timing header capture_ms (Chromium's
+// capture inside the server), decode_ms (our decoding of a PNG capture for the palette formats),
+// encode_ms (quantising and encoding).
 // Run:
 //   build/bench/render_request_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
@@ -16,8 +19,14 @@
 #include "platform/net/httpclient.h"
 #include "protocol/formbody.h"
 #include "protocol/wrphtml.h"
+#include "render/base64.h"
+#include "render/chromiumprocess.h"
 #include "render/renderserver.h"
 #include "support/testserver.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <fstream>
 #include <iterator>
@@ -34,10 +43,54 @@ struct TBenchSetup {
     options.Port = 0;
     server = std::make_unique<TRenderServer>(options);
     server->Start();
+    OpenOwnPage();
   }
+
+  // Chromium's own page: the same page in the same viewport, loaded and painted.
+  void OpenOwnPage() {
+    TDevToolsConnection& dt = own.DevTools();
+    const std::string target =
+        dt.Call("Target.createTarget", {{"url", "about:blank"}}).value("targetId", "");
+    session = dt.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
+                  .value("sessionId", "");
+    dt.Call("Emulation.setDeviceMetricsOverride",
+            {{"width", 1280}, {"height", 4096}, {"deviceScaleFactor", 1}, {"mobile", false}},
+            session);
+    dt.Call("Page.navigate", {{"url", site.Url("/page.html")}}, session);
+    for (int i = 0; i < 400; ++i) {
+      TJson state =
+          dt.Call("Runtime.evaluate",
+                  {{"expression", "document.readyState"}, {"returnByValue", true}}, session);
+      if (state["result"].value("value", "") == "complete") {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+
+  // One plain capture of Chromium's own page; its bytes.
+  size_t OwnCapture(const char* format) {
+    TJson params = {{"format", format}, {"optimizeForSpeed", true}};
+    if (std::string(format) == "jpeg") {
+      params["quality"] = 85;
+    }
+    TJson shot = own.DevTools().Call("Page.captureScreenshot", params, session);
+    return DecodeBase64(shot.value("data", "")).size();
+  }
+
   test::TTestServer site;
   std::unique_ptr<TRenderServer> server;
+  TChromiumProcess own{"/usr/bin/chromium"};
+  std::string session;
 };
+
+double Median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 TBenchSetup& Setup() {
   static TBenchSetup setup;
@@ -49,7 +102,8 @@ double TimingOf(const std::string& header, const std::string& name) {
   return at == std::string::npos ? 0 : std::stod(header.substr(at + name.size() + 5));
 }
 
-void BM_WholeRequest(benchmark::State& state, const char* format) {
+void BM_WholeRequest(benchmark::State& state, const char* format, const char* colours,
+                     const char* chromiumFormat) {
   TBenchSetup& setup = Setup();
   const std::string base = setup.server->BaseUrl();
   TFormFields fields = {{"url", setup.site.Url("/page.html")},
@@ -58,7 +112,7 @@ void BM_WholeRequest(benchmark::State& state, const char* format) {
                         {"mh", "1000"},
                         {"z", "1.0"},
                         {"t", format},
-                        {"c", "256"},
+                        {"c", colours},
                         {"lang", "en"}};
   THttpClient http;
   {
@@ -66,37 +120,58 @@ void BM_WholeRequest(benchmark::State& state, const char* format) {
     http.Post(base + "/", kFormContentType, BuildFormBody(fields), first);
   }
   fields.push_back({"Fn", "St"});
-  double capture = 0, decode = 0, encode = 0, server = 0;
+  std::vector<double> capture, decode, encode, ours, chromium;
   size_t bytes = 0;
+  using TClock = std::chrono::steady_clock;
+  auto ms = [](TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
+    const auto start = TClock::now();
     std::ostringstream answer;
     http.Post(base + "/", kFormContentType, BuildFormBody(fields), answer);
     const std::string timing = http.GetResponseHeader("Server-Timing");
     TWrpAnswer read = ReadWrpAnswer(answer.str());
     std::ostringstream image;
     http.Get(base + read.PicturePath, image);
+    const auto ourEnd = TClock::now();
     if (http.ResponseStatusCode() != 200 || timing.empty()) {
       state.SkipWithError(("request failed: " + answer.str()).c_str());
       break;
     }
-    capture += TimingOf(timing, "capture");
-    decode += TimingOf(timing, "decode");
-    encode += TimingOf(timing, "encode");
-    server += TimingOf(timing, "total");
+    setup.OwnCapture(chromiumFormat);
+    chromium.push_back(ms(TClock::now() - ourEnd));
+    ours.push_back(ms(ourEnd - start));
+    capture.push_back(TimingOf(timing, "capture"));
+    decode.push_back(TimingOf(timing, "decode"));
+    encode.push_back(TimingOf(timing, "encode"));
     bytes = image.str().size();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["capture_ms"] = capture / n;
-  state.counters["decode_ms"] = decode / n;
-  state.counters["encode_ms"] = encode / n;
-  state.counters["server_ms"] = server / n;
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["chromium_ms"] = Median(chromium);
+  state.counters["ratio"] = Median(ours) / std::max(1e-9, Median(chromium));
+  state.counters["capture_ms"] = Median(capture);
+  state.counters["decode_ms"] = Median(decode);
+  state.counters["encode_ms"] = Median(encode);
   state.counters["picture_bytes"] = static_cast<double>(bytes);
 }
 
-BENCHMARK_CAPTURE(BM_WholeRequest, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WholeRequest, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WholeRequest, gif256, "gif")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WholeRequest, iff256, "iff")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, png, "png", "256", "png")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, jpg, "jpg", "256", "jpeg")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, gif256, "gif", "256", "png")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, gif16, "gif", "16", "png")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, iff256, "iff", "256", "png")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRequest, iff16, "iff", "16", "png")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace orvani::render

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
   'tools/*.h' 'bench/*.cpp' 'bench/*.h' |
-  grep -v -e '^src/platform/pictures/artwork_data.cpp$' -e '^src/protocol/htmlentities_table.cpp$')
+  grep -v -e '^src/platform/pictures/artwork_data.cpp$' -e '^src/protocol/htmlentities_table.cpp$' \
+    -e '^tests/data/')
 if [ "${1:-}" = "--check" ]; then
   status=0
   for f in "${files[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the toolkit-free core with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs its
-# unit tests, then runs every libFuzzer target for a bounded time: FUZZ_SECONDS each (default 20),
+# Builds the toolkit-free core and the rendering server with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs their tests (the core's units, and the server's units and its
+# end-to-end tests on real Chromium, about 40 s: the threaded DevTools connection and the client
+# tabs among them), then runs every libFuzzer target for a bounded time: FUZZ_SECONDS each (default 20),
 # and FUZZ_LARGE_SECONDS (default 30) for the readers of the server's HTML answer and of pictures,
 # which get inputs of up to 1 MiB and a memory limit, so that an answer that makes a reader take
 # memory or time out of proportion to its size is found. The HTML reader is held to 1 GiB (ASan and
@@ -21,7 +23,7 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANI_CORE_ONLY=ON -DORVANI_SANITIZE=ON -DORVANI_FUZZ=ON -DORVANI_BENCH=OFF
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-san --output-on-failure -j "$jobs" -L core --timeout 300
+  ctest --test-dir build-san --output-on-failure -j "$jobs" -L 'core|render' --timeout 300
 
 # Options of the fuzzers whose inputs are large: the HTML answer reader must stay linear (a few
 # MiB for a 1 MiB answer); the picture loaders may fill one picture at the pixel limit (1 GiB).

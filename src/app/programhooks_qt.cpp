@@ -5,12 +5,12 @@
 #include <QApplication>
 
 #include "app/programwindows_qt.h"
+#include "browser/mainwinunit_qt.h"
 #include "platform/aboutunit_qt.h"
 #include "platform/amisslsockets.h"
 #include "platform/net/services.h"
 #include "platform/qt/application_qt.h"
 #include "protocol/getposthreadunit.h"
-#include "protocol/networkthread.h"
 #include "session/wrpstartthread.h"
 
 namespace orvani {
@@ -46,7 +46,11 @@ TProgramHooks MakeProgramHooks(TApplication& application) {
       window->hide();
     }
   };
-  hooks.ReleaseFetchThread = FreeNetworkThread;
+  hooks.ReleaseFetchThread = [] {
+    if (MainWindow != nullptr) {
+      MainWindow->Loads.ReleaseFetch();
+    }
+  };
   hooks.ReleaseSessionThread = ReleaseWRPThread;
   hooks.RemoveAboutLogo = DestroyLogo;
   hooks.StopLookupThread = KillThread;

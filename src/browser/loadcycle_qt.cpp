@@ -21,8 +21,6 @@
 #include "platform/os/requesters.h"
 #include "platform/qt/drawarea_qt.h"
 #include "platform/qt/widgets_qt.h"
-#include "protocol/loadpage.h"
-#include "protocol/networkthread.h"
 #include "protocol/serverversion.h"
 #include "protocol/wrpwire.h"
 #include "search/searchurl.h"
@@ -34,19 +32,21 @@ namespace orvani {
 
 namespace {
 
-constexpr uint32_t kStopWaitMs = 5000;    // how long Stop waits for the fetch to end
-constexpr uint32_t kStopDeliveryMs = 100; // longest wait for one result meanwhile
+// How long Stop waits for the fetch to end before it sends the server's browser to the
+// placeholder page (a page that never ends loading holds the server's tab, not only the fetch).
+constexpr uint32_t kStopRescueAfterMs = 5000;
+// Longest wait for one worker result meanwhile, so that the elapsed time is looked at often.
+constexpr uint32_t kStopDeliveryMs = 100;
 
 } // namespace
 
 bool TMainWindow::LoadPage(const std::string& name, const std::string& value,
                            const std::string& url) {
-  const TFitToWindowSize size = FitToWindowSize(*this, *Prefs);
-  if (!orvani::LoadPage(*this, *Prefs, name, value, url)) {
-    return false;
-  }
-  askedSize_ = size;
-  return true;
+  return Loads.Start(TPageAsk::Form(name, value, url));
+}
+
+void TMainWindow::StartClickRequest(TPoint press, TPoint release) {
+  Loads.Start(TPageAsk::Click(press, release));
 }
 
 bool TMainWindow::ValidUrl(const std::string& url) {
@@ -57,7 +57,7 @@ void TMainWindow::UrlAck() {
   const std::string text = QStringToSystem(UrlField->text());
   if (ValidUrl(text)) {
     // Loaded as typed: the check alone lower-cases and trims.
-    LoadPage("", "", text);
+    Loads.Start(TPageAsk::CheckedAddress(text));
     ScrollToTop = true;
     return;
   }
@@ -83,7 +83,7 @@ void TMainWindow::UrlAck() {
 
 void TMainWindow::GotoUrl(const std::string& url) {
   UrlField->setText(SystemToQString(url));
-  if (UrlField->isEnabled()) {
+  if (!RequestInProgress()) {
     UrlAck();
   }
 }
@@ -98,7 +98,7 @@ void TMainWindow::SearchStartEvent(const std::string& url) {
   if (WebSearchWindow != nullptr) {
     WebSearchWindow->close();
   }
-  if (UrlField->isEnabled()) {
+  if (!RequestInProgress()) {
     EnterUrl(url);
   } else {
     NextUrlToLoad = url;
@@ -126,7 +126,7 @@ void TMainWindow::StopClick() {
     ~TReenable() { button->setEnabled(true); }
   } reenable{StopButton};
 
-  StopNetworkThread();
+  Loads.Stop();
   const uint32_t start = TickCount();
   bool ended = false;
   do {
@@ -136,13 +136,13 @@ void TMainWindow::StopClick() {
       ended = true;
       break;
     }
-  } while (TickCount() - start <= kStopWaitMs);
+  } while (TickCount() - start <= kStopRescueAfterMs);
   if (ended) {
     return;
   }
   // The server's browser is stuck on the page: send it to an ordinary page, then load the URL
   // field's address again.
-  SendStopRescue(*this, *Prefs);
+  Loads.SendStopRescue();
   UrlAck();
 }
 
@@ -204,49 +204,34 @@ bool TMainWindow::IsVersBiggerAs(int32_t major, int32_t minor) const {
   return orvani::IsVersBiggerAs(version, major, minor);
 }
 
-void TMainWindow::ThreadEvent(TNetworkThread& sender) {
+void TMainWindow::ThreadEvent(TPageResult& result) {
   StatusTimer.SetEnabled(false);
   Gauge->setValue(0);
   Gauge->hide();
 
-  if (!sender.Success && sender.Stopped) {
+  const TPageOutcome outcome = Loads.TakeResult(result);
+  if (outcome == TPageOutcome::Failed && result.Stopped) {
     // The user's own Stop ends quietly.
     SetStatusText("Stopped");
-  } else if (!sender.Success) {
+  } else if (outcome == TPageOutcome::Failed) {
     SetStatusText("Loading error");
-    if (!sender.ErrorText.empty()) {
-      ShowMessage(sender.ErrorText);
+    if (!result.ErrorText.empty()) {
+      ShowMessage(result.ErrorText);
     }
     // The page shown stays; the failed record stays in RunningRequests until the window goes.
   } else {
     PosLinks.clear();
     SetStatusText("Loading finished");
-    WRPVers = sender.WRPVersionText;
-    OrvaniServerVers = sender.ServerVersionText;
+    WRPVers = result.WRPVersionText;
+    OrvaniServerVers = result.ServerVersionText;
     if (ServerMajor < 0) {
       ParseServerVersion(OrvaniServerVers);
     }
-    const auto running = std::find_if(
-        RunningRequests.begin(), RunningRequests.end(),
-        [&sender](const std::unique_ptr<TPageData>& rec) { return rec.get() == sender.PageData; });
-    if (running != RunningRequests.end()) {
-      std::unique_ptr<TPageData> rec = std::move(*running);
-      RunningRequests.erase(running);
-      DestroyDTObj();
-      CurrentPage->Assign(*rec);
-      UrlField->setText(SystemToQString(Utf8ToSystem(CurrentPage->Url)));
-      if (!CurrentPage->Url.empty() && Prefs->GetRecordHistory()) {
-        try {
-          AddHistory(CurrentPage->Url);
-        } catch (const std::exception& error) {
-          std::cout << "exception create history " << error.what() << std::endl;
-        }
-      }
-      setWindowTitle(SystemToQString(PageWindowTitle(CurrentPage->Title)));
-      rec.reset();
-      ApplyDownloadOffer(CurrentPage->Url, sender.DownloadLink, sender.DownloadMime);
+    if (outcome == TPageOutcome::TakenOver) {
+      ShowNewPage(result.DownloadLink, result.DownloadMime);
     }
   }
+  Loads.EndLoad();
   DisableForLoad(false);
   UpdateScrollbar(CurrentPage->Width, CurrentPage->Height);
   if (!VScroller->isHidden() && ScrollToTop) {
@@ -262,6 +247,19 @@ void TMainWindow::ThreadEvent(TNetworkThread& sender) {
   } else {
     AutoHideStatus(true);
   }
+}
+
+void TMainWindow::ShowNewPage(const std::string& downloadUrl, const std::string& downloadMime) {
+  UrlField->setText(SystemToQString(Utf8ToSystem(CurrentPage->Url)));
+  if (!CurrentPage->Url.empty() && Prefs->GetRecordHistory()) {
+    try {
+      AddHistory(CurrentPage->Url);
+    } catch (const std::exception& error) {
+      std::cout << "exception create history " << error.what() << std::endl;
+    }
+  }
+  setWindowTitle(SystemToQString(PageWindowTitle(CurrentPage->Title)));
+  ApplyDownloadOffer(CurrentPage->Url, downloadUrl, downloadMime);
 }
 
 } // namespace orvani

@@ -19,7 +19,7 @@ void TMainWindow::HistoryMenu() {
 }
 
 void TMainWindow::HistoryUrl(const std::string& url) {
-  if (UrlField->isEnabled())
+  if (!RequestInProgress())
     EnterUrl(url);
   else
     NextUrlToLoad = url;

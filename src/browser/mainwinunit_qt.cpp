@@ -35,7 +35,6 @@
 #include "platform/ssldisplayunit_qt.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getposthreadunit.h"
-#include "protocol/networkthread.h"
 #include "search/searchurl.h"
 #include "session/loadingpagewin_qt.h"
 #include "session/wrpstartthread.h"
@@ -45,7 +44,9 @@ namespace orvani {
 
 TMainWindow* MainWindow = nullptr;
 
-TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThreadFetching) {
+TMainWindow::TMainWindow()
+    : Loads(*this, *Prefs), CurrentPage(&Loads.Shown()), RunningRequests(Loads.RunningRequests()),
+      TickCount(GetTickCount), FetchRunning([this] { return Loads.Fetching(); }) {
   PosLookupAvailable = false;
   ServerMajor = -1;
   ServerMinor = -1;
@@ -55,8 +56,7 @@ TMainWindow::TMainWindow() : TickCount(GetTickCount), FetchRunning(IsNetworkThre
   OnWRPThreadEvent = [this](TWRPStartThread* sender) {
     RunGuarded([&] { WRPThreadEvent(*this, sender); });
   };
-  OnThreadEvent = [this](TNetworkThread& thread) { RunGuarded([&] { ThreadEvent(thread); }); };
-  CurrentPage = std::make_unique<TPageData>();
+  Loads.OnResult = [this](TPageResult& result) { RunGuarded([&] { ThreadEvent(result); }); };
 
   // Qt has no alternate (zoomed) geometry nor a screen title; the window identifier keeps
   // position and size between runs.
@@ -98,17 +98,15 @@ TMainWindow::~TMainWindow() {
   }
   // Results of a fetch still running no longer reach this window; the fetch is waited for, so
   // that nothing writes into the page records below once they are gone.
-  OnThreadEvent = nullptr;
+  Loads.OnResult = nullptr;
   OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
   // Link lookups answer this window only; the lookup thread ends with it.
   OnGotPosition = nullptr;
   KillThread();
   ApplicationARexxHost().ClearCommands();
-  FreeNetworkThread();
-  DestroyDTObj();
-  CurrentPage.reset();
-  RunningRequests.clear();
+  // The owner releases the page shown and the records still running when it goes.
+  Loads.ReleaseFetch();
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {
@@ -172,7 +170,7 @@ void TMainWindow::QuitEvent() {
   close();
 }
 
-// --- TFormWindow / TPageLoadWindow ---
+// --- TPageLoadView ---
 
 // The page's sizes are the screen's own pixels, as the picture is drawn (the server is asked for
 // that many picture pixels).
@@ -201,16 +199,10 @@ TScreenRef TMainWindow::Screen() const {
   return screen();
 }
 
-TPageData* TMainWindow::AddRunningRequest(std::unique_ptr<TPageData> rec) {
-  KeepShownPartOfPage(); // the next page decodes into the shown one's buffer
-  RunningRequests.push_back(std::move(rec));
-  return RunningRequests.back().get();
-}
-
 // --- TScriptTarget ---
 
 bool TMainWindow::RequestInProgress() const {
-  return !UrlField->isEnabled();
+  return Loads.Running();
 }
 
 bool TMainWindow::ServerKnown() const {

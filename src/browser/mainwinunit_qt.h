@@ -1,8 +1,10 @@
 // TMainWindow: the program's single browser window. It holds the two toolbar rows, the page view
-// with its scrollbars, the download bar, the status bar and the menus, and owns the state of the
-// page cycle: the page now shown, the page requests still running and the link areas known for
-// the current page. The window only translates toolkit events and draws; the rules it follows
-// live in the plain units beside it (status texts, scrollbar and wheel rules, draw plan, zoom).
+// with its scrollbars, the download bar, the status bar and the menus. The page cycle (the page
+// now shown, the page requests still running, the fetch) belongs to its owner Loads
+// (browser/pageloads.h), which the window shows through TPageLoadView; the window keeps the link
+// areas known for the current page. The window only translates toolkit events and draws; the rules
+// it follows live in the plain units beside it (status texts, scrollbar and wheel rules, draw plan,
+// zoom).
 //
 // The window is built in separate files by concept: mainwinunit_qt.cpp (creation, opening,
 // closing, the scripting and page-request interfaces), mainwinmenus_qt.cpp (menu strip and context
@@ -26,12 +28,12 @@
 
 #include "bookmarks/bookmarkunit.h"
 #include "browser/pageinput.h"
+#include "browser/pageloads.h"
 #include "downloads/offerrule.h"
 #include "integrations/scriptport.h"
 #include "platform/qt/timer_qt.h"
 #include "protocol/formsettings.h"
 #include "protocol/geometry.h"
-#include "protocol/loadpage.h"
 #include "protocol/pagedata.h"
 #include "session/wrpthreadevent.h"
 
@@ -55,7 +57,6 @@ class TSSLDisplay;
 struct TScrollbarState;
 
 class TMainWindow : public QMainWindow,
-                    public TPageLoadWindow,
                     public TScriptTarget,
                     public TSessionWindows,
                     public TPageInput {
@@ -67,11 +68,12 @@ public:
   // releases the page shown (its picture file is deleted) and every page record still running.
   ~TMainWindow() override;
 
-  // --- State of the page cycle (all owned by the window) ---
-  std::unique_ptr<TPageData> CurrentPage;                  // the page now shown
-  std::vector<std::unique_ptr<TPageData>> RunningRequests; // started, not yet taken over
-  TBookmarkList BookmarkList; // the bookmarks of the Bookmarks menu, in menu order
-  int FixedBookmarkItems = 3; // items of the Bookmarks menu before the first bookmark
+  // --- The page cycle: its owner, and what it holds ---
+  TPageLoads Loads;
+  TPageData* const CurrentPage;            // the page now shown (the owner's)
+  const TRunningRequests& RunningRequests; // started, not yet taken over (the owner's)
+  TBookmarkList BookmarkList;              // the bookmarks of the Bookmarks menu, in menu order
+  int FixedBookmarkItems = 3;              // items of the Bookmarks menu before the first bookmark
   // A list longer than this is shown in submenus of this many bookmarks each, whose items are
   // made when the submenu is first shown.
   static constexpr std::size_t kBookmarksPerMenu = 1000;
@@ -147,7 +149,7 @@ public:
   // The millisecond tick counter the status timer and Stop read (GetTickCount; tests set a
   // clock of their own).
   std::function<uint32_t()> TickCount;
-  // Whether the page fetch is still at work, as Stop asks it (IsNetworkThreadFetching: a fetch
+  // Whether the page fetch is still at work, as Stop asks it (the owner's Fetching: a fetch
   // delivering its result has ended; tests set their own to reach the rescue of a server that
   // does not let go).
   std::function<bool()> FetchRunning;
@@ -157,6 +159,7 @@ public:
   void CloseEvent();
   void QuitEvent();
   void SetStatusText(const std::string& text) override;
+  void PictureArriving() override;
   void AutoHideStatus(bool hide) override;
   void DisableForLoad(bool disable);
   void TimerEvent();
@@ -194,12 +197,15 @@ public:
   void DrawLogo(QPainter& painter, const QRect& rect);
 
   // --- Page load cycle ---
-  // Starts a page form request (see protocol/loadpage.h) with this window's settings.
+  // Starts a page form request for url (empty: the page shown) with the action field name=value
+  // when name is not empty; false, starting nothing, when the URL check refuses the URL.
   bool LoadPage(const std::string& name, const std::string& value, const std::string& url) override;
+  void StartClickRequest(TPoint press, TPoint release) override;
   void UrlAck();
-  bool ValidUrl(const std::string& url) override;
+  bool ValidUrl(const std::string& url);
   void GotoUrl(const std::string& url);
-  void ThreadEvent(TNetworkThread& sender);
+  // The result of a page request, handed over by its fetch.
+  void ThreadEvent(TPageResult& result);
   void BackClick();
   void ForwardClick();
   void ReGetClick();
@@ -268,7 +274,7 @@ public:
   // the file.
   void EditBookmarks();
 
-  // --- TFormWindow / TPageLoadWindow ---
+  // --- TPageLoadView ---
   int32_t PageViewWidth() const override;
   int32_t PageViewHeight() const override;
   bool DownloadBarShown() const override;
@@ -278,7 +284,6 @@ public:
   std::string CurrentPageUrl() const override;
   void EnterLoadingState() override;
   TScreenRef Screen() const override;
-  TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override;
 
   // --- TPageInput (the rest of what it reads is above) ---
   std::string CurrentMapPath() const override;
@@ -327,8 +332,6 @@ private:
   QPointer<QWidget> focusBeforeLoad_;
   bool focusPageAfterLoad_ = false;
   bool typedAddress_ = false; // UrlAck runs for Return in the URL field
-  // The fitted sizes of the last page form request.
-  TFitToWindowSize askedSize_;
   // Hands the page view's events, the send-text bar and the pointer-rest timer to the page input.
   void WirePageInput();
   // Writes the settings file; a failure is shown to the user.
@@ -339,6 +342,8 @@ private:
   // its texts and buttons, or leaves it hidden.
   void ApplyDownloadOffer(const std::string& pageUrl, const std::string& downloadUrl,
                           const std::string& downloadMime);
+  // The page just taken over: URL field, history, title and download offer.
+  void ShowNewPage(const std::string& downloadUrl, const std::string& downloadMime);
   std::string ClipboardText() const;
   void PutClipboardText(const std::string& text);
 

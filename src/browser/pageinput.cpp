@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "browser/linkabsolute.h"
-#include "protocol/networkthread.h"
 #include "protocol/posthread.h"
 #include "settings/prefsunit.h"
 
@@ -48,30 +47,12 @@ void TPageInput::MouseUp(TMouseButton button, int32_t x, int32_t y) {
     return;
   }
   if (button == TMouseButton::Left && LeftDown) {
-    EnterLoadingState();
     LeftDown = false;
     StartClickRequest(DownPos, ClickReleasePos(DownPos, PicturePoint(x, y)));
   }
   if (button == TMouseButton::Right) {
     RightDown = false;
   }
-}
-
-void TPageInput::StartClickRequest(TPoint press, TPoint release) {
-  auto rec = std::make_unique<TPageData>();
-  rec->X1 = press.X;
-  rec->Y1 = press.Y;
-  rec->X2 = release.X;
-  rec->Y2 = release.Y;
-  rec->IsPosRequest = true;
-  rec->Screen = Screen();
-  rec->MapPath = CurrentMapPath();
-  StartFetch(AddRunningRequest(std::move(rec)));
-  AutoHideStatus(false);
-}
-
-void TPageInput::StartFetch(TPageData* rec) {
-  StartNetworkThread(rec);
 }
 
 void TPageInput::MouseMove(int32_t x, int32_t y) {

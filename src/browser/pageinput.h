@@ -5,7 +5,9 @@
 // text between the server's browser and the clipboard.
 //
 // The unit is toolkit-free. The main window derives from it, hands it the page view's events, the
-// send-text bar's buttons and the menu items, and supplies the hooks below. The handlers live in
+// send-text bar's buttons and the menu items, and supplies the hooks below besides those of the
+// page cycle's view (TPageLoadView); requests themselves are built by the page cycle's owner
+// (browser/pageloads.h), reached through LoadPage and StartClickRequest. The handlers live in
 // pageinput.cpp (pointer and link lookups), pagekeys.cpp (keys and text) and pageclipboard.cpp
 // (clipboard exchange). All of it runs in the GUI thread.
 #pragma once
@@ -18,7 +20,7 @@
 #include "browser/poslinks.h"
 #include "platform/os/inputevents.h"
 #include "protocol/geometry.h"
-#include "protocol/pagedata.h"
+#include "protocol/pageloadview.h"
 
 namespace orvani {
 
@@ -57,7 +59,7 @@ std::string PasteQuestion(const std::string& clip);
 // written as one line to standard output.
 std::string FetchServerText(const std::string& url);
 
-class TPageInput {
+class TPageInput : public TPageLoadView {
 public:
   TPageInput() = default;
   // Takes back the link lookup's receiver when this window set it.
@@ -108,28 +110,19 @@ public:
   void PasteTextEvent();
 
   // --- What the window supplies ---
-  // A page request is running (the URL field is disabled).
+  // A page request is running.
   virtual bool RequestInProgress() const = 0;
-  // URL and click-map path of the page shown (the URL as the server reported it, UTF-8).
-  virtual std::string CurrentPageUrl() const = 0;
+  // The click-map path of the page shown.
   virtual std::string CurrentMapPath() const = 0;
-  virtual int32_t PageViewWidth() const = 0;
-  virtual int32_t PageViewHeight() const = 0;
   // The positions of the horizontal (X) and vertical (Y) scrollbars: the picture point shown at
   // the view's top-left corner.
   virtual TPoint ScrollPositions() const = 0;
-  // The window's loading state: DisableForLoad(true), the download bar hidden,
-  // SetStatusText("Loading Page"), the status timer on, the gauge at 0 and shown.
-  virtual void EnterLoadingState() = 0;
-  virtual TScreenRef Screen() const = 0;
-  // Takes rec into RunningRequests and gives it back for the fetch.
-  virtual TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) = 0;
-  virtual void AutoHideStatus(bool hide) = 0;
   // A page form request for the page shown with the action field name=value; false when none
   // was started (the URL check refused the page's URL).
   virtual bool LoadPage(const std::string& name, const std::string& value,
                         const std::string& url) = 0;
-  virtual void SetStatusText(const std::string& text) = 0;
+  // A click request on the page shown, press and release in picture pixels.
+  virtual void StartClickRequest(TPoint press, TPoint release) = 0;
   virtual void SetMoveTimerEnabled(bool enabled) = 0;
   // The send-text field: its text in the system code page, and making it the window's active
   // and default object so that the following keys go into it.
@@ -144,8 +137,6 @@ public:
   // Shows the long-text window, made on first use, with LongTextEvent as its send handler.
   virtual void ShowTextInputWin() = 0;
 
-  // Starts the fetch of a click request already in RunningRequests (StartNetworkThread).
-  virtual void StartFetch(TPageData* rec);
   // Makes GotPositionLink the receiver of lookups and looks point up on the page shown
   // (NewPosThread).
   virtual void StartPosLookup(TPoint point);
@@ -153,7 +144,6 @@ public:
 private:
   // The view point (x, y) as a picture point.
   TPoint PicturePoint(int32_t x, int32_t y) const;
-  void StartClickRequest(TPoint press, TPoint release);
 
   bool lookupReceiverSet_ = false;
 };

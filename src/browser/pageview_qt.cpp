@@ -158,7 +158,7 @@ void TMainWindow::ResizeTimerEvent() {
     return; // the timer goes on: the answer of the running request is looked at after it
   }
   ResizeTimer.SetEnabled(false);
-  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == askedSize_) {
+  if (CurrentPage->Url.empty() || FitToWindowSize(*this, *Prefs) == Loads.AskedSize()) {
     return;
   }
   ReGetClick();
@@ -215,28 +215,20 @@ void TMainWindow::SetZoom(const std::string& zoom) {
   ZoomChoice->setCurrentIndex(ZoomIndexFor(zoom, ZoomChoice->currentIndex()));
 }
 
+void TMainWindow::PictureArriving() {
+  KeepShownPartOfPage();
+}
+
 void TMainWindow::KeepShownPartOfPage() {
-  // Done once the caller has started the request, so that the copy of the rows overlaps the
-  // request's first round trip. A page already replaced by then is gone and left alone.
-  const std::weak_ptr<TPictureObject> shown = CurrentPage->PictureObject;
-  const int first = VScroller->value();
-  const int rows = LastViewHeight;
-  QTimer::singleShot(0, this, [shown, first, rows] {
-    if (const std::shared_ptr<TPictureObject> picture = shown.lock()) {
-      picture->KeepRows(first, rows);
-    }
-  });
+  // Only once the next picture is there to be decoded: a request that fails or is stopped before
+  // that leaves the page shown whole, and it can be scrolled while the request runs.
+  if (CurrentPage->PictureObject) {
+    CurrentPage->PictureObject->KeepRows(VScroller->value(), LastViewHeight);
+  }
 }
 
 void TMainWindow::DestroyDTObj() {
-  if (CurrentPage->PictureObject) {
-    CurrentPage->DrawHandle.reset();
-    CurrentPage->PictureObject.reset();
-    // A file that is already gone changes nothing.
-    std::remove(ResolvePath(CurrentPage->ImageFile).c_str());
-  }
-  CurrentPage->DrawHandle.reset();
-  CurrentPage->PictureObject.reset();
+  Loads.ReleaseShownPicture();
 }
 
 void TMainWindow::DrawLogo(QPainter& painter, const QRect& rect) {

@@ -57,7 +57,7 @@ std::string DecodeFormText(std::string_view text) {
       out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
       i += 2;
     } else {
-      out.push_back(text[i]);
+      out.push_back(text[i] == '+' ? ' ' : text[i]);
     }
   }
   return out;

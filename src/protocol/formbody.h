@@ -28,8 +28,8 @@ std::string EncodeFormText(std::string_view text);
 std::string BuildFormBody(const TFormFields& fields);
 
 // The reading side, as a rendering server takes a form body apart: "%" and two hexadecimal digits
-// (either case) become that byte; anything else, "+" and a "%" without two digits included, stays
-// as it is.
+// (either case) become that byte, "+" a blank (as browsers send blanks in forms; a plus comes as
+// %2B); anything else, a "%" without two digits included, stays as it is.
 std::string DecodeFormText(std::string_view text);
 
 // The name=value pairs of a body, each part decoded, in order; empty pairs are skipped and a pair

@@ -33,7 +33,7 @@ std::string ZoomForScreen(const std::string& zoom, double ratio) {
   return sent;
 }
 
-TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs) {
+TFitToWindowSize FitToWindowSize(const TPageLoadView& window, const TGeneralPrefs& prefs) {
   TFitToWindowSize size;
   if (prefs.GetWidthMode() == 0) {
     size.FitsWidth = true;
@@ -52,8 +52,9 @@ TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs&
   return size;
 }
 
-void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     const TGeneralPrefs& prefs) {
+TFitToWindowSize GetFormSettings(TFormFields& list, const std::string& url,
+                                 const TPageLoadView& window, const TGeneralPrefs& prefs) {
+  const TFitToWindowSize fit = FitToWindowSize(window, prefs);
   // The page URL is kept as the server reported it, which is UTF-8 already.
   list.push_back({wire::kUrlField, url.empty() ? window.CurrentPageUrl() : url});
 
@@ -70,7 +71,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
 
   switch (prefs.GetHeightMode()) {
   case 0:
-    list.push_back({wire::kHeightField, std::to_string(FitToWindowSize(window, prefs).Height)});
+    list.push_back({wire::kHeightField, std::to_string(fit.Height)});
     break;
   case 1:
     list.push_back({wire::kHeightField, std::to_string(prefs.GetHeightValue())});
@@ -87,6 +88,7 @@ void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindo
   list.push_back({wire::kFormatField, PictureFormatName(prefs.GetFormat())});
   list.push_back({wire::kColorsField, std::to_string(prefs.GetNumColors())});
   list.push_back({wire::kLanguagesField, prefs.GetLanguages()});
+  return fit;
 }
 
 } // namespace orvani

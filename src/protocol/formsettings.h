@@ -6,27 +6,10 @@
 #include <string>
 
 #include "protocol/formbody.h"
+#include "protocol/pageloadview.h"
 #include "settings/prefsunit.h"
 
 namespace orvani {
-
-// What the form fields read of the main window. The main window implements it.
-class TFormWindow {
-public:
-  virtual ~TFormWindow() = default;
-  virtual int32_t PageViewWidth() const = 0;
-  virtual int32_t PageViewHeight() const = 0;
-  virtual bool DownloadBarShown() const = 0;
-  virtual int32_t DownloadBarHeight() const = 0;
-  virtual bool StatusBarShown() const = 0;
-  virtual int32_t StatusBarHeight() const = 0;
-  // The zoom choice's text, "1.0" when no entry is selected.
-  virtual std::string GetZoom() const = 0;
-  // Device pixels per layout unit of the screen the page view is on (1 without a scale factor).
-  virtual double DevicePixelRatio() const { return 1.0; }
-  // The URL of the page now shown (UTF-8, as the server reported it).
-  virtual std::string CurrentPageUrl() const = 0;
-};
 
 // The wire name of a picture format setting: 0 "png", 1 "gif", 2 "jpg", 3 "iff", else "gif".
 std::string PictureFormatName(int32_t format);
@@ -48,11 +31,19 @@ struct TFitToWindowSize {
   int64_t Height = 0;
   bool operator==(const TFitToWindowSize&) const = default;
 };
-TFitToWindowSize FitToWindowSize(const TFormWindow& window, const TGeneralPrefs& prefs);
+TFitToWindowSize FitToWindowSize(const TPageLoadView& window, const TGeneralPrefs& prefs);
+
+// The zoom sent for a page view on a screen with this device pixel ratio: the chosen zoom times
+// the ratio, so that the server lays the page out at the screen's scale, as a desktop browser on
+// that screen does, while the picture stays one picture pixel per device pixel. Every WRP server
+// takes a zoom, so this needs nothing of the server. At a ratio of 1, or with a zoom that is no
+// number, the chosen text goes unchanged.
+std::string ZoomForScreen(const std::string& zoom, double ratio);
 
 // Appends "url", "w", "h", "mh", "z", "t", "c" and "lang" to list, in that order ("w" and "h"
 // only for the width and height modes that send them). An empty url stands for the page shown.
-void GetFormSettings(TFormFields& list, const std::string& url, const TFormWindow& window,
-                     const TGeneralPrefs& prefs);
+// Gives the fitted size the fields ask for.
+TFitToWindowSize GetFormSettings(TFormFields& list, const std::string& url,
+                                 const TPageLoadView& window, const TGeneralPrefs& prefs);
 
 } // namespace orvani

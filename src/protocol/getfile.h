@@ -23,6 +23,9 @@ void SetWrpHeaders(THttpClient& client, const std::string& token);
 // past it the exchange fails with THttpError. Tests may shorten it.
 extern uint32_t BlockingExchangeTimeoutMs;
 
+// GetFile, both forms, is the blocking exchange of the callers that cannot wait for a thread (the
+// clipboard items, the stop rescue, the link lookup, the QR code and update check).
+//
 // POSTs fields as a form body to url without following redirects; the answer body goes to target
 // whatever its status. A transport failure raises THttpError; otherwise the result is true. With
 // maxBodyBytes > 0 a longer body raises THttpBodyTooLarge.

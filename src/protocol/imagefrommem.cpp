@@ -1,9 +1,10 @@
 // TNetworkThread::ImageFromMem: the decoding step of the fetch thread. It reads the HTML answer,
-// downloads the page picture into a temporary file and loads it.
+// downloads the page picture into a temporary file (DownloadPicture) and loads it (LoadPicture).
 #include <cstdio>
 #include <fstream>
 
 #include "platform/os/drawers.h"
+#include "platform/os/guiqueue.h"
 #include "platform/pictures/picture.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
@@ -45,33 +46,37 @@ void ReleaseFailedRequest(TPageData& rec) {
 }
 
 bool TNetworkThread::ImageFromMem(const std::string& answer) {
-  TPageData& rec = *PageData;
+  TPageData& rec = *result_.Page;
   TWrpAnswer doc = ReadWrpAnswer(answer);
   if (!doc.Error.empty()) {
-    ErrorText = doc.Error;
+    result_.ErrorText = doc.Error;
     return false;
   }
-  rec.MapPath.clear();
   rec.Title = doc.Title;
-  std::string picturePath = doc.PicturePath;
   rec.MapPath = doc.MapPath;
-  WRPVersionText = doc.WRPVersionText;
-  ServerVersionText = doc.ServerVersionText;
-  DownloadLink = doc.DownloadLink;
-  DownloadMime = doc.DownloadMime;
   rec.Url = doc.Url;
+  result_.WRPVersionText = doc.WRPVersionText;
+  result_.ServerVersionText = doc.ServerVersionText;
+  result_.DownloadLink = doc.DownloadLink;
+  result_.DownloadMime = doc.DownloadMime;
   if (Stopped) {
     return false;
   }
-  if (picturePath.empty()) {
-    ErrorText = "No Image found";
+  if (doc.PicturePath.empty()) {
+    result_.ErrorText = "No Image found";
     return false;
   }
+  return DownloadPicture(doc.PicturePath) && LoadPicture();
+}
+
+bool TNetworkThread::DownloadPicture(const std::string& picturePath) {
+  TPageData& rec = *result_.Page;
+  std::string& errorText = result_.ErrorText;
   std::string pictureUrl;
   try {
     pictureUrl = PictureUrl(baseUrl_, picturePath);
   } catch (const TForeignPathError& e) {
-    ErrorText = e.what();
+    errorText = e.what();
     return false;
   }
 
@@ -80,46 +85,55 @@ bool TNetworkThread::ImageFromMem(const std::string& answer) {
   THttpClient& client = Client();
   SetWrpHeaders(client, token_);
   const std::string localFile = ResolvePath(rec.ImageFile);
-  {
-    // The file is made before the transfer, whatever the answer's status.
-    std::ofstream file(localFile, std::ios::binary | std::ios::in | std::ios::out); // made above
-    if (!file.is_open()) {
-      ErrorText = "Error downloading Image";
-      return false;
-    }
-    // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
-    client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
-    try {
-      client.Get(pictureUrl, file);
-    } catch (const THttpBodyTooLarge& e) {
-      ErrorText = "The page picture is larger than " + std::to_string(e.Limit() >> 20) +
-                  " MiB, the largest picture that can be shown: not loaded";
-      return false;
-    }
-    file.close();
-    if (client.ResponseStatusCode() != 200) {
-      ErrorText = "Error get Image " + client.ResponseStatusText() + "(" +
-                  std::to_string(client.ResponseStatusCode()) + ")";
-      return false;
-    }
-    if (Stopped) {
-      return false;
-    }
-    // A picture that could not be written whole counts as not downloaded.
-    if (file.fail() || !PathExists(localFile)) {
-      ErrorText = "Error downloading Image";
-      return false;
-    }
+  // The file is made before the transfer, whatever the answer's status.
+  std::ofstream file(localFile, std::ios::binary | std::ios::in | std::ios::out); // made above
+  if (!file.is_open()) {
+    errorText = "Error downloading Image";
+    return false;
   }
+  // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
+  client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
+  try {
+    client.Get(pictureUrl, file);
+  } catch (const THttpBodyTooLarge& e) {
+    errorText = "The page picture is larger than " + std::to_string(e.Limit() >> 20) +
+                " MiB, the largest picture that can be shown: not loaded";
+    return false;
+  }
+  file.close();
+  if (client.ResponseStatusCode() != 200) {
+    errorText = "Error get Image " + client.ResponseStatusText() + "(" +
+                std::to_string(client.ResponseStatusCode()) + ")";
+    return false;
+  }
+  if (Stopped) {
+    return false;
+  }
+  // A picture that could not be written whole counts as not downloaded.
+  if (file.fail() || !PathExists(localFile)) {
+    errorText = "Error downloading Image";
+    return false;
+  }
+  return true;
+}
 
+bool TNetworkThread::LoadPicture() {
+  TPageData& rec = *result_.Page;
   SetStatus(67, "Load Image");
-  rec.PictureObject = TPictureObject::LoadFromFile(localFile);
+  if (arriving_ && !Stopped) {
+    Synchronize([this] {
+      if (!superseded_) {
+        arriving_();
+      }
+    });
+  }
+  rec.PictureObject = TPictureObject::LoadFromFile(ResolvePath(rec.ImageFile));
   const int loadError = PictureLastError();
   if (Stopped) {
     return false;
   }
   if (!rec.PictureObject) {
-    ErrorText = LoaderErrorText(loadError);
+    result_.ErrorText = LoaderErrorText(loadError);
     return false;
   }
   // The picture is decoded straight into the pixels it is drawn from: no separate layout step.

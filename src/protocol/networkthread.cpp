@@ -13,19 +13,23 @@
 
 namespace orvani {
 
-std::function<void(TNetworkThread& thread)> OnThreadEvent;
-
 namespace {
 
-TNetworkThread* CurrentThread = nullptr; // GUI thread only
-
-constexpr uint32_t kStopPollMs = 25;
-constexpr int64_t kStopWaitMs = 10000;
+// A new request stops the fetch it replaces and looks every kSupersedePollMs whether it has
+// ended; past kSupersededWaitMs the old fetch is left to release itself, so that a server that
+// does not let go cannot hold the window longer than that.
+constexpr uint32_t kSupersedePollMs = 25;
+constexpr int64_t kSupersededWaitMs = 10000;
 
 } // namespace
 
-TNetworkThread::TNetworkThread(TPageData* rec)
-    : PageData(rec), baseUrl_(OrvaniBaseURL), token_(OrvaniServerToken) {}
+TNetworkThread::TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number,
+                               TPageReceiver receiver, TPictureArriving arriving)
+    : receiver_(std::move(receiver)), arriving_(std::move(arriving)), baseUrl_(OrvaniBaseURL),
+      token_(OrvaniServerToken) {
+  result_.Request = number;
+  result_.Page = std::move(rec);
+}
 
 // A thread is deleted after it has finished, or by itself; waiting here covers any other owner.
 TNetworkThread::~TNetworkThread() {
@@ -46,8 +50,8 @@ void TNetworkThread::StopThread() {
 }
 
 void TNetworkThread::Execute() {
-  ErrorText.clear();
-  Success = false;
+  result_.ErrorText.clear();
+  result_.Success = false;
   {
     std::lock_guard<std::mutex> lock(clientMutex_);
     client_ = std::make_unique<THttpClient>();
@@ -60,10 +64,15 @@ void TNetworkThread::Execute() {
   answer.clear();
   answer.shrink_to_fit();
   // A failed request gives the window nothing to show; what it took is not kept for it.
-  if (!Success) {
-    ReleaseFailedRequest(*PageData);
+  if (!result_.Success) {
+    result_.Stopped = Stopped;
+    ReleaseFailedRequest(*result_.Page);
   }
   Deliver();
+  // A record the receiver did not keep (or a result never delivered) takes its file along.
+  if (result_.Page) {
+    ReleaseFailedRequest(*result_.Page);
+  }
   {
     std::lock_guard<std::mutex> lock(clientMutex_);
     client_.reset();
@@ -73,6 +82,8 @@ void TNetworkThread::Execute() {
 
 // Steps of one request up to the delivery; every return leads to the delivery.
 void TNetworkThread::RunRequest(std::string& answer) {
+  std::string& ErrorText = result_.ErrorText;
+  const TPageData& rec = *result_.Page;
   // Each worker makes sure it can open a socket of its own before it goes on the network.
   if (!ProbeIPv4Sockets().OpenedV4) {
     ErrorText = "No Network connection";
@@ -85,12 +96,10 @@ void TNetworkThread::RunRequest(std::string& answer) {
   try {
     SetStatus(10, "Loading Page");
     std::ostringstream body;
-    if (!PageData->IsPosRequest) {
-      client.Post(baseUrl_, kFormContentType, BuildFormBody(PageData->FormSettings), body);
+    if (!rec.IsPosRequest) {
+      client.Post(baseUrl_, kFormContentType, BuildFormBody(rec.FormSettings), body);
     } else {
-      client.Get(ClickRequestUrl(baseUrl_, PageData->MapPath, PageData->X1, PageData->Y1,
-                                 PageData->X2, PageData->Y2),
-                 body);
+      client.Get(ClickRequestUrl(baseUrl_, rec.MapPath, rec.X1, rec.Y1, rec.X2, rec.Y2), body);
     }
     if (client.ResponseStatusCode() != 200) {
       ErrorText = "Error to contact Server: " + client.ResponseStatusText() + "(" +
@@ -118,7 +127,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
   }
   try {
     if (ImageFromMem(answer) && !Stopped) {
-      Success = true;
+      result_.Success = true;
     }
   } catch (const std::exception& e) {
     // The window shows only "Loading error" (with whatever text was set before); the reason
@@ -136,14 +145,19 @@ void TNetworkThread::Deliver() {
 }
 
 void TNetworkThread::FireThreadEvent() {
-  if (!superseded_ && OnThreadEvent) {
-    OnThreadEvent(*this);
+  if (!superseded_ && receiver_) {
+    receiver_(result_);
   }
 }
 
-void StartNetworkThread(TPageData* rec) {
-  if (TNetworkThread* previous = CurrentThread) {
-    CurrentThread = nullptr;
+TFetchSlot::~TFetchSlot() {
+  FreeNetworkThread();
+}
+
+void TFetchSlot::StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number,
+                                    TPageReceiver receiver, TPictureArriving arriving) {
+  if (TNetworkThread* previous = current_) {
+    current_ = nullptr;
     if (!previous->Finished()) {
       previous->Supersede();
       previous->StopThread();
@@ -151,9 +165,9 @@ void StartNetworkThread(TPageData* rec) {
       // its result is not wanted any more, so it is left to release itself.
       uint32_t firstLook = GetTickCount();
       while (!previous->Finished() && !previous->Delivering()) {
-        SleepMs(kStopPollMs);
+        SleepMs(kSupersedePollMs);
         // A wrapped counter gives a negative difference: then the wait goes on.
-        if (TickDiff(firstLook, GetTickCount()) > kStopWaitMs) {
+        if (TickDiff(firstLook, GetTickCount()) > kSupersededWaitMs) {
           break;
         }
       }
@@ -166,30 +180,30 @@ void StartNetworkThread(TPageData* rec) {
   }
   ThreadStartTime = GetTickCount();
   SetStatus(0, "Loading Page");
-  CurrentThread = new TNetworkThread(rec);
-  CurrentThread->Start();
+  current_ = new TNetworkThread(std::move(rec), number, std::move(receiver), std::move(arriving));
+  current_->Start();
 }
 
-void StopNetworkThread() {
-  if (CurrentThread) {
-    CurrentThread->StopThread();
+void TFetchSlot::StopNetworkThread() {
+  if (current_) {
+    current_->StopThread();
   }
 }
 
-bool IsNetworkThreadRunning() {
-  return CurrentThread && !CurrentThread->Finished();
+bool TFetchSlot::IsNetworkThreadRunning() const {
+  return current_ && !current_->Finished();
 }
 
-bool IsNetworkThreadFetching() {
-  return CurrentThread && !CurrentThread->Finished() && !CurrentThread->Delivering();
+bool TFetchSlot::IsNetworkThreadFetching() const {
+  return current_ && !current_->Finished() && !current_->Delivering();
 }
 
-void FreeNetworkThread() {
-  TNetworkThread* thread = CurrentThread;
+void TFetchSlot::FreeNetworkThread() {
+  TNetworkThread* thread = current_;
   if (!thread) {
     return;
   }
-  CurrentThread = nullptr;
+  current_ = nullptr;
   thread->StopThread();
   thread->WaitFor(); // runs the GUI queue meanwhile, so a delivery in progress can finish
   delete thread;

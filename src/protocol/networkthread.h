@@ -1,9 +1,10 @@
-// The fetch thread of one page request (TNetworkThread) and the module functions that start,
-// stop and deliver it: it posts the form or sends the click, reads the answer, loads the picture
-// and hands the result to the main window through the GUI call queue.
+// The fetch thread of one page request (TNetworkThread) and the slot that keeps the current one
+// (TFetchSlot): the thread posts the form or sends the click, reads the answer, downloads and
+// loads the picture, and hands one result value whole to its receiver through the GUI call queue.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,46 +24,68 @@ inline constexpr int64_t kMaxAnswerBytes = 4 << 20;
 // at once, and the answer's texts with them. The record itself stays with its owner.
 void ReleaseFailedRequest(TPageData& rec);
 
+// What one page request gives back. The fetch thread fills it alone and hands it over whole once
+// it has ended its work; nothing of it is shared while the thread runs.
+struct TPageResult {
+  uint64_t Request = 0; // the number its starter gave the request
+  bool Success = false;
+  bool Stopped = false; // the request failed because it was asked to stop
+  std::string ErrorText;
+  std::string WRPVersionText;
+  std::string ServerVersionText;
+  std::string DownloadLink; // the download the answer offers, and its content type
+  std::string DownloadMime;
+  // The request's record, filled with the answer (URL, title, map path, picture). A failed
+  // request's record holds no picture any more (ReleaseFailedRequest).
+  std::unique_ptr<TPageData> Page;
+};
+
+// Runs in the GUI thread with the result. It takes Page out to keep it; a record left in the
+// result is released when the delivery returns (its picture file deleted).
+using TPageReceiver = std::function<void(TPageResult& result)>;
+
+// Runs in the GUI thread, while the fetch thread waits, once the answer's picture has arrived
+// whole and is about to be decoded: the moment the page shown may give up what of it is off
+// screen, so that the new picture's pixels do not come on top of a whole second page.
+using TPictureArriving = std::function<void()>;
+
 class TNetworkThread : public TThread {
 public:
-  // rec stays owned by the caller (the main window's RunningRequests). The server's base URL and
-  // token are taken now, in the GUI thread.
-  explicit TNetworkThread(TPageData* rec);
+  // rec: the request (form fields, or a click's positions and map path), owned by the thread
+  // from now on. The server's base URL and token are taken now, in the GUI thread.
+  TNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number, TPageReceiver receiver,
+                 TPictureArriving arriving = {});
   ~TNetworkThread() override;
 
   // GUI thread: sets Stopped and aborts the transfer in progress, if any.
   void StopThread();
-
-  // The decoder (a step of the thread body, public for tests): reads the HTML answer into the
-  // page record and the result fields, downloads and loads the picture. True when the picture was
-  // loaded completely and the thread was not asked to stop.
-  bool ImageFromMem(const std::string& answer);
-
-  // Result fields, read by the receiver while the thread waits for it.
-  TPageData* PageData;
-  bool Success = false;
-  std::string ErrorText;
-  std::string WRPVersionText;
-  std::string ServerVersionText;
-  std::string DownloadLink;
-  std::string DownloadMime;
-  std::atomic<bool> Stopped{false};
-
-  // GUI thread: the window has started a newer request, so this one's result is no longer
+  // GUI thread: the starter has started a newer request, so this one's result is no longer
   // wanted and is not delivered.
   void Supersede() { superseded_ = true; }
   // The thread has handed its result to the GUI queue and waits for it to run.
   bool Delivering() const { return delivering_.load(); }
+
+  std::atomic<bool> Stopped{false};
 
 protected:
   void Execute() override;
 
 private:
   void RunRequest(std::string& answer);
+  // The decoder: reads the HTML answer into the record and the result, then downloads the page
+  // picture (DownloadPicture) and loads it (LoadPicture). True when the picture was loaded
+  // completely and the thread was not asked to stop.
+  bool ImageFromMem(const std::string& answer);
+  // Fetches the picture at picturePath into a new temporary file named in the record.
+  bool DownloadPicture(const std::string& picturePath);
+  bool LoadPicture();
   void Deliver();
   void FireThreadEvent();
   THttpClient& Client();
 
+  TPageResult result_;
+  TPageReceiver receiver_;
+  TPictureArriving arriving_;
   std::string baseUrl_;
   std::string token_;
   std::mutex clientMutex_; // guards client_ against StopThread from the GUI thread
@@ -71,22 +94,33 @@ private:
   std::atomic<bool> delivering_{false};
 };
 
-// The receiver of finished page requests, set by the main window; runs in the GUI thread.
-extern std::function<void(TNetworkThread& thread)> OnThreadEvent;
+// The one current fetch thread of a page cycle; GUI thread only. A fetch still running when the
+// next one starts is stopped and waited for (25 ms polls, at most 10000 ms); one that does not
+// end in time, or is delivering its result already, releases itself when it ends and delivers
+// nothing.
+class TFetchSlot {
+public:
+  TFetchSlot() = default;
+  // Stops the current fetch and waits for it (FreeNetworkThread).
+  ~TFetchSlot();
+  TFetchSlot(const TFetchSlot&) = delete;
+  TFetchSlot& operator=(const TFetchSlot&) = delete;
 
-// GUI thread: starts the fetch of a prepared record (form or click request) that the caller has
-// already added to RunningRequests. A previous fetch still running is stopped first and waited for
-// (25 ms polls, at most 10000 ms); one that does not end in time releases itself when it ends.
-void StartNetworkThread(TPageData* rec);
-// GUI thread: asks the current fetch, if any, to stop.
-void StopNetworkThread();
-// A fetch thread exists and has not finished.
-bool IsNetworkThreadRunning();
-// A fetch thread exists that is still at work: it has neither finished nor handed its result to
-// the GUI thread (a result being delivered means the fetch itself has ended).
-bool IsNetworkThreadFetching();
-// Program end: stops the current fetch, waits for it (running the GUI queue meanwhile) and
-// releases it.
-void FreeNetworkThread();
+  // Starts the fetch of a prepared record (form or click request); its result goes to receiver.
+  void StartNetworkThread(std::unique_ptr<TPageData> rec, uint64_t number, TPageReceiver receiver,
+                          TPictureArriving arriving = {});
+  // Asks the current fetch, if any, to stop.
+  void StopNetworkThread();
+  // A fetch thread exists and has not finished.
+  bool IsNetworkThreadRunning() const;
+  // A fetch thread exists that is still at work: it has neither finished nor handed its result
+  // to the GUI thread (a result being delivered means the fetch itself has ended).
+  bool IsNetworkThreadFetching() const;
+  // Stops the current fetch, waits for it (running the GUI queue meanwhile) and releases it.
+  void FreeNetworkThread();
+
+private:
+  TNetworkThread* current_ = nullptr;
+};
 
 } // namespace orvani

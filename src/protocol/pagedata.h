@@ -27,6 +27,9 @@ public:
   // Copies, in this order, PictureObject, the contents of FormSettings, MapPath, Url, ImageFile,
   // DrawHandle, Width, Height and Title. Screen, the four positions and IsPosRequest stay.
   void Assign(const TPageData& other);
+  // A new record asking the same: FormSettings, Screen, the four positions, IsPosRequest and
+  // MapPath.
+  std::unique_ptr<TPageData> RequestCopy() const;
 
   TFormFields FormSettings; // fields of a form request (GetFormSettings plus an action field)
   TScreenRef Screen = nullptr;
@@ -34,7 +37,9 @@ public:
   int32_t Y1 = 0;
   int32_t X2 = 0;
   int32_t Y2 = 0;
-  bool IsPosRequest = false; // true: a click request; false: a form request
+  // IsPosRequest: a click request (sent with the press and release positions above) rather than a
+  // form request.
+  bool IsPosRequest = false;
   // The loaded page picture. Shared so that the record and CurrentPage can hold the same one
   // between Assign and the release of the request record.
   std::shared_ptr<TPictureObject> PictureObject;

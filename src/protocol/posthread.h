@@ -59,8 +59,8 @@ extern std::function<void(const std::string& link, const TRect& rect)> OnGotPosi
 // OrvaniServerToken) and hands it the position and the map path of the page shown.
 void NewPosThread(TPoint point, const std::string& mapPath);
 
-// GUI thread: ends the lookup thread, if any, waits for it (running the GUI queue meanwhile, so
-// that a delivery in progress can finish) and releases it.
+// GUI thread: ends the link-at-position lookup thread (not the page fetch), if any, waits for it
+// (running the GUI queue meanwhile, so that a delivery in progress can finish) and releases it.
 void KillThread();
 
 } // namespace orvani

@@ -6,7 +6,9 @@
 
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
+#include "render/keyinput.h"
 #include "render/pageclipboard.h"
+#include "render/tabhistory.h"
 
 namespace orvani::render {
 
@@ -17,6 +19,12 @@ constexpr auto kPaintBound = std::chrono::seconds(3);
 // Downloads a page starts this long after the client's input count as asked for by the client,
 // as long as a browser's user activation lasts.
 constexpr auto kUserActivation = std::chrono::seconds(5);
+// A script evaluation or an input event that a live page answers in milliseconds.
+constexpr auto kPageAnswerBound = std::chrono::seconds(5);
+// What a request may take beyond the load time-out: the paint, the capture and the page state.
+constexpr auto kRequestSlack = std::chrono::seconds(4);
+constexpr const char* kHungText =
+    "The page stopped responding (a script that does not end?) and has been closed";
 
 // Run in every document before its own scripts: a client has one tab, so links and scripts that
 // would open another window open their page in this one.
@@ -29,28 +37,6 @@ constexpr const char* kOneWindowScript = R"(
                    true);
   window.open = function(url) { if (url) location.href = url; return window; };
 )";
-
-struct TKeyCode {
-  const char* Key;
-  int Code;
-  const char* Text; // what the key types, "" for none
-};
-
-constexpr TKeyCode kKeys[] = {{"Enter", 13, "\r"},   {"Backspace", 8, ""},  {"ArrowUp", 38, ""},
-                              {"ArrowDown", 40, ""}, {"ArrowLeft", 37, ""}, {"ArrowRight", 39, ""}};
-
-// The UTF-8 sequences of text, one per character (a broken byte stands for itself).
-std::vector<std::string> Characters(const std::string& utf8) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    n = std::min(n, utf8.size() - i);
-    out.push_back(utf8.substr(i, n));
-    i += n;
-  }
-  return out;
-}
 
 } // namespace
 
@@ -67,6 +53,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
           .value("targetId", "");
   sessionId_ = devTools.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}})
                    .value("sessionId", "");
+  load_ = TLoadWatcher(targetId_);
   devTools.Listen(sessionId_, [this](const std::string& method, const TJson& params) {
     Event(method, params);
   });
@@ -78,7 +65,8 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kTabClipboardScript}});
   // The page behaves as a focused window: focus, caret and clipboard work as for a user.
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
-  Call("Network.enable", {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
+  BrowserCall("Network.enable",
+              {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
   downloads_->TabOpened(targetId_, contextId_);
   devTools.Call("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                 {"browserContextId", contextId_},
@@ -88,12 +76,17 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
 }
 
 TBrowserTab::~TBrowserTab() {
-  TDevToolsConnection& devTools = browser_->DevTools();
-  devTools.StopListening(sessionId_);
+  browser_->DevTools().StopListening(sessionId_);
   downloads_->TabClosed(targetId_);
-  if (!browser_->Alive()) {
+  ClosePage();
+}
+
+void TBrowserTab::ClosePage() {
+  if (closed_ || !browser_->Alive()) {
     return;
   }
+  closed_ = true;
+  TDevToolsConnection& devTools = browser_->DevTools();
   try {
     devTools.Call("Target.closeTarget", {{"targetId", targetId_}}, "", std::chrono::seconds(5));
     devTools.Call("Target.disposeBrowserContext", {{"browserContextId", contextId_}}, "",
@@ -103,16 +96,44 @@ TBrowserTab::~TBrowserTab() {
   }
 }
 
+void TBrowserTab::BeginRequest() {
+  requestEnd_ = std::chrono::steady_clock::now() + loadTimeout_ + kRequestSlack;
+}
+
+std::chrono::steady_clock::time_point
+TBrowserTab::Until(std::chrono::steady_clock::duration d) const {
+  const auto now = std::chrono::steady_clock::now();
+  return requestEnd_ - now < d ? requestEnd_ : now + d;
+}
+
 TJson TBrowserTab::Call(const std::string& method, const TJson& params,
-                        std::chrono::milliseconds timeout) {
-  return browser_->DevTools().Call(method, params, sessionId_, timeout);
+                        std::chrono::milliseconds timeout, TNoAnswer noAnswer) {
+  if (hung_) {
+    throw TDevToolsError(kHungText);
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(Until(timeout) -
+                                                                 std::chrono::steady_clock::now());
+  try {
+    if (left.count() <= 0) {
+      throw TDevToolsError(method + " had no time left", false, true);
+    }
+    return browser_->DevTools().Call(method, params, sessionId_, left);
+  } catch (const TDevToolsError& e) {
+    if (!e.TimedOut || noAnswer == TNoAnswer::IsTolerated) {
+      throw;
+    }
+    hung_ = true;
+    ClosePage();
+    throw TDevToolsError(std::string(kHungText) + " (" + e.what() + ")");
+  }
 }
 
 TJson TBrowserTab::Evaluate(const std::string& expression, bool awaitPromise) {
-  TJson result = Call(
-      "Runtime.evaluate",
-      {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", awaitPromise}},
-      awaitPromise ? std::chrono::milliseconds(kPaintBound) : std::chrono::milliseconds(10000));
+  TJson result =
+      Call("Runtime.evaluate",
+           {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", awaitPromise}},
+           awaitPromise ? std::chrono::milliseconds(kPaintBound) : kPageAnswerBound,
+           awaitPromise ? TNoAnswer::IsTolerated : TNoAnswer::MeansHung);
   if (result.contains("exceptionDetails")) {
     return TJson();
   }
@@ -121,10 +142,8 @@ TJson TBrowserTab::Evaluate(const std::string& expression, bool awaitPromise) {
 
 void TBrowserTab::Event(const std::string& method, const TJson& params) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (method == "Page.frameStartedLoading" && params.value("frameId", "") == targetId_) {
-    ++startedLoading_;
-  } else if (method == "Page.frameStoppedLoading" && params.value("frameId", "") == targetId_) {
-    ++stoppedLoading_;
+  if (load_.Event(method, params)) {
+    // one of the main frame's loading events
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody is there to answer a dialog, and it would hold the page: alerts and confirmations
     // are accepted, prompts get their default text. Sent without waiting (this is the reader).
@@ -136,8 +155,6 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     crashed_ = true;
     crashedAt_ = std::chrono::steady_clock::now();
     browser_->DevTools().EndSession(sessionId_);
-  } else if (method == "Page.loadEventFired") {
-    ++loadEvents_;
   } else if (method == "Runtime.bindingCalled" && params.value("name", "") == kClipboardBinding) {
     clipboard_ = params.value("payload", "").substr(0, 1 << 20);
   } else if (method == "Network.responseReceived" && params.contains("response")) {
@@ -174,19 +191,24 @@ std::string TBrowserTab::MimeOf(const std::string& url) const {
 }
 
 void TBrowserTab::SetViewport(const TViewport& viewport) {
-  const int cssWidth = std::max(1, static_cast<int>(std::lround(viewport.Width / viewport.Zoom)));
-  int cssHeight = viewport.Height > 0
-                      ? std::max(1, static_cast<int>(std::lround(viewport.Height / viewport.Zoom)))
-                      : (appliedHeight_ > 0 ? appliedHeight_ : 768);
+  // The whole page (height 0) is laid out at the client's view height, as the client shows it;
+  // Capture makes the viewport as tall as the content only for the picture.
+  const int pictureHeight = viewport.Height > 0 ? viewport.Height : viewport.ViewHeight;
+  const int cssHeight = std::max(1, static_cast<int>(std::lround(pictureHeight / viewport.Zoom)));
   if (viewportSet_ && viewport == viewport_ && cssHeight == appliedHeight_) {
     return;
   }
+  viewport_ = viewport;
+  ApplyMetrics(cssHeight);
+  viewportSet_ = true;
+}
+
+void TBrowserTab::ApplyMetrics(int cssHeight) {
+  const int cssWidth = std::max(1, static_cast<int>(std::lround(viewport_.Width / viewport_.Zoom)));
   Call("Emulation.setDeviceMetricsOverride", {{"width", cssWidth},
                                               {"height", cssHeight},
-                                              {"deviceScaleFactor", viewport.Zoom},
+                                              {"deviceScaleFactor", viewport_.Zoom},
                                               {"mobile", false}});
-  viewport_ = viewport;
-  viewportSet_ = true;
   appliedHeight_ = cssHeight;
 }
 
@@ -198,7 +220,7 @@ void TBrowserTab::SetLanguages(const std::string& lang) {
   if (!lang.empty()) {
     headers["Accept-Language"] = lang;
   }
-  Call("Network.setExtraHTTPHeaders", {{"headers", headers}});
+  BrowserCall("Network.setExtraHTTPHeaders", {{"headers", headers}});
   languages_ = lang;
 }
 
@@ -212,8 +234,7 @@ std::optional<TDownload> TBrowserTab::TakeNewDownload() {
 
 void TBrowserTab::BeginAction() {
   std::lock_guard<std::mutex> lock(mutex_);
-  actionStarted_ = startedLoading_;
-  actionStopped_ = stoppedLoading_;
+  load_.BeginAction();
 }
 
 void TBrowserTab::BeginInput() {
@@ -243,14 +264,14 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
       stopped = changed_.wait_until(
           lock,
           std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
-          [&] { return stoppedLoading_ > actionStopped_ && stoppedLoading_ >= startedLoading_; });
+          [&] { return load_.LoadedSinceAction(); });
     }
   }
   if (!browser_->Alive()) {
     throw TDevToolsError("The browser has ended", true);
   }
   if (!stopped) {
-    Call("Page.stopLoading");
+    BrowserCall("Page.stopLoading");
   }
 }
 
@@ -268,20 +289,20 @@ void TBrowserTab::WaitForPaint() {
 
 void TBrowserTab::Navigate(const std::string& url) {
   BeginAction();
-  const auto deadline = std::chrono::steady_clock::now() + loadTimeout_;
+  const auto deadline = Until(loadTimeout_);
   // The client asked for this address: a download it turns out to be is asked for, and so is
   // nothing the page starts once it has come.
   downloads_->AskedUntil(targetId_, deadline);
   TJson result;
   try {
-    result = Call("Page.navigate", {{"url", url}}, loadTimeout_);
+    result = BrowserCall("Page.navigate", {{"url", url}}, loadTimeout_);
   } catch (const TDevToolsError& e) {
     downloads_->AskedUntil(targetId_, {});
     if (e.BrowserGone) {
       throw;
     }
     try {
-      Call("Page.stopLoading", TJson::object(), std::chrono::seconds(5));
+      BrowserCall("Page.stopLoading", TJson::object(), std::chrono::seconds(5));
     } catch (const TDevToolsError&) {
     }
     throw TDevToolsError("The page did not answer within " +
@@ -312,37 +333,33 @@ void TBrowserTab::SettleAfterInput() {
   while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload()) {
     std::unique_lock<std::mutex> lock(mutex_);
     started = changed_.wait_for(lock, std::chrono::milliseconds(25),
-                                [&] { return startedLoading_ > actionStarted_; });
+                                [&] { return load_.StartedSinceAction(); });
   }
   if (started) {
-    WaitForLoad(std::chrono::steady_clock::now() + loadTimeout_);
+    WaitForLoad(Until(loadTimeout_));
   }
   WaitForPaint();
 }
 
 void TBrowserTab::Back() {
-  TJson history = Call("Page.getNavigationHistory");
-  const int index = history.value("currentIndex", 0);
-  if (index > 0 && history["entries"].size() > static_cast<size_t>(index)) {
-    BeginAction();
-    Call("Page.navigateToHistoryEntry", {{"entryId", history["entries"][index - 1]["id"]}});
-    SettleAfterInput();
-  }
+  StepHistory(-1);
 }
 
 void TBrowserTab::Forward() {
-  TJson history = Call("Page.getNavigationHistory");
-  const int index = history.value("currentIndex", 0);
-  if (history["entries"].size() > static_cast<size_t>(index + 1)) {
+  StepHistory(1);
+}
+
+void TBrowserTab::StepHistory(int delta) {
+  if (auto entry = HistoryStep(BrowserCall("Page.getNavigationHistory"), delta)) {
     BeginAction();
-    Call("Page.navigateToHistoryEntry", {{"entryId", history["entries"][index + 1]["id"]}});
+    BrowserCall("Page.navigateToHistoryEntry", {{"entryId", *entry}});
     SettleAfterInput();
   }
 }
 
 void TBrowserTab::Reload() {
   BeginAction();
-  Call("Page.reload", {{"ignoreCache", true}});
+  BrowserCall("Page.reload", {{"ignoreCache", true}});
   SettleAfterInput();
 }
 
@@ -389,52 +406,27 @@ void TBrowserTab::ScrollBy(int pixels) {
 }
 
 void TBrowserTab::PressKey(const std::string& key) {
-  const TKeyCode* code = nullptr;
-  for (const TKeyCode& k : kKeys) {
-    if (key == k.Key) {
-      code = &k;
-    }
-  }
-  if (code == nullptr) {
+  const std::vector<TJson> events = KeyEvents(key);
+  if (events.empty()) {
     return;
   }
   BeginInput();
-  TJson down = {{"type", *code->Text ? "keyDown" : "rawKeyDown"},
-                {"key", code->Key},
-                {"code", code->Key},
-                {"windowsVirtualKeyCode", code->Code},
-                {"nativeVirtualKeyCode", code->Code}};
-  if (*code->Text) {
-    down["text"] = code->Text;
-    down["unmodifiedText"] = code->Text;
+  for (const TJson& event : events) {
+    Call("Input.dispatchKeyEvent", event);
   }
-  Call("Input.dispatchKeyEvent", down);
-  Call("Input.dispatchKeyEvent", {{"type", "keyUp"},
-                                  {"key", code->Key},
-                                  {"code", code->Key},
-                                  {"windowsVirtualKeyCode", code->Code},
-                                  {"nativeVirtualKeyCode", code->Code}});
   SettleAfterInput();
 }
 
 void TBrowserTab::TypeText(const std::string& utf8) {
   BeginInput();
-  for (const std::string& ch : Characters(utf8)) {
-    if (ch == "\n" || ch == "\r") {
-      Call("Input.dispatchKeyEvent",
-           {{"type", "keyDown"}, {"key", "Enter"}, {"text", "\r"}, {"windowsVirtualKeyCode", 13}});
-      Call("Input.dispatchKeyEvent",
-           {{"type", "keyUp"}, {"key", "Enter"}, {"windowsVirtualKeyCode", 13}});
-      continue;
-    }
-    Call("Input.dispatchKeyEvent",
-         {{"type", "keyDown"}, {"key", ch}, {"text", ch}, {"unmodifiedText", ch}});
-    Call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", ch}});
+  for (const TJson& event : TypingEvents(utf8)) {
+    Call("Input.dispatchKeyEvent", event);
   }
   SettleAfterInput();
 }
 
 std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
+  BeginRequest(); // a request of its own
   const double z = viewport_.Zoom;
   TJson found =
       Evaluate("(() => { const e = document.elementFromPoint(" + std::to_string(x / z) + ", " +
@@ -459,6 +451,7 @@ std::optional<TLinkAt> TBrowserTab::LinkAt(int x, int y) {
 }
 
 std::string TBrowserTab::SelectedText() {
+  BeginRequest(); // a request of its own
   TJson text =
       Evaluate("(() => { const e = document.activeElement;"
                " if (e && (e.tagName === 'TEXTAREA' || e.tagName === 'INPUT') &&"
@@ -478,7 +471,7 @@ void TBrowserTab::BlockUrls(const std::vector<std::string>& patterns) {
 }
 
 TPageState TBrowserTab::State() {
-  TJson history = Call("Page.getNavigationHistory");
+  TJson history = BrowserCall("Page.getNavigationHistory");
   const size_t index = history.value("currentIndex", 0);
   TPageState state;
   if (history.contains("entries") && index < history["entries"].size()) {
@@ -496,10 +489,17 @@ TPageState TBrowserTab::State() {
   return state;
 }
 
-std::string TBrowserTab::Capture(int maxHeight) {
+std::string TBrowserTab::Capture(int maxHeight, int jpegQuality) {
   if (viewport_.Height == 0) {
     // The whole page: the viewport is made as tall as the content (up to the cap), so that
-    // picture points stay viewport points for clicks and lookups.
+    // picture points stay viewport points for clicks and lookups. The content is measured at the
+    // view height, not at the height the last picture left: a short page after a tall one (or a
+    // page sized by the viewport) gives a short picture.
+    const int viewHeight =
+        std::max(1, static_cast<int>(std::lround(viewport_.ViewHeight / viewport_.Zoom)));
+    if (appliedHeight_ != viewHeight) {
+      ApplyMetrics(viewHeight);
+    }
     TJson metrics = Call("Page.getLayoutMetrics");
     const TJson& size =
         metrics.contains("cssContentSize") ? metrics["cssContentSize"] : metrics["contentSize"];
@@ -507,19 +507,16 @@ std::string TBrowserTab::Capture(int maxHeight) {
     const int cssHeight =
         std::clamp(static_cast<int>(std::ceil(size.value("height", 768.0))), 1, cap);
     if (cssHeight != appliedHeight_) {
-      const int cssWidth =
-          std::max(1, static_cast<int>(std::lround(viewport_.Width / viewport_.Zoom)));
-      Call("Emulation.setDeviceMetricsOverride", {{"width", cssWidth},
-                                                  {"height", cssHeight},
-                                                  {"deviceScaleFactor", viewport_.Zoom},
-                                                  {"mobile", false}});
-      appliedHeight_ = cssHeight;
+      ApplyMetrics(cssHeight);
       WaitForPaint();
     }
   }
   // Chromium's fast PNG: a little larger, and much quicker to make and to decode.
-  TJson shot = Call("Page.captureScreenshot", {{"format", "png"}, {"optimizeForSpeed", true}},
-                    std::chrono::seconds(60));
+  TJson params = {{"format", "png"}, {"optimizeForSpeed", true}};
+  if (jpegQuality > 0) {
+    params = {{"format", "jpeg"}, {"quality", jpegQuality}, {"optimizeForSpeed", true}};
+  }
+  TJson shot = Call("Page.captureScreenshot", params, std::chrono::seconds(60));
   return DecodeBase64(shot.value("data", ""));
 }
 

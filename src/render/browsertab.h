@@ -16,6 +16,7 @@
 
 #include "render/devtoolsconnection.h"
 #include "render/downloadlist.h"
+#include "render/loadwatcher.h"
 
 namespace orvani::render {
 
@@ -54,6 +55,13 @@ public:
   // The page's renderer has crashed; the tab is of no further use.
   bool Crashed() const;
   std::chrono::steady_clock::time_point CrashedAt() const;
+  // The page stopped answering (a script that does not end, say); its page has been closed, so
+  // its renderer no longer runs, and the tab is of no further use.
+  bool Hung() const { return hung_; }
+
+  // Begins the time budget of one request: every wait of the tab until the next BeginRequest ends
+  // within the load time-out plus a few seconds from now, so that a hung page is answered in time.
+  void BeginRequest();
   const TChromiumProcess* Browser() const { return browser_.get(); }
 
   void SetViewport(const TViewport& viewport);
@@ -84,16 +92,29 @@ public:
   TPageState State();
   // A download the page started since the last one taken; each is handed out once.
   std::optional<TDownload> TakeNewDownload();
-  // The screenshot as PNG bytes: the viewport, or the whole page up to maxHeight pixels when the
-  // viewport's height is 0.
-  std::string Capture(int maxHeight);
+  // The screenshot as PNG bytes, or as JPEG of jpegQuality when it is above 0: the viewport, or
+  // the whole page up to maxHeight pixels when the viewport's height is 0.
+  std::string Capture(int maxHeight, int jpegQuality = 0);
 
   // The type the tab saw for a response of url ("" when unknown).
   std::string MimeOf(const std::string& url) const;
 
 private:
+  // What it means when a command gets no answer in time. Commands the browser answers itself
+  // (navigation, history, network) may wait for a slow server; one that needs the page's renderer
+  // and gets no answer finds the page hung, and the tab is closed.
+  enum class TNoAnswer { MeansHung, IsTolerated };
   TJson Call(const std::string& method, const TJson& params = TJson::object(),
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+             std::chrono::milliseconds timeout = std::chrono::seconds(20),
+             TNoAnswer noAnswer = TNoAnswer::MeansHung);
+  TJson BrowserCall(const std::string& method, const TJson& params = TJson::object(),
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return Call(method, params, timeout, TNoAnswer::IsTolerated);
+  }
+  // Ends the page (and so its renderer) and its context, once.
+  void ClosePage();
+  // The time point d from now, or the request's end when that comes first.
+  std::chrono::steady_clock::time_point Until(std::chrono::steady_clock::duration d) const;
   TJson Evaluate(const std::string& expression, bool awaitPromise = false);
   void Event(const std::string& method, const TJson& params);
   void BeginAction();
@@ -104,6 +125,9 @@ private:
   void SettleAfterInput();
   void WaitForLoad(std::chrono::steady_clock::time_point deadline);
   void WaitForPaint();
+  // Sets the device metrics: the viewport's width and zoom, cssHeight CSS pixels tall.
+  void ApplyMetrics(int cssHeight);
+  void StepHistory(int delta);
   void Mouse(const std::string& type, double x, double y, int buttons, int clickCount);
 
   std::shared_ptr<TChromiumProcess> browser_;
@@ -113,6 +137,9 @@ private:
   std::string targetId_;
   std::string sessionId_;
   bool hasPage_ = false;
+  bool hung_ = false;
+  bool closed_ = false;
+  std::chrono::steady_clock::time_point requestEnd_ = std::chrono::steady_clock::time_point::max();
   TViewport viewport_;
   bool viewportSet_ = false;
   int appliedHeight_ = 0; // CSS height last set on the browser
@@ -121,13 +148,9 @@ private:
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  uint64_t startedLoading_ = 0;
-  uint64_t stoppedLoading_ = 0;
-  uint64_t loadEvents_ = 0;
+  TLoadWatcher load_;
   bool crashed_ = false;
   std::chrono::steady_clock::time_point crashedAt_;
-  uint64_t actionStarted_ = 0; // the two counts when the last action began
-  uint64_t actionStopped_ = 0;
   std::string clipboard_;
   std::map<std::string, std::string> mimeByUrl_;
   std::deque<std::string> mimeOrder_;

@@ -26,6 +26,27 @@ int AboveFour(int fd) {
   return moved;
 }
 
+// The command line: headless, driven over the pipe, with a fresh profile and nothing running
+// that a server does not need.
+std::vector<std::string> ChromiumArguments(const std::string& chromiumPath,
+                                           const std::string& profileDrawer) {
+  std::vector<std::string> args = {
+      chromiumPath, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
+      "--disable-smooth-scrolling", // keys scroll at once
+      // Without these every browser context (one per client) gets a renderer of its own for
+      // the omnibox popups of a window nobody sees, about 40 MiB each.
+      "--disable-features=WebUIOmniboxAimPopup,WebUIOmniboxPopup,"
+      "WebUIOmniboxFullPopup",
+      "--remote-debugging-pipe", "--user-data-dir=" + profileDrawer};
+  if (::geteuid() == 0) {
+    args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
+  }
+  args.emplace_back("about:blank");
+  return args;
+}
+
 } // namespace
 
 TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
@@ -48,25 +69,7 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   toBrowser[0] = AboveFour(toBrowser[0]);
   fromBrowser[1] = AboveFour(fromBrowser[1]);
 
-  std::vector<std::string> args = {chromiumPath,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-default-apps",
-                                   "--disable-extensions",
-                                   "--mute-audio",
-                                   "--hide-scrollbars",
-                                   "--disable-smooth-scrolling", // keys scroll at once
-                                   "--remote-debugging-pipe",
-                                   "--user-data-dir=" + profileDrawer_};
-  if (::geteuid() == 0) {
-    args.emplace_back("--no-sandbox"); // Chromium's sandbox refuses to run as root
-  }
-  args.emplace_back("about:blank");
+  std::vector<std::string> args = ChromiumArguments(chromiumPath, profileDrawer_);
   std::vector<char*> argv;
   for (auto& a : args) {
     argv.push_back(a.data());
@@ -112,6 +115,9 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   ::close(toBrowser[0]);
   ::close(fromBrowser[1]);
   devTools_ = std::make_unique<TDevToolsConnection>(toBrowser[1], fromBrowser[0]);
+  // A browser that ends on its own (killed, crashed) closes the pipe: it is reaped then, on the
+  // reading thread, not when the last tab of it lets go.
+  devTools_->OnClosed([this] { Reap(); });
   try {
     devTools_->Call("Browser.getVersion", TJson::object(), "", std::chrono::seconds(30));
   } catch (const TDevToolsError& e) {
@@ -125,26 +131,39 @@ TChromiumProcess::~TChromiumProcess() {
 }
 
 void TChromiumProcess::End() {
-  if (pid_ > 0) {
-    ::kill(-pid_, SIGTERM);
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    if (!ended) {
-      ::kill(-pid_, SIGKILL);
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+  {
+    std::lock_guard<std::mutex> lock(reapMutex_);
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGTERM);
+      ::kill(pid_, SIGTERM);
     }
   }
-  pid_ = -1;
-  devTools_.reset();
+  Reap();
+  devTools_.reset(); // outside the lock: its reading thread may be reaping
   drawer_.reset();
+}
+
+void TChromiumProcess::Reap() {
+  std::lock_guard<std::mutex> lock(reapMutex_);
+  if (pid_ <= 0) {
+    return;
+  }
+  // Given two seconds to end by itself (looked at without reaping, so that its number still
+  // names its group), then killed with what is left of its group and reaped.
+  siginfo_t info{};
+  for (int i = 0; i < 100; ++i) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == pid_) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(-pid_, SIGKILL); // helpers of a browser that died are orphans of its group
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 } // namespace orvani::render

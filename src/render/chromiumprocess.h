@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 
@@ -33,8 +34,12 @@ public:
 
 private:
   void End();
+  // Waits for the ended process (at once, or after a kill when it lingers) so that it leaves no
+  // zombie behind while tabs still hold this object; once.
+  void Reap();
 
-  pid_t pid_ = -1;
+  std::mutex reapMutex_;
+  pid_t pid_ = -1; // -1 once reaped
   std::unique_ptr<TProfileDrawer> drawer_;
   std::string profileDrawer_;
   std::string downloadDrawer_;

@@ -33,6 +33,7 @@ struct TClientTab {
   std::string MapName;      // opaque; clicks and lookups must name it
   TPageRequest LastRequest; // the picture settings of the last page request
   std::string LastCopied;   // the text "/clip/?copy" gave last
+  std::string LastGoodUrl;  // the page of the last picture, where a replaced tab starts again
   // Guarded by the pool's lock (looked up without Busy):
   std::deque<TStoredPicture> Pictures;        // the newest few
   std::map<std::string, TDownload> Downloads; // by opaque name

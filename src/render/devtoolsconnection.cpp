@@ -109,9 +109,10 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
       throw TDevToolsError(method + ": the page's renderer has ended");
     }
     throw TDevToolsError(method + " got no answer within " +
-                         (timeout.count() % 1000 == 0
-                              ? std::to_string(timeout.count() / 1000) + " s"
-                              : std::to_string(timeout.count()) + " ms"));
+                             (timeout.count() % 1000 == 0
+                                  ? std::to_string(timeout.count() / 1000) + " s"
+                                  : std::to_string(timeout.count()) + " ms"),
+                         false, true);
   }
   TJson answer = std::move(it->second);
   answers_.erase(it);

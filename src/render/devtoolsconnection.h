@@ -21,9 +21,11 @@ using TJson = nlohmann::json;
 // A command that failed: Chromium's error message, a time-out, or the browser gone.
 class TDevToolsError : public std::runtime_error {
 public:
-  explicit TDevToolsError(const std::string& message, bool browserGone = false)
-      : std::runtime_error(message), BrowserGone(browserGone) {}
+  explicit TDevToolsError(const std::string& message, bool browserGone = false,
+                          bool timedOut = false)
+      : std::runtime_error(message), BrowserGone(browserGone), TimedOut(timedOut) {}
   bool BrowserGone;
+  bool TimedOut; // no answer came in time
 };
 
 class TDevToolsConnection {

@@ -36,4 +36,17 @@ std::string WriteJpeg(const TRgbPicture& picture) {
   return std::string(reinterpret_cast<const char*>(jpeg.Buffer), size);
 }
 
+std::pair<int, int> JpegSize(std::string_view jpeg) {
+  tjhandle handle = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  const bool read = handle != nullptr &&
+                    tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                        static_cast<unsigned long>(jpeg.size()), &width, &height,
+                                        &subsampling, &colourspace) == 0;
+  if (handle != nullptr) {
+    tjDestroy(handle);
+  }
+  return read ? std::pair{width, height} : std::pair{0, 0};
+}
+
 } // namespace orvani::render

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace orvani::render {
 namespace {
@@ -55,6 +56,28 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
     out.Indexes[i] = lastIndex;
   }
   return true;
+}
+
+// The pixel passes run in bands of the picture on a few threads: a page is millions of pixels, and
+// each band's result is merged exactly. Small pictures take one band.
+constexpr size_t kBandsMax = 4;
+constexpr size_t kPixelsPerBandMin = 1 << 18;
+
+size_t BandCount(size_t pixels) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<size_t>(pixels / kPixelsPerBandMin, 1, std::min(kBandsMax, cores));
+}
+
+// Runs work(band, begin, end) for each band of [0, count), the last band on this thread.
+template <typename F> void ForBands(size_t count, size_t bands, F&& work) {
+  std::vector<std::thread> threads;
+  for (size_t b = 0; b + 1 < bands; ++b) {
+    threads.emplace_back([&, b] { work(b, count * b / bands, count * (b + 1) / bands); });
+  }
+  work(bands - 1, count * (bands - 1) / bands, count);
+  for (std::thread& t : threads) {
+    t.join();
+  }
 }
 
 // An occupied histogram cell: its pixel count and the mean colour of its pixels.
@@ -111,23 +134,38 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
     uint32_t Count = 0;
     std::array<uint32_t, 3> Low{};
   };
-  std::vector<TBin> bins(kCellCount);
-  // By runs of equal pixels, which make up most of a page.
+  // By runs of equal pixels, which make up most of a page; each band into bins of its own.
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
+  const size_t bands = BandCount(pixels);
+  std::vector<std::vector<TBin>> bandBins(bands);
   const uint8_t* rgb = picture.Rgb.data();
-  for (size_t i = 0; i < pixels;) {
-    const uint32_t colour = PackedColour(rgb + i * 3);
-    size_t end = i + 1;
-    while (end < pixels && PackedColour(rgb + end * 3) == colour) {
-      ++end;
+  ForBands(pixels, bands, [&](size_t band, size_t begin, size_t end) {
+    std::vector<TBin>& bins = bandBins[band];
+    bins.resize(kCellCount);
+    for (size_t i = begin; i < end;) {
+      const uint32_t colour = PackedColour(rgb + i * 3);
+      size_t runEnd = i + 1;
+      while (runEnd < end && PackedColour(rgb + runEnd * 3) == colour) {
+        ++runEnd;
+      }
+      const uint32_t run = static_cast<uint32_t>(runEnd - i);
+      TBin& bin = bins[CellOf(rgb + i * 3)];
+      bin.Count += run;
+      bin.Low[0] += (colour >> 16 & 3u) * run;
+      bin.Low[1] += (colour >> 8 & 3u) * run;
+      bin.Low[2] += (colour & 3u) * run;
+      i = runEnd;
     }
-    const uint32_t run = static_cast<uint32_t>(end - i);
-    TBin& bin = bins[CellOf(rgb + i * 3)];
-    bin.Count += run;
-    bin.Low[0] += (colour >> 16 & 3u) * run;
-    bin.Low[1] += (colour >> 8 & 3u) * run;
-    bin.Low[2] += (colour & 3u) * run;
-    i = end;
+  });
+  std::vector<TBin>& bins = bandBins[0];
+  for (size_t band = 1; band < bands; ++band) {
+    for (uint32_t id = 0; id < kCellCount; ++id) {
+      const TBin& other = bandBins[band][id];
+      bins[id].Count += other.Count;
+      for (int c = 0; c < 3; ++c) {
+        bins[id].Low[c] += other.Low[c];
+      }
+    }
   }
   std::vector<TCell> cells;
   for (uint32_t id = 0; id < kCellCount; ++id) {
@@ -294,56 +332,80 @@ uint8_t ToByte(double value) {
 
 // Gives every pixel the palette index of its cell. A palette colour that most of its pixels have
 // exactly is then set to that colour: a page's background, bars and text keep their own colour
-// instead of the mean of them and their anti-aliased edges. The colour is found by a majority
-// vote (Boyer-Moore) per palette entry while mapping and counted in a second pass; both go by
+// instead of the mean of them and their anti-aliased edges. Each band finds a candidate colour
+// per palette entry by a majority vote (Boyer-Moore) while mapping; a colour that most of the
+// entry's pixels have is the candidate of at least one band, so a second pass counts the pixels
+// of each band's candidates, and one of them wins when it has more than half. Both passes go by
 // runs of equal pixels, which make up most of a page.
 void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex,
                TIndexedPicture& out) {
   struct TVote {
-    uint32_t Candidate = 0;
+    uint32_t Candidate = 1u << 24; // no colour
     size_t Votes = 0;
     size_t Pixels = 0;
-    size_t Exact = 0;
+    size_t Exact = 0; // pixels of the candidate's colour, counted by every band
   };
-  std::vector<TVote> votes(out.Palette.size());
   const size_t count = out.Indexes.size();
+  const size_t entries = out.Palette.size();
+  const size_t bands = BandCount(count);
+  std::vector<std::vector<TVote>> votes(bands, std::vector<TVote>(entries));
   const uint8_t* rgb = picture.Rgb.data();
-  for (size_t i = 0; i < count;) {
+  auto runEnd = [&](size_t i, size_t end) {
     const uint32_t colour = PackedColour(rgb + i * 3);
-    size_t end = i + 1;
-    while (end < count && PackedColour(rgb + end * 3) == colour) {
-      ++end;
+    while (++i < end && PackedColour(rgb + i * 3) == colour) {
     }
-    const size_t run = end - i;
-    const uint8_t index = cellIndex[CellOf(rgb + i * 3)];
-    std::memset(out.Indexes.data() + i, index, run);
-    TVote& vote = votes[index];
-    if (vote.Candidate == colour) {
-      vote.Votes += run;
-    } else if (vote.Votes >= run) {
-      vote.Votes -= run;
-    } else {
-      vote.Candidate = colour;
-      vote.Votes = run - vote.Votes;
+    return i;
+  };
+  ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
+    for (size_t i = begin; i < end;) {
+      const uint32_t colour = PackedColour(rgb + i * 3);
+      const size_t next = runEnd(i, end);
+      const size_t run = next - i;
+      const uint8_t index = cellIndex[CellOf(rgb + i * 3)];
+      std::memset(out.Indexes.data() + i, index, run);
+      TVote& vote = votes[band][index];
+      if (vote.Candidate == colour) {
+        vote.Votes += run;
+      } else if (vote.Votes >= run) {
+        vote.Votes -= run;
+      } else {
+        vote.Candidate = colour;
+        vote.Votes = run - vote.Votes;
+      }
+      vote.Pixels += run;
+      i = next;
     }
-    vote.Pixels += run;
-    i = end;
-  }
-  uint32_t previous = 1u << 24; // no colour
-  bool previousExact = false;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t colour = PackedColour(rgb + i * 3);
-    if (colour != previous) {
-      previous = colour;
-      previousExact = colour == votes[out.Indexes[i]].Candidate;
+  });
+  // exact[band][k]: pixels of band b's candidate for entry k, over the whole picture.
+  std::vector<std::vector<std::vector<size_t>>> exact(
+      bands, std::vector<std::vector<size_t>>(bands, std::vector<size_t>(entries)));
+  ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
+    for (size_t i = begin; i < end;) {
+      const uint32_t colour = PackedColour(rgb + i * 3);
+      const size_t next = runEnd(i, end);
+      const uint8_t index = out.Indexes[i];
+      for (size_t b = 0; b < bands; ++b) {
+        exact[band][b][index] += votes[b][index].Candidate == colour ? next - i : 0;
+      }
+      i = next;
     }
-    votes[out.Indexes[i]].Exact += previousExact;
-  }
-  for (size_t k = 0; k < votes.size(); ++k) {
-    if (votes[k].Exact * 2 > votes[k].Pixels) {
-      const uint32_t c = votes[k].Candidate;
-      out.Palette[k] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                        static_cast<uint8_t>(c)};
+  });
+  for (size_t k = 0; k < entries; ++k) {
+    size_t pixels = 0;
+    for (size_t b = 0; b < bands; ++b) {
+      pixels += votes[b][k].Pixels;
+    }
+    for (size_t b = 0; b < bands; ++b) {
+      size_t same = 0;
+      for (size_t counter = 0; counter < bands; ++counter) {
+        same += exact[counter][b][k];
+      }
+      if (same * 2 > pixels) {
+        const uint32_t c = votes[b][k].Candidate;
+        out.Palette[k] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                          static_cast<uint8_t>(c)};
+        break;
+      }
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "render/clienttabs.h"
 #include "render/downloadanswer.h"
 #include "render/httpservice.h"
+#include "render/jpegwriter.h"
 #include "render/listenaddress.h"
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
@@ -302,26 +303,41 @@ struct TRenderServer::Impl : THttpRoutes {
            " MiB) and was ended; please load another page";
   }
 
-  // The client's tab, opened in the running browser when it has none or its browser ended. A
-  // page ended for its memory is reported, unless the client goes to a new page anyway.
-  TBrowserTab& EnsureTab(TClientTab& client, bool navigating = false) {
+  // The client's tab, opened in the running browser when it has none, its browser ended or its
+  // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
+  // client's last good page, so that its old picture and map stay valid; but a page ended for its
+  // memory is reported instead, and not loaded again.
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
     }
-    if (client.Tab && !navigating) {
+    if (client.Tab) {
       if (std::string ended = EndedForMemory(*client.Tab); !ended.empty()) {
         client.Tab.reset();
-        throw std::runtime_error(ended);
+        client.LastGoodUrl.clear();
+        if (onPage) {
+          throw std::runtime_error(ended);
+        }
       }
     }
     auto process = Browser.Process();
-    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed()) {
+    if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed() ||
+        client.Tab->Hung()) {
       client.Tab.reset();
       client.Tab = std::make_unique<TBrowserTab>(process, Browser.Downloads(),
                                                  std::chrono::milliseconds(Options.LoadTimeoutMs));
-      client.MapName = OpaqueName();
       client.Tab->BlockUrls(OwnUrls());
+      if (onPage && !client.LastGoodUrl.empty()) {
+        const TPageRequest& last = client.LastRequest;
+        client.Tab->BeginRequest();
+        client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
+        client.Tab->SetLanguages(last.Languages);
+        client.Tab->Navigate(client.LastGoodUrl);
+      } else {
+        client.MapName = OpaqueName();
+      }
     }
+    client.Tab->BeginRequest();
     return *client.Tab;
   }
 
@@ -403,7 +419,8 @@ struct TRenderServer::Impl : THttpRoutes {
     };
     const TPageRequest& settings = client.LastRequest;
     const auto captureStart = TClock::now();
-    std::string png = tab.Capture(Limits.MaxHeight);
+    const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
+    std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
     const auto captureEnd = TClock::now();
     TStoredPicture picture;
     picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
@@ -415,6 +432,9 @@ struct TRenderServer::Impl : THttpRoutes {
       // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
       std::tie(answer.Width, answer.Height) = PngSize(png);
       picture.Bytes = std::move(png);
+    } else if (jpeg) {
+      std::tie(answer.Width, answer.Height) = JpegSize(png);
+      picture.Bytes = std::move(png);
     } else {
       TRgbPicture rgb = DecodeScreenshot(png);
       decodeEnd = TClock::now();
@@ -424,6 +444,9 @@ struct TRenderServer::Impl : THttpRoutes {
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
+    if (CheckPageUrl(state.Url).empty()) {
+      client.LastGoodUrl = state.Url;
+    }
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
     answer.PicturePath = "/img/" + picture.Name;
@@ -494,7 +517,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(refused);
     }
     return OnClient(req, true, false, {}, [&](TClientTab& client) {
-      TBrowserTab& tab = EnsureTab(client, request.Action == TPageAction::None);
+      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None);
       client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -516,7 +539,7 @@ struct TRenderServer::Impl : THttpRoutes {
       if (!client.Tab->HasPage() || NameBetween(req.Path, "/map/", ".map") != client.MapName) {
         return Error(kPageGone);
       }
-      TBrowserTab& tab = EnsureTab(client);
+      TBrowserTab& tab = EnsureTab(client, true);
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);

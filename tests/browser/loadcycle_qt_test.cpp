@@ -186,7 +186,7 @@ TEST_F(LoadCycle, StopEndsARequestTheServerNeverAnswers) {
   window->UrlAck();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   window->StopClick();
-  EXPECT_FALSE(IsNetworkThreadFetching());
+  EXPECT_FALSE(window->Loads.Fetching());
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_TRUE(window->StopButton->isEnabled());
   EXPECT_EQ(window->StatusLine->text(), "Stopped");
@@ -300,10 +300,11 @@ TEST_F(LoadCycle, ResultWhoseRecordIsNoLongerRunningChangesNoPageButEndsLoading)
   OpenWindow();
   LoadTyped("http://example.com/shown");
   window->DisableForLoad(true);
-  TPageData stray;
-  stray.Url = "http://example.com/stray";
-  stray.Title = "Stray";
-  TNetworkThread result(&stray);
+  TPageResult result;
+  result.Request = 99; // no request of the window's
+  result.Page = std::make_unique<TPageData>();
+  result.Page->Url = "http://example.com/stray";
+  result.Page->Title = "Stray";
   result.Success = true;
   result.ServerVersionText = "Orvani-Server 0.3";
   window->ThreadEvent(result);

@@ -153,7 +153,7 @@ TEST_F(MainWindowKeys, EscapeStopsARunningLoad) {
   ASSERT_TRUE(window->RequestInProgress());
   ASSERT_TRUE(server.WaitForRequests(2, "/"));
   Press(QApplication::focusWidget(), Qt::Key_Escape);
-  EXPECT_FALSE(IsNetworkThreadFetching()); // it ended; it may still be handing over
+  EXPECT_FALSE(window->Loads.Fetching()); // it ended; it may still be handing over
   EXPECT_FALSE(window->RequestInProgress());
   EXPECT_EQ(window->StatusLine->text(), "Stopped");
   EXPECT_TRUE(requesters.Asked().empty());

@@ -48,14 +48,11 @@ public:
   bool moveTimer = false;
   bool realLookups = false;
 
-  int loadingStates = 0;
-  std::vector<bool> autoHide;
   std::vector<TLoad> loads;
   std::vector<std::string> statusTexts;
   std::vector<bool> linkItems; // every change of the link items' state
   int textInputShown = 0;
-  std::vector<std::unique_ptr<TPageData>> running;
-  std::vector<TPageData*> fetched;
+  std::vector<TRect> clicks; // press and release of every click request started
   std::vector<TPoint> lookups;
 
   bool RequestInProgress() const override { return requestRunning; }
@@ -64,13 +61,17 @@ public:
   int32_t PageViewWidth() const override { return viewWidth; }
   int32_t PageViewHeight() const override { return viewHeight; }
   TPoint ScrollPositions() const override { return scroll; }
-  void EnterLoadingState() override { ++loadingStates; }
+  bool DownloadBarShown() const override { return false; }
+  int32_t DownloadBarHeight() const override { return 0; }
+  bool StatusBarShown() const override { return true; }
+  int32_t StatusBarHeight() const override { return 20; }
+  std::string GetZoom() const override { return "1.0"; }
   TScreenRef Screen() const override { return this; }
-  TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override {
-    running.push_back(std::move(rec));
-    return running.back().get();
+  void EnterLoadingState() override {}
+  void AutoHideStatus(bool) override {}
+  void StartClickRequest(TPoint press, TPoint release) override {
+    clicks.push_back({press.X, press.Y, release.X, release.Y});
   }
-  void AutoHideStatus(bool hide) override { autoHide.push_back(hide); }
   bool LoadPage(const std::string& name, const std::string& value,
                 const std::string& url) override {
     loads.push_back({name, value, url});
@@ -88,7 +89,6 @@ public:
   void SetUrlFieldText(const std::string& text) override { urlField = text; }
   void SetLinkItemsEnabled(bool enabled) override { linkItems.push_back(enabled); }
   void ShowTextInputWin() override { ++textInputShown; }
-  void StartFetch(TPageData* rec) override { fetched.push_back(rec); }
   void StartPosLookup(TPoint point) override {
     lookups.push_back(point);
     if (realLookups) {
@@ -160,38 +160,21 @@ TEST(ClickReleasePos, WithinFivePixelsInBothDirectionsThePressIsSentTwice) {
 
 TEST_F(PageInput, AClickSendsTheClickRequestOfThePageShown) {
   Click({100, 100}, {105, 95});
-  ASSERT_EQ(window.fetched.size(), 1u);
-  const TPageData& rec = *window.fetched[0];
-  EXPECT_EQ(window.running.size(), 1u);
-  EXPECT_EQ(window.running[0].get(), &rec); // added to the running requests before the fetch
-  EXPECT_TRUE(rec.IsPosRequest);
-  EXPECT_EQ((TRect{rec.X1, rec.Y1, rec.X2, rec.Y2}), (TRect{100, 100, 100, 100}));
-  EXPECT_EQ(rec.MapPath, "/map/7.map");
-  EXPECT_EQ(rec.Screen, &window);
-  EXPECT_EQ(window.loadingStates, 1);
-  EXPECT_EQ(window.autoHide, std::vector<bool>{false});
+  EXPECT_EQ(window.clicks, std::vector<TRect>{(TRect{100, 100, 100, 100})});
   EXPECT_FALSE(window.LeftDown);
 }
 
 TEST_F(PageInput, AReleaseSixPixelsAwayIsADrag) {
   Click({100, 100}, {106, 100});
-  ASSERT_EQ(window.fetched.size(), 1u);
-  const TPageData& rec = *window.fetched[0];
-  EXPECT_EQ((TRect{rec.X1, rec.Y1, rec.X2, rec.Y2}), (TRect{100, 100, 106, 100}));
+  EXPECT_EQ(window.clicks, std::vector<TRect>{(TRect{100, 100, 106, 100})});
 }
 
 TEST_F(PageInput, TheScrollPositionsAreAddedToPressAndRelease) {
   window.scroll = {0, 400};
   Click({10, 10}, {10, 10});
-  ASSERT_EQ(window.fetched.size(), 1u);
-  const TPageData& rec = *window.fetched[0];
-  EXPECT_EQ((TRect{rec.X1, rec.Y1, rec.X2, rec.Y2}), (TRect{10, 410, 10, 410}));
-
   window.scroll = {30, 200};
   Click({10, 10}, {50, 10}); // a drag: both ends are picture points
-  ASSERT_EQ(window.fetched.size(), 2u);
-  const TPageData& drag = *window.fetched[1];
-  EXPECT_EQ((TRect{drag.X1, drag.Y1, drag.X2, drag.Y2}), (TRect{40, 210, 80, 210}));
+  EXPECT_EQ(window.clicks, (std::vector<TRect>{{10, 410, 10, 410}, {40, 210, 80, 210}}));
 }
 
 TEST_F(PageInput, APressOnTheRightOrBottomEdgePixelIsAccepted) {
@@ -220,8 +203,7 @@ TEST_F(PageInput, WhileARequestRunsPressesAreRecordedAndReleasesIgnored) {
   window.MouseDown(TMouseButton::Left, 20, 30);
   EXPECT_TRUE(window.LeftDown);
   window.MouseUp(TMouseButton::Left, 20, 30);
-  EXPECT_TRUE(window.fetched.empty());
-  EXPECT_EQ(window.loadingStates, 0);
+  EXPECT_TRUE(window.clicks.empty());
   EXPECT_TRUE(window.LeftDown);
 
   // The right button's release is ignored as well, so RightDown stays.
@@ -232,26 +214,22 @@ TEST_F(PageInput, WhileARequestRunsPressesAreRecordedAndReleasesIgnored) {
   // Once the request has ended, the next release sends the recorded press.
   window.requestRunning = false;
   window.MouseUp(TMouseButton::Left, 21, 31);
-  ASSERT_EQ(window.fetched.size(), 1u);
-  EXPECT_EQ(window.fetched[0]->X1, 20);
-  EXPECT_EQ(window.fetched[0]->Y2, 30);
+  EXPECT_EQ(window.clicks, std::vector<TRect>{(TRect{20, 30, 20, 30})});
 }
 
 TEST_F(PageInput, WithoutAPageUrlAReleaseSendsNothing) {
   window.pageUrl.clear();
   Click({10, 10}, {10, 10});
-  EXPECT_TRUE(window.fetched.empty());
-  EXPECT_EQ(window.loadingStates, 0);
+  EXPECT_TRUE(window.clicks.empty());
 }
 
 TEST_F(PageInput, MiddleReleasesAndReleasesWithoutAPressChangeNothing) {
   window.MouseUp(TMouseButton::Left, 10, 10);
   window.MouseDown(TMouseButton::Middle, 10, 10);
   window.MouseUp(TMouseButton::Middle, 10, 10);
-  EXPECT_TRUE(window.fetched.empty());
+  EXPECT_TRUE(window.clicks.empty());
   EXPECT_FALSE(window.LeftDown);
   EXPECT_FALSE(window.RightDown);
-  EXPECT_EQ(window.loadingStates, 0);
 }
 
 // --- Pointer moves and the link cache ---

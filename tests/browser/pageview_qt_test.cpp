@@ -277,6 +277,9 @@ TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
   window->ReGetClick();
   ASSERT_TRUE(server.WaitForRequests(1, "/"));
   QCoreApplication::processEvents();
+  // Until the next picture has come, the page shown stays whole: it can still be scrolled.
+  EXPECT_EQ(window->CurrentPage->PictureObject->Pixels().HeldRows(), view.height() * 4);
+  window->PictureArriving(); // as the fetch does once the picture is there to be decoded
   const TPixelBuffer& pixels = window->CurrentPage->PictureObject->Pixels();
   EXPECT_EQ(pixels.Top, window->VScroller->value());
   EXPECT_LE(pixels.HeldRows(), view.height());

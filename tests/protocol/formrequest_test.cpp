@@ -45,9 +45,10 @@ TEST(FormBody, ParsingUndoesTheEncoding) {
                       {"Fn", "^"},
                       {"empty", ""}};
   EXPECT_EQ(ParseFormBody(BuildFormBody(sent)), sent);
-  // A "+" stays a plus, broken escapes stay as they are, a pair without "=" has an empty value.
-  EXPECT_EQ(ParseFormBody("a=1+2&b=%4&c&d=%zz"),
-            (TFormFields{{"a", "1+2"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}}));
+  // A "+" is a blank as a browser's form sends it (a plus is %2B), broken escapes stay as they
+  // are, a pair without "=" has an empty value.
+  EXPECT_EQ(ParseFormBody("a=1+2%2B3&b=%4&c&d=%zz&the+name=+"),
+            (TFormFields{{"a", "1 2+3"}, {"b", "%4"}, {"c", ""}, {"d", "%zz"}, {"the name", " "}}));
 }
 
 TEST(FormBody, JoinsPairsInListOrder) {
@@ -57,7 +58,7 @@ TEST(FormBody, JoinsPairsInListOrder) {
 }
 
 // A window of known sizes and a settings store of known values.
-struct FakeWindow : TFormWindow {
+struct FakeWindow : TPageLoadView {
   int32_t viewWidth = 800;
   int32_t viewHeight = 600;
   bool downloadBar = false;
@@ -76,6 +77,10 @@ struct FakeWindow : TFormWindow {
   std::string GetZoom() const override { return zoom; }
   double DevicePixelRatio() const override { return ratio; }
   std::string CurrentPageUrl() const override { return currentUrl; }
+  TScreenRef Screen() const override { return nullptr; }
+  void EnterLoadingState() override {}
+  void AutoHideStatus(bool) override {}
+  void SetStatusText(const std::string&) override {}
 };
 
 // A settings store over a file of its own: every key starts at its default.

@@ -212,7 +212,7 @@ TEST_F(HostileServer, MemoryStaysFlatOverTwentyFailedLoads) {
     TFetchResult result = Load(server, *records.back());
     ASSERT_FALSE(result.Success);
     // Measured once the fetch thread has ended and its HTTP client is gone.
-    ASSERT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
+    ASSERT_TRUE(harness.PumpUntil([&] { return !harness.Running(); }));
     if (i == 0) {
       afterFirst = HeldBytes();
     }

@@ -6,13 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/net/services.h"
 #include "platform/os/drawers.h"
 #include "platform/os/guiqueue.h"
 #include "platform/pictures/picture.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
-#include "protocol/loadpage.h"
 #include "protocol/networkthread.h"
 #include "settings/prefsunit.h"
 #include "support/fetchharness.h"
@@ -89,6 +87,10 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
   EXPECT_EQ(result.ServerVersionText, "Orvani-Server 0.3");
   EXPECT_EQ(result.DownloadLink, "/dl/file.zip");
   EXPECT_EQ(result.DownloadMime, "application/zip");
+  // The window heard of the picture once, in its own thread, before the page was delivered.
+  ASSERT_EQ(harness.PictureArrivals.size(), 1u);
+  EXPECT_TRUE(harness.PictureArrivals[0].InGuiThread);
+  EXPECT_EQ(harness.PictureArrivals[0].DeliveredBefore, 0u);
 
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -118,7 +120,7 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
   GetStatus(percent, text);
   EXPECT_EQ(percent, 95);
   EXPECT_EQ(text, "Load Image");
-  EXPECT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
+  EXPECT_TRUE(harness.PumpUntil([&] { return !harness.Running(); }));
 }
 
 TEST_F(PageRoad, UserAgentKeepsTheLeadingBlankOfTheProgramName) {
@@ -227,10 +229,12 @@ TEST_F(PageRoad, FailuresOfThePageAnswer) {
     TFetchHarness::UseServer(fresh.BaseUrl(), c.token);
     TPageData rec;
     rec.FormSettings = PageFields("https://example.com/");
+    const size_t arrivals = harness.PictureArrivals.size();
     TFetchResult result = harness.Fetch(rec);
     EXPECT_FALSE(result.Success) << c.what;
     EXPECT_EQ(result.ErrorText, c.errorText) << c.what;
     EXPECT_TRUE(fresh.RequestsTo("/img/").empty()) << c.what;
+    EXPECT_EQ(harness.PictureArrivals.size(), arrivals) << c.what; // the page shown stays whole
     EXPECT_EQ(rec.PictureObject, nullptr) << c.what;
   }
 }
@@ -256,6 +260,7 @@ TEST_F(PageRoad, FailuresOfThePicture) {
     std::function<void(test::TWrpDoubleConfig&)> change;
     std::string errorText;
     bool success;
+    bool arrives; // the picture came whole, so the window was told before its decoding
   };
   const Case cases[] = {
       {"status 404",
@@ -263,25 +268,27 @@ TEST_F(PageRoad, FailuresOfThePicture) {
          c.PictureStatus = 404;
          c.PictureReason = "Not Found";
        },
-       "Error get Image Not Found(404)", false},
-      {"connection dropped mid-picture", [](auto& c) { c.DropPicture = true; }, "", false},
+       "Error get Image Not Found(404)", false, false},
+      {"connection dropped mid-picture", [](auto& c) { c.DropPicture = true; }, "", false, false},
       {"truncated picture", [&](auto& c) { c.PictureBody = png.substr(0, png.size() / 2); },
-       "Datatype loading Error: " + PictureErrorText(kPicErrCorrupt) + " (2002)", false},
+       "Datatype loading Error: " + PictureErrorText(kPicErrCorrupt) + " (2002)", false, true},
       {"huge dimensions",
        [&](auto& c) { c.PictureBody = test::WithHugePngSize(png, 100000, 100000); },
-       "Datatype loading Error: " + PictureErrorText(kPicErrTooLarge) + " (2003)", false},
+       "Datatype loading Error: " + PictureErrorText(kPicErrTooLarge) + " (2003)", false, true},
       {"not a picture", [](auto& c) { c.PictureBody = "<html>not a picture</html>"; },
-       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false},
+       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false, true},
       {"empty picture", [](auto& c) { c.PictureBody = ""; },
-       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false},
+       "Datatype loading Error: " + PictureErrorText(kPicErrUnknownType) + " (2001)", false, true},
       // The loader goes by the picture's own first bytes, so a PNG announced as GIF loads.
-      {"a PNG under a GIF name", [&](auto& c) { c.PictureBody = png; }, "", true},
+      {"a PNG under a GIF name", [&](auto& c) { c.PictureBody = png; }, "", true, true},
   };
   for (const Case& c : cases) {
     server.Configure([](auto& cfg) { cfg = test::TWrpDoubleConfig{}; });
     server.Configure(c.change);
     TPageData rec;
+    const size_t arrivals = harness.PictureArrivals.size();
     TFetchResult result = FetchPage(rec, "gif");
+    EXPECT_EQ(harness.PictureArrivals.size(), arrivals + (c.arrives ? 1 : 0)) << c.what;
     EXPECT_EQ(result.Success, c.success) << c.what;
     EXPECT_EQ(result.ErrorText, c.errorText) << c.what;
     EXPECT_EQ(rec.PictureObject != nullptr, c.success) << c.what;
@@ -292,17 +299,17 @@ TEST_F(PageRoad, StopDuringAStalledRequest) {
   server.Configure([](auto& c) { c.StallPages = true; });
   TPageData rec;
   rec.FormSettings = PageFields("https://example.com/");
-  StartNetworkThread(&rec);
+  harness.Start(rec);
   ASSERT_TRUE(harness.PumpUntil([&] { return server.StalledNow() == 1; }));
-  EXPECT_TRUE(IsNetworkThreadRunning());
-  StopNetworkThread();
+  EXPECT_TRUE(harness.Running());
+  harness.Stop();
   ASSERT_TRUE(harness.PumpUntil([&] { return !harness.Results().empty(); }));
   const TFetchResult& result = harness.Results().back();
   EXPECT_EQ(result.Rec, &rec);
   EXPECT_FALSE(result.Success);
   // A stopped transfer is no failure to report: its error text is empty.
   EXPECT_EQ(result.ErrorText, "");
-  EXPECT_TRUE(harness.PumpUntil([] { return !IsNetworkThreadRunning(); }));
+  EXPECT_TRUE(harness.PumpUntil([&] { return !harness.Running(); }));
   EXPECT_TRUE(server.RequestsTo("/img/").empty());
   server.ReleaseStalls();
 }
@@ -311,14 +318,14 @@ TEST_F(PageRoad, ASecondRequestStopsTheFirst) {
   server.Configure([](auto& c) { c.StallPages = true; });
   TPageData first;
   first.FormSettings = PageFields("https://first.example/");
-  StartNetworkThread(&first);
+  harness.Start(first);
   ASSERT_TRUE(harness.PumpUntil([&] { return server.StalledNow() == 1; }));
 
   server.Configure([](auto& c) { c.StallPages = false; });
   TPageData second;
   second.FormSettings = PageFields("https://second.example/");
   // The first fetch ends as soon as its transfer is aborted, well inside the 10000 ms wait; a
-  // fetch left behind would keep StartNetworkThread here for all of it.
+  // fetch left behind would keep the start here for all of it.
   const auto started = std::chrono::steady_clock::now();
   TFetchResult result = harness.Fetch(second);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(10000));
@@ -342,7 +349,7 @@ TEST_F(PageRoad, ARequestStartedByTheReceiverGoesAhead) {
     if (r.Rec == &first && !startedSecond) {
       startedSecond = true;
       const auto started = std::chrono::steady_clock::now();
-      StartNetworkThread(&second);
+      harness.Start(second);
       startTook = std::chrono::steady_clock::now() - started;
     }
   };
@@ -403,106 +410,6 @@ TEST(GetFileBound, AServerThatNeverAnswersEndsTheExchangeWithAnError) {
   EXPECT_THROW(GetFile(stalled.Url("/"), "", {{"a", "b"}}, none), THttpError);
   BlockingExchangeTimeoutMs = saved;
   stalled.ReleaseStalls();
-}
-
-// The main window as LoadPage sees it: fixed sizes, a URL check that accepts what it is told to,
-// and a log of what LoadPage asked of it.
-struct FakeLoadWindow : TPageLoadWindow {
-  std::string currentUrl = "https://shown.example/";
-  std::string validUrls = "https://shown.example/ https://typed.example/";
-  std::vector<std::string> log;
-  std::vector<std::unique_ptr<TPageData>> running;
-  int screenMark = 0;
-
-  int32_t PageViewWidth() const override { return 640; }
-  int32_t PageViewHeight() const override { return 400; }
-  bool DownloadBarShown() const override { return false; }
-  int32_t DownloadBarHeight() const override { return 0; }
-  bool StatusBarShown() const override { return true; }
-  int32_t StatusBarHeight() const override { return 20; }
-  std::string GetZoom() const override { return "1.0"; }
-  std::string CurrentPageUrl() const override { return currentUrl; }
-  bool ValidUrl(const std::string& url) override {
-    log.push_back("ValidUrl " + url);
-    return !url.empty() && validUrls.find(url) != std::string::npos;
-  }
-  void EnterLoadingState() override { log.push_back("EnterLoadingState"); }
-  TScreenRef Screen() const override { return &screenMark; }
-  TPageData* AddRunningRequest(std::unique_ptr<TPageData> rec) override {
-    log.push_back("AddRunningRequest");
-    running.push_back(std::move(rec));
-    return running.back().get();
-  }
-  void AutoHideStatus(bool hide) override {
-    log.push_back(std::string("AutoHideStatus ") + (hide ? "true" : "false"));
-  }
-};
-
-TEST_F(PageRoad, LoadPageStartsAFormRequest) {
-  test::TScratchDir dir;
-  TGeneralPrefs prefs(dir / "Orvani.ini");
-  FakeLoadWindow window;
-  ASSERT_TRUE(LoadPage(window, prefs, "k", "a b&c_d", "https://typed.example/"));
-  const std::vector<std::string> expected = {"ValidUrl https://typed.example/", "EnterLoadingState",
-                                             "AddRunningRequest", "AutoHideStatus false"};
-  EXPECT_EQ(window.log, expected);
-  ASSERT_EQ(window.running.size(), 1u);
-  TPageData* rec = window.running[0].get();
-  EXPECT_EQ(rec->Screen, &window.screenMark);
-  ASSERT_TRUE(harness.PumpUntil([&] { return harness.Results().size() == 1; }));
-  EXPECT_TRUE(harness.Results()[0].Success) << harness.Results()[0].ErrorText;
-  EXPECT_EQ(harness.Results()[0].Rec, rec);
-  auto posts = server.RequestsTo("/");
-  ASSERT_FALSE(posts.empty());
-  EXPECT_EQ(posts[0].Body,
-            "url=https%3A%2F%2Ftyped.example%2F&w=640&h=400&mh=400&z=1.0&t=png&c=64&lang=en"
-            "&k=a%20b%26c%5Fd");
-}
-
-TEST_F(PageRoad, LoadPageWithoutUrlTakesThePageShown) {
-  test::TScratchDir dir;
-  TGeneralPrefs prefs(dir / "Orvani.ini");
-  FakeLoadWindow window;
-  ASSERT_TRUE(LoadPage(window, prefs, "Fn", "Re", ""));
-  ASSERT_TRUE(harness.PumpUntil([&] { return harness.Results().size() == 1; }));
-  auto fields = test::FormFieldsOf(server.Requests()[0]);
-  ASSERT_FALSE(fields.empty());
-  EXPECT_EQ(fields.front(), (std::pair<std::string, std::string>{"url", "https://shown.example/"}));
-  EXPECT_EQ(fields.back(), (std::pair<std::string, std::string>{"Fn", "Re"}));
-}
-
-TEST_F(PageRoad, LoadPageDoesNothingForARejectedUrl) {
-  test::TScratchDir dir;
-  TGeneralPrefs prefs(dir / "Orvani.ini");
-  FakeLoadWindow window;
-  EXPECT_FALSE(LoadPage(window, prefs, "", "", "no url"));
-  window.currentUrl = "";
-  EXPECT_FALSE(LoadPage(window, prefs, "Fn", "Bk", ""));
-  const std::vector<std::string> expected = {"ValidUrl no url", "ValidUrl "};
-  EXPECT_EQ(window.log, expected);
-  EXPECT_TRUE(window.running.empty());
-  EXPECT_FALSE(IsNetworkThreadRunning());
-  EXPECT_TRUE(server.Requests().empty());
-}
-
-TEST_F(PageRoad, StopRescuePostsThePlaceholderPage) {
-  test::TScratchDir dir;
-  TGeneralPrefs prefs(dir / "Orvani.ini");
-  FakeLoadWindow window;
-  TFetchHarness::UseServer(server.BaseUrl(), "tok");
-  const TServices saved = Services();
-  TServices services = saved;
-  services.StopRescueUrl = "http://www.example.com/";
-  SetServices(services);
-  SendStopRescue(window, prefs);
-  SetServices(saved);
-  auto requests = server.Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].Method, "POST");
-  EXPECT_EQ(requests[0].Target, "/");
-  EXPECT_EQ(requests[0].Header("Bearer"), "tok");
-  EXPECT_EQ(requests[0].Body,
-            "url=http%3A%2F%2Fwww.example.com%2F&w=640&h=400&mh=400&z=1.0&t=png&c=64&lang=en");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Picture encoders of the rendering server: every picture written is read back by the client's
 // own decoders (TPictureObject) and compared with what was written: exactly for PNG, within the
 // loss for JPEG, and within the colour count for GIF and ILBM.
+#include "render/jpegwriter.h"
 #include "render/pictureencoder.h"
 #include "render/pngwriter.h"
 
@@ -199,6 +200,16 @@ TEST(PictureEncoder, JpegReadsBackWithinItsLoss) {
     EXPECT_LE(difference.Largest, 12) << picture.Width << " x " << picture.Height;
     EXPECT_LE(difference.Mean, 3.0) << picture.Width << " x " << picture.Height;
   }
+}
+
+TEST(PictureEncoder, JpegSizeIsReadFromTheHeader) {
+  for (const TRgbPicture& picture : {Smooth(1, 1), Smooth(67, 29), Smooth(1280, 3)}) {
+    EXPECT_EQ(JpegSize(WriteJpeg(picture)), std::pair(picture.Width, picture.Height));
+  }
+  const std::string jpeg = WriteJpeg(Smooth(67, 29));
+  EXPECT_EQ(JpegSize(jpeg.substr(0, 20)), std::pair(0, 0)); // cut before the frame header
+  EXPECT_EQ(JpegSize("not a picture"), std::pair(0, 0));
+  EXPECT_EQ(JpegSize(""), std::pair(0, 0));
 }
 
 // GIF and ILBM for each colour count the client offers: never more colours than asked, and the

@@ -98,6 +98,27 @@ TEST(Quantiser, FlatAreasKeepTheirExactColour) {
   EXPECT_EQ(indexed.Palette[indexed.Indexes[1]], (TPaletteColour{0, 0, 0}));             // text
 }
 
+// A page-sized picture, taken in bands on several threads: noise of many greys above, and below
+// it a flat grey of the same range filling the lower 60 %, which only the last bands see. Its
+// palette colour is still exactly that grey, although the first bands vote for others.
+TEST(Quantiser, AFlatAreaInTheLastBandsKeepsItsExactColour) {
+  const int width = 1280, height = 1024;
+  TRgbPicture picture = Blank(width, height);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < pixels; ++i) {
+    if (i < pixels * 2 / 5) {
+      const int level = 100 + static_cast<int>((i * 2654435761u) >> 27); // 100..131
+      Set(picture, i, level, level, (level + static_cast<int>(i % 3)) % 256);
+    } else {
+      Set(picture, i, 121, 121, 121);
+    }
+  }
+  const TIndexedPicture indexed = QuantisePicture(picture, 4);
+  ExpectIndexesInPalette(indexed);
+  EXPECT_EQ(indexed.Palette[indexed.Indexes[pixels - 1]], (TPaletteColour{121, 121, 121}));
+  EXPECT_EQ(indexed.Indexes[pixels / 2], indexed.Indexes[pixels - 1]);
+}
+
 // Every cell of the histogram occupied: still exactly the colours asked for, each pixel near its
 // palette colour.
 TEST(Quantiser, FullColourCubeFitsTheCount) {

@@ -18,6 +18,7 @@
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
 #include "render/pageanswerwriter.h"
+#include "support/processtree.h"
 #include "support/testsite.h"
 
 namespace orvani::render {
@@ -119,7 +120,8 @@ protected:
     site_ = new test::TTestSite();
     TRenderOptions options;
     options.Port = 0;
-    options.Tokens = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota"};
+    options.Tokens = {"alpha", "beta", "gamma", "delta",  "epsilon", "zeta", "eta",
+                      "theta", "iota", "kappa", "lambda", "mu",      "nu"};
     options.LoadTimeoutMs = 3000;
     server_ = new TRenderServer(options);
     server_->Start();
@@ -235,6 +237,19 @@ TEST_F(RenderServerTest, ClickOnALinkShowsTheLinkedPageAndHistoryGoesBackAndForw
   EXPECT_GT(site_->Server().RequestCount(), asked); // fetched again
 }
 
+TEST_F(RenderServerTest, BackOnTheFirstPageKeepsThePage) {
+  TClient client = Client("mu");
+  ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  for (const char* step : {"Bk", "Fw", "Bk"}) {
+    ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", step))) << step;
+    EXPECT_EQ(client.Last().Url, Url("next.html")) << step;
+    EXPECT_EQ(client.Last().Title, "Test Site Next") << step;
+  }
+  // ReGet from there still works: the client never got to about:blank.
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "St")));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
 TEST_F(RenderServerTest, PositionLookupNamesTheLinkUnderThePoint) {
   TClient client = Client("gamma");
   ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
@@ -337,6 +352,16 @@ TEST_F(RenderServerTest, PageDownAndUpByTheViewHeightAndTheWholePage) {
   TDecodedPicture whole = client.Picture();
   EXPECT_EQ(whole.Pixels.Width, 640);
   EXPECT_EQ(whole.Pixels.Height, 5000);
+  // After it, a page as tall as the view (a link of 100vh) and the short page it links to come
+  // out as tall as the view, whether loaded by the form or by a click.
+  ASSERT_TRUE(IsPage(client.Page(Url("link.html"), "", "", "png", 640, 0, 250)));
+  EXPECT_EQ(client.Picture().Pixels.Height, 250);
+  ASSERT_TRUE(IsPage(client.Page(Url("tall.html"), "", "", "png", 640, 0, 250)));
+  EXPECT_EQ(client.Picture().Pixels.Height, 5000);
+  // Its link at the top, clicked on the 5000 pixel picture.
+  ASSERT_TRUE(IsPage(client.Click(10, 5, 10, 5)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  EXPECT_EQ(client.Picture().Pixels.Height, 250);
 }
 
 TEST_F(RenderServerTest, DownloadOfferAndItsFile) {
@@ -414,6 +439,89 @@ TEST_F(RenderServerTest, BadInputIsAnsweredWithClearErrorsAndTheServerKeepsServi
   EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
+TEST_F(RenderServerTest, LoadsAfterScriptRedirectsAndManyWindowsAreWaitedForAsBefore) {
+  // Every load below finishes at once; a load wait that went out of step would last until the
+  // load time-out (3 s here) instead.
+  const auto bound = std::chrono::milliseconds(2000);
+  TClient client = Client("kappa");
+  auto timedLoad = [&](const std::string& page) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(IsPage(client.Page(Url(page)))) << page;
+    return std::chrono::steady_clock::now() - start;
+  };
+  timedLoad("index.html");
+  EXPECT_LT(timedLoad("next.html"), bound);
+  for (const char* page : {"redirect.html", "windows.html", "blocked.html"}) {
+    timedLoad(page);
+    EXPECT_LT(timedLoad("index.html"), bound) << "after " << page;
+    EXPECT_EQ(client.Last().Title, "Test Site Home");
+    EXPECT_LT(timedLoad("next.html"), bound) << "after " << page;
+  }
+  // The redirect's target is what is shown.
+  ASSERT_TRUE(IsPage(client.Page(Url("redirect.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+// Whether a process of the server's Chromium keeps a processor busy: over half a second, one of
+// them used more than half of it.
+bool ChromiumBusy(pid_t browser) {
+  std::map<pid_t, long long> before;
+  for (pid_t pid : test::ProcessTree(browser)) {
+    before[pid] = test::CpuTicks(pid);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (const auto& [pid, ticks] : before) {
+    if (test::CpuTicks(pid) - ticks > ::sysconf(_SC_CLK_TCK) / 4) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits up to 15 s for Chromium to be busy (or quiet); whether it came to be.
+bool ChromiumComesTo(pid_t browser, bool busy) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ChromiumBusy(browser) == busy) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RenderServerTest, AHungPageIsAnsweredInTimeAndTheClientGoesOnInAFreshTab) {
+  TClient client = Client("lambda");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  const pid_t browser = server_->BrowserPid();
+  auto answeredInTime = [&](auto request) {
+    const auto start = std::chrono::steady_clock::now();
+    TReply reply = request();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(IsPage(reply));
+    EXPECT_NE(reply.Body.find("stopped responding"), std::string::npos) << reply.Body;
+  };
+  // A script that never ends, from the start of the page.
+  answeredInTime([&] { return client.Page(Url("endless.html")); });
+  EXPECT_TRUE(ChromiumComesTo(browser, false)) << "the hung page's renderer still runs";
+  // The old picture of the last good page still takes a drag, in a fresh tab on that page, and
+  // "Copy Text" gives what it selected.
+  ASSERT_TRUE(IsPage(client.Click(11, 112, 130, 112)));
+  EXPECT_EQ(client.Last().Url, Url("index.html"));
+  EXPECT_TRUE(client.Get("/clip/?copy").Body.starts_with("\"Some words")) << client.Last().Url;
+  ASSERT_TRUE(IsPage(client.Page(Url("next.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+
+  // A page that starts an endless loop 300 ms after its load: its picture comes, the PageDown
+  // after the loop began is answered in time, and the next page loads.
+  ASSERT_TRUE(IsPage(client.Page(Url("lateloop.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Late Loop");
+  ASSERT_TRUE(ChromiumComesTo(browser, true));
+  answeredInTime([&] { return client.Page(client.Last().Url, "Fn", "Pd"); });
+  EXPECT_TRUE(ChromiumComesTo(browser, false));
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
+}
+
 TEST_F(RenderServerTest, ClientsDoNotWaitForEachOther) {
   // One client's page hangs until the load time-out; another's loads meanwhile.
   const size_t before = site_->Server().RequestCount();
@@ -447,12 +555,20 @@ TEST_F(RenderServerTest, AnIdleTabIsClosed) {
 
 // Last: it ends the browser that all tests share.
 TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
+  ASSERT_TRUE(IsPage(Client("alpha").Page(Url("index.html")))); // a tab that stays open
   const int startsBefore = server_->BrowserStarts();
   const size_t before = site_->Server().RequestCount();
   auto hanging = std::async(std::launch::async, [] { return Client("gamma").Page(Url("never")); });
   ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, std::chrono::seconds(10)));
-  ::kill(server_->BrowserPid(), SIGKILL);
+  const pid_t killed = server_->BrowserPid();
+  ::kill(killed, SIGKILL);
   TReply reply = hanging.get();
+  // Reaped at once, although other clients' tabs of that browser are still open.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (test::IsZombie(killed) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(test::IsZombie(killed));
   EXPECT_FALSE(reply.Body.starts_with("<HTML>"));
   EXPECT_NE(reply.Body.find("browser ended unexpectedly"), std::string::npos) << reply.Body;
   EXPECT_GT(server_->BrowserStarts(), startsBefore);
@@ -462,6 +578,27 @@ TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
   ASSERT_TRUE(IsPage(gamma.Click(50, 30, 50, 30)));
   EXPECT_EQ(gamma.Last().Title, "Test Site Next");
   EXPECT_TRUE(IsPage(Client("alpha").Page(Url("index.html"))));
+}
+
+// After the previous test: Chromium was restarted under clients that had a page.
+TEST_F(RenderServerTest, AfterARestartAnOldPictureLeadsToItsPageAndBackKeepsIt) {
+  TClient client = Client("nu");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  ::kill(server_->BrowserPid(), SIGKILL);
+  // The next request of another client notices the end and starts Chromium again.
+  const int starts = server_->BrowserStarts();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_->BrowserStarts() == starts && std::chrono::steady_clock::now() < deadline) {
+    Client("alpha").Page(Url("next.html"));
+  }
+  ASSERT_GT(server_->BrowserStarts(), starts);
+  // A click on the old picture: the link of the old page is followed.
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Bk")));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Bk")));
+  EXPECT_EQ(client.Last().Title, "Test Site Home");
 }
 
 } // namespace

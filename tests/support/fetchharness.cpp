@@ -5,7 +5,6 @@
 #include "app/session.h"
 #include "platform/os/drawers.h"
 #include "platform/os/guiqueue.h"
-#include "protocol/networkthread.h"
 
 namespace orvani::test {
 
@@ -13,27 +12,42 @@ TFetchHarness::TFetchHarness() {
   SetGuiThread();
   ReopenGuiQueue();
   RemoveTempDrawer();
-  OnThreadEvent = [this](TNetworkThread& thread) {
-    TFetchResult result;
-    result.Rec = thread.PageData;
-    result.InGuiThread = IsGuiThread();
-    result.Success = thread.Success;
-    result.ErrorText = thread.ErrorText;
-    result.WRPVersionText = thread.WRPVersionText;
-    result.ServerVersionText = thread.ServerVersionText;
-    result.DownloadLink = thread.DownloadLink;
-    result.DownloadMime = thread.DownloadMime;
-    results_.push_back(result);
-    if (OnDelivered) {
-      OnDelivered(results_.back());
-    }
-  };
 }
 
 TFetchHarness::~TFetchHarness() {
-  FreeNetworkThread();
-  OnThreadEvent = nullptr;
+  slot_.FreeNetworkThread();
   RemoveTempDrawer();
+}
+
+void TFetchHarness::Start(TPageData& rec) {
+  const uint64_t number = ++lastNumber_;
+  started_[number] = &rec;
+  slot_.StartNetworkThread(
+      rec.RequestCopy(), number, [this](TPageResult& result) { Receive(result); },
+      [this] {
+        PictureArrivals.push_back({IsGuiThread(), results_.size()});
+      });
+}
+
+void TFetchHarness::Receive(TPageResult& delivered) {
+  TFetchResult result;
+  result.Rec = started_[delivered.Request];
+  result.InGuiThread = IsGuiThread();
+  result.Success = delivered.Success;
+  result.ErrorText = delivered.ErrorText;
+  result.WRPVersionText = delivered.WRPVersionText;
+  result.ServerVersionText = delivered.ServerVersionText;
+  result.DownloadLink = delivered.DownloadLink;
+  result.DownloadMime = delivered.DownloadMime;
+  if (delivered.Page && result.Rec) {
+    // Taken out of the result, so that the picture file stays; rec shares the picture.
+    const std::unique_ptr<TPageData> page = std::move(delivered.Page);
+    result.Rec->Assign(*page);
+  }
+  results_.push_back(result);
+  if (OnDelivered) {
+    OnDelivered(results_.back());
+  }
 }
 
 void TFetchHarness::UseServer(const std::string& baseUrl, const std::string& token) {
@@ -44,7 +58,7 @@ void TFetchHarness::UseServer(const std::string& baseUrl, const std::string& tok
 
 TFetchResult TFetchHarness::Fetch(TPageData& rec, std::chrono::milliseconds timeout) {
   const size_t before = results_.size();
-  StartNetworkThread(&rec);
+  Start(rec);
   bool delivered = PumpUntil(
       [&] {
         for (size_t i = before; i < results_.size(); ++i) {

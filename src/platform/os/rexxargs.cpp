@@ -135,6 +135,35 @@ std::string Trimmed(const std::string& text) {
   return text.substr(start, end - start);
 }
 
+// A named item met in the text: a switch must come without a value; a keyword without "=value"
+// takes the next word, or all that is left for a rest item. False with the error otherwise.
+bool TakeNamedItem(const TTemplateItem& item, std::optional<std::string>& value,
+                   const std::string& text, size_t& pos, std::string& error) {
+  if (item.Switch) {
+    if (value) {
+      error = "Switch " + item.Names.front() + " takes no value";
+      return false;
+    }
+    return true; // its value stays empty
+  }
+  if (value)
+    return true;
+  if (item.Rest) {
+    value = Trimmed(text.substr(pos));
+    pos = text.size();
+    return true;
+  }
+  std::optional<TToken> next = NextToken(text, pos, error);
+  if (!error.empty())
+    return false;
+  if (!next) {
+    error = "Keyword " + item.Names.front() + " needs an argument";
+    return false;
+  }
+  value = next->Text;
+  return true;
+}
+
 } // namespace
 
 bool ParseRexxArgs(const std::string& tmpl, const std::string& text, TRexxArgs& args,
@@ -171,31 +200,9 @@ bool ParseRexxArgs(const std::string& tmpl, const std::string& text, TRexxArgs& 
       }
     }
     if (index >= 0) {
-      const TTemplateItem& item = items[static_cast<size_t>(index)];
-      if (item.Switch) {
-        if (value) {
-          error = "Switch " + item.Names.front() + " takes no value";
-          return false;
-        }
-        args.Given[static_cast<size_t>(index)] = true;
-        continue;
-      }
-      if (!value) {
-        if (item.Rest) {
-          value = Trimmed(text.substr(pos));
-          pos = text.size();
-        } else {
-          std::optional<TToken> next = NextToken(text, pos, error);
-          if (!error.empty())
-            return false;
-          if (!next) {
-            error = "Keyword " + item.Names.front() + " needs an argument";
-            return false;
-          }
-          value = next->Text;
-        }
-      }
-      args.Values[static_cast<size_t>(index)] = *value;
+      if (!TakeNamedItem(items[static_cast<size_t>(index)], value, text, pos, error))
+        return false;
+      args.Values[static_cast<size_t>(index)] = value.value_or(std::string());
       args.Given[static_cast<size_t>(index)] = true;
       continue;
     }
