@@ -40,6 +40,7 @@
 #include "support/wrpserverdouble.h"
 
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace orvani {
@@ -263,12 +264,20 @@ void BM_CurlAndLibraryDecode(benchmark::State& state) {
 // page shown before keeps the rows on screen while the next loads, and is released only then.
 // Returns the milliseconds from the start of the request to the delivery, or a negative number when
 // the road failed.
+// Minor page faults of the whole process so far.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPictureFormat format,
-                   int height, std::unique_ptr<TPageData>& shown) {
+                   int height, std::unique_ptr<TPageData>& shown, long* faults = nullptr) {
   TFetchHarness::UseServer(server.BaseUrl(), "");
   auto rec = std::make_unique<TPageData>();
   rec->FormSettings = BenchFields(format);
   const size_t before = harness.Results().size();
+  const long faultsBefore = MinorFaults();
   const auto start = std::chrono::steady_clock::now();
   harness.Start(*rec);
   if (shown && shown->PictureObject) {
@@ -278,6 +287,9 @@ double LoadAndShow(TFetchHarness& harness, TWrpServerDouble& server, test::TPict
   harness.PumpUntil([&] { return harness.Results().size() > before; });
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (faults != nullptr) {
+    *faults = MinorFaults() - faultsBefore;
+  }
   const bool ok = harness.Results().back().Success && rec->Height == height;
   unlink(ResolvePath(rec->ImageFile).c_str());
   shown = std::move(rec);
@@ -304,8 +316,10 @@ void BM_MixedHeights(benchmark::State& state) {
   TFetchHarness harness;
   std::unique_ptr<TPageData> shown;
   std::vector<std::vector<double>> mixed(heights.size()), repeated(heights.size());
+  std::vector<std::vector<double>> mixedFaults(heights.size()), repeatedFaults(heights.size());
+  long faults = 0;
   const auto load = [&](size_t i) {
-    return LoadAndShow(harness, *servers[i], format, heights[i], shown);
+    return LoadAndShow(harness, *servers[i], format, heights[i], shown, &faults);
   };
   for (auto _ : state) {
     bool failed = false;
@@ -313,12 +327,14 @@ void BM_MixedHeights(benchmark::State& state) {
       const double ms = load(i);
       failed |= ms < 0;
       mixed[i].push_back(ms);
+      mixedFaults[i].push_back(static_cast<double>(faults));
     }
     for (size_t i = 0; i < heights.size(); ++i) {
       failed |= load(i) < 0 || load(i) < 0;
       const double ms = load(i);
       failed |= ms < 0;
       repeated[i].push_back(ms);
+      repeatedFaults[i].push_back(static_cast<double>(faults));
     }
     if (failed) {
       state.SkipWithError("page road failed");
@@ -331,6 +347,8 @@ void BM_MixedHeights(benchmark::State& state) {
     state.counters["mixed_" + h + "_ms"] = m;
     state.counters["repeated_" + h + "_ms"] = r;
     state.counters["ratio_" + h] = r > 0 ? m / r : 0;
+    state.counters["faults_mixed_" + h] = Median(mixedFaults[i]);
+    state.counters["faults_repeated_" + h] = Median(repeatedFaults[i]);
   }
 }
 

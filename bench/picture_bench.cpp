@@ -274,6 +274,49 @@ void PngLimit(const std::vector<uint8_t>& file, uint32_t* target) {
   benchmark::DoNotOptimize(target);
 }
 
+// The filtered rows of a PNG file (one libdeflate inflate of its IDAT data), for the unfiltering
+// alone.
+std::vector<uint8_t> FilteredRows(const std::vector<uint8_t>& file, size_t filteredBytes) {
+  std::vector<uint8_t> idat, rows(filteredBytes + 16);
+  for (size_t pos = 8; pos + 12 <= file.size();) {
+    const uint32_t length = Be32(file.data() + pos);
+    if (std::memcmp(file.data() + pos + 4, "IDAT", 4) == 0) {
+      idat.insert(idat.end(), file.begin() + pos + 8, file.begin() + pos + 8 + length);
+    }
+    pos += size_t{length} + 12;
+  }
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  const libdeflate_result result = libdeflate_zlib_decompress(inflater, idat.data(), idat.size(),
+                                                              rows.data(), filteredBytes, nullptr);
+  libdeflate_free_decompressor(inflater);
+  if (result != LIBDEFLATE_SUCCESS) {
+    throw std::runtime_error("inflate failed");
+  }
+  return rows;
+}
+
+// Unfiltering every row of the rendered page (RGB) on one code path, into two rows taking turns
+// as the fast reader does.
+void Unfilter(benchmark::State& state, TPngRowCode code) {
+  if (code < BestPngRowCode()) {
+    state.SkipWithError("the processor lacks this path");
+    return;
+  }
+  constexpr size_t kRowBytes = size_t{kWidth} * 3;
+  const std::vector<uint8_t> rows = FilteredRows(File("rendered_png"), (kRowBytes + 1) * kHeight);
+  std::vector<uint8_t> scratch(2 * (kRowBytes + 16));
+  for (auto _ : state) {
+    const uint8_t* prev = nullptr;
+    for (size_t y = 0; y < kHeight; ++y) {
+      const uint8_t* row = rows.data() + y * (kRowBytes + 1);
+      uint8_t* out = scratch.data() + (y & 1) * (kRowBytes + 16);
+      UnfilterPngRowWith(code, row[0], row + 1, out, prev, kRowBytes, 3);
+      prev = out;
+    }
+    benchmark::DoNotOptimize(scratch.data());
+  }
+}
+
 void TurboJpegDecode(const std::vector<uint8_t>& file, uint32_t* target) {
   tjhandle h = tjInitDecompress();
   const int rc =
@@ -451,6 +494,13 @@ void RegisterAll() {
   Add("rendered_png/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "rendered_png"); });
   Add("rendered_png/limit_inflate_expand",
       [](benchmark::State& s) { Warm(s, PngLimit, "rendered_png"); });
+  Add("rendered_png/unfilter/guessing",
+      [](benchmark::State& s) { Unfilter(s, TPngRowCode::Guessing); });
+  Add("rendered_png/unfilter/pixel_chain",
+      [](benchmark::State& s) { Unfilter(s, TPngRowCode::PixelChain); });
+  Add("rendered_png/unfilter/sse2", [](benchmark::State& s) { Unfilter(s, TPngRowCode::Sse2); });
+  Add("rendered_png/unfilter/scalar",
+      [](benchmark::State& s) { Unfilter(s, TPngRowCode::Scalar); });
   Add("rendered_png/libpng_fresh",
       [](benchmark::State& s) { Fresh(s, LibpngDecode, "rendered_png"); });
   Add("rendered_jpeg/ours", [](benchmark::State& s) { Ours(s, "rendered_jpeg"); });

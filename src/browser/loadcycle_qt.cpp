@@ -205,6 +205,7 @@ bool TMainWindow::IsVersBiggerAs(int32_t major, int32_t minor) const {
 }
 
 void TMainWindow::ThreadEvent(TPageResult& result) {
+  Arriving = {}; // the result replaces the rows shown while it arrived
   StatusTimer.SetEnabled(false);
   Gauge->setValue(0);
   Gauge->hide();

@@ -57,6 +57,9 @@ TMainWindow::TMainWindow()
     RunGuarded([&] { WRPThreadEvent(*this, sender); });
   };
   Loads.OnResult = [this](TPageResult& result) { RunGuarded([&] { ThreadEvent(result); }); };
+  OnPictureRows = [this](const TArrivingRows& rows) {
+    RunGuarded([&] { PictureRowsEvent(rows); });
+  };
 
   // Qt has no alternate (zoomed) geometry nor a screen title; the window identifier keeps
   // position and size between runs.
@@ -99,6 +102,7 @@ TMainWindow::~TMainWindow() {
   // Results of a fetch still running no longer reach this window; the fetch is waited for, so
   // that nothing writes into the page records below once they are gone.
   Loads.OnResult = nullptr;
+  OnPictureRows = nullptr;
   OnWRPThreadEvent = nullptr;
   OnSearchStart = nullptr;
   // Link lookups answer this window only; the lookup thread ends with it.

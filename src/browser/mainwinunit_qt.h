@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bookmarks/bookmarkunit.h"
+#include "browser/pagedrawplan.h"
 #include "browser/pageinput.h"
 #include "browser/pageloads.h"
 #include "downloads/offerrule.h"
@@ -35,6 +36,7 @@
 #include "protocol/formsettings.h"
 #include "protocol/geometry.h"
 #include "protocol/pagedata.h"
+#include "protocol/picturearrival.h"
 #include "session/wrpthreadevent.h"
 
 class QAction;
@@ -175,6 +177,12 @@ public:
   // rect: the view's area in the painter's target, in device pixels (the painter's units); the
   // painter's clip, when set, is the part that needs drawing.
   void DrawEvent(QPainter& painter, const QRect& rect);
+  // The rows of the newest request's picture decoded so far, drawn over the page shown until
+  // its result arrives (pageview_qt.cpp).
+  void PictureRowsEvent(const TArrivingRows& rows);
+  void DrawArrivingRows(QPainter& painter, const TRect& view, const QRect& dirty);
+  TPictureDraw ArrivingPlan(const TRect& view) const;
+  TArrivingRows Arriving;
   void UpdateScrollbar(int32_t width, int32_t height);
   void ScrollerMove();
   // The window's size changed: the resize timer starts again.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/session.h"
+#include "browser/arrivingpicture.h"
 #include "browser/mainwinunit_qt.h"
 #include "browser/pagedrawplan.h"
 #include "browser/scrollrules.h"
@@ -84,6 +85,7 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
     for (const TRect& fill : plan.Fills) {
       painter.fillRect(ToQRect(fill), PenColour(PageView, kPenBackground));
     }
+    DrawArrivingRows(painter, view, dirty);
     return;
   }
 
@@ -109,6 +111,52 @@ void TMainWindow::DrawEvent(QPainter& painter, const QRect& rect) {
     }
     painter.restore();
   }
+  DrawArrivingRows(painter, view, dirty);
+}
+
+TPictureDraw TMainWindow::ArrivingPlan(const TRect& view) const {
+  const TPictureObject& picture = *Arriving.Picture;
+  return PlanPictureDraw(view, HScroller->value(), ScrollToTop ? 0 : VScroller->value(),
+                         picture.Width(), picture.Height());
+}
+
+void TMainWindow::PictureRowsEvent(const TArrivingRows& rows) {
+  // Only the newest request's picture is shown while it arrives.
+  if (RunningRequests.empty() || RunningRequests.back().Number != rows.Request || !rows.Picture) {
+    return;
+  }
+  const int32_t before = Arriving.Picture == rows.Picture ? Arriving.Rows : 0;
+  Arriving = rows;
+  const QRect area = PageView->rect();
+  const TRect view{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+  const TRect band = ArrivedViewBand(ArrivingPlan(view), before, rows.Rows);
+  if (band.Right > band.Left) {
+    PageView->update(ToQRect(band));
+  }
+}
+
+// The rows of the arriving picture in the view, over whatever was drawn there before.
+void TMainWindow::DrawArrivingRows(QPainter& painter, const TRect& view, const QRect& dirty) {
+  if (!Arriving.Picture) {
+    return;
+  }
+  const TPictureDraw plan = ArrivingPlan(view);
+  const TPixelBuffer& pixels = Arriving.Picture->Pixels();
+  const QRect source = ToQRect(ArrivedSource(plan, Arriving.Rows))
+                           .intersected(dirty.translated(-plan.X, -plan.Y))
+                           .intersected(QRect(0, 0, pixels.Width, Arriving.Rows));
+  if (source.isEmpty()) {
+    return;
+  }
+  // Only rows the fetch thread reported as done are read; it writes the rows below them.
+  const QImage image(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width,
+                     Arriving.Rows, qsizetype(pixels.Width) * 4,
+                     Arriving.Picture->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QPoint target = source.topLeft() + QPoint(plan.X, plan.Y);
+  if (Arriving.Picture->HasAlpha()) {
+    painter.fillRect(QRect(target, source.size()), PenColour(PageView, kPenEmptyView));
+  }
+  painter.drawImage(target, image, source);
 }
 
 TScrollbarState TMainWindow::ScrollbarState(const QScrollBar& bar) const {

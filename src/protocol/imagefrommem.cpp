@@ -9,6 +9,8 @@
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
 #include "protocol/networkthread.h"
+#include "protocol/picturearrival.h"
+#include "protocol/picturefetch.h"
 #include "protocol/requesturls.h"
 #include "protocol/wrphtml.h"
 
@@ -84,6 +86,9 @@ bool TNetworkThread::DownloadPicture(const std::string& picturePath) {
   SetStatus(50, "Download Image");
   THttpClient& client = Client();
   SetWrpHeaders(client, token_);
+  pictureGet_ = std::make_unique<TPictureGet>(baseUrl_); // an unchanged picture or a delta
+  pictureGet_->AddHeaders(client);
+  pictureUrl_ = pictureUrl;
   const std::string localFile = ResolvePath(rec.ImageFile);
   // The file is made before the transfer, whatever the answer's status.
   std::ofstream file(localFile, std::ios::binary | std::ios::in | std::ios::out); // made above
@@ -93,15 +98,24 @@ bool TNetworkThread::DownloadPicture(const std::string& picturePath) {
   }
   // No picture the loaders accept is larger; a larger one is cut off before it fills "T:".
   client.MaxBodyBytes = static_cast<int64_t>(TPictureObject::kMaxFileBytes);
+  // The gauge shows the picture's bytes received, and its rows are shown as they are decoded.
+  TPictureArrival arrival(
+      file, [this](int percent, const std::string& text) { SetStatus(percent, text); },
+      result_.Request, [](const TArrivingRows& rows) { ShowArrivingRows(rows); });
+  arrival.Hook(client);
   try {
-    client.Get(pictureUrl, file);
+    client.Get(pictureUrl, arrival.Stream());
   } catch (const THttpBodyTooLarge& e) {
+    TPictureArrival::Unhook(client);
     errorText = "The page picture is larger than " + std::to_string(e.Limit() >> 20) +
                 " MiB, the largest picture that can be shown: not loaded";
     return false;
   }
+  TPictureArrival::Unhook(client);
+  arrival.Finished(client, baseUrl_);
+  streamed_ = arrival.Decoded();
   file.close();
-  if (client.ResponseStatusCode() != 200) {
+  if (!pictureGet_->Answered(client)) {
     errorText = "Error get Image " + client.ResponseStatusText() + "(" +
                 std::to_string(client.ResponseStatusCode()) + ")";
     return false;
@@ -127,8 +141,15 @@ bool TNetworkThread::LoadPicture() {
       }
     });
   }
-  rec.PictureObject = TPictureObject::LoadFromFile(ResolvePath(rec.ImageFile));
-  const int loadError = PictureLastError();
+  TFetchedPicture fetched =
+      pictureGet_->Load(Client(), pictureUrl_, ResolvePath(rec.ImageFile), std::move(streamed_));
+  pictureGet_.reset();
+  if (!fetched.Error.empty()) {
+    result_.ErrorText = fetched.Error;
+    return false;
+  }
+  rec.PictureObject = std::move(fetched.Picture);
+  const int loadError = fetched.LoadError;
   if (Stopped) {
     return false;
   }

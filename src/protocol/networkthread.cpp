@@ -8,6 +8,7 @@
 #include "app/socketcheck.h"
 #include "protocol/fetchstatus.h"
 #include "protocol/getfile.h"
+#include "protocol/linkspeed.h"
 #include "protocol/pageanswer.h"
 #include "protocol/requesturls.h"
 
@@ -92,6 +93,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
   THttpClient& client = Client();
   client.AllowRedirects = true;
   SetWrpHeaders(client, token_);
+  LinkMeter().AddHeader(client, baseUrl_); // only towards a server that asked for it
   client.MaxBodyBytes = kMaxAnswerBytes;
   try {
     SetStatus(10, "Loading Page");

@@ -13,6 +13,7 @@
 #include "platform/net/httpclient.h"
 #include "platform/os/threads.h"
 #include "protocol/pagedata.h"
+#include "protocol/picturefetch.h"
 
 namespace orvani {
 
@@ -86,6 +87,11 @@ private:
   TPageResult result_;
   TPageReceiver receiver_;
   TPictureArriving arriving_;
+  // The picture GET between DownloadPicture and LoadPicture: what it asked, and the picture when
+  // it was decoded as it arrived.
+  std::unique_ptr<TPictureGet> pictureGet_;
+  std::string pictureUrl_;
+  std::shared_ptr<TPictureObject> streamed_;
   std::string baseUrl_;
   std::string token_;
   std::mutex clientMutex_; // guards client_ against StopThread from the GUI thread

@@ -19,7 +19,20 @@ inline constexpr int kPngCompressionLevel = 2;
 // largest pages (8192 x 32768) cannot afford. 64 MiB holds a 1280 x 17000 page.
 inline constexpr size_t kPngWholeBufferLimit = size_t{64} << 20;
 
+// How each row is filtered before compression: "Sub" for every row (one subtraction a byte), or
+// for each row the one of the five PNG filters whose output has the smallest sum of absolute
+// values (about five times the filtering work; smaller files at the higher levels).
+enum class TPngFilter { Sub, Adaptive };
+
+struct TPngSettings {
+  int Level = kPngCompressionLevel; // libdeflate's 0 to 12
+  TPngFilter Filter = TPngFilter::Sub;
+  bool operator==(const TPngSettings&) const = default;
+};
+
 // The picture as an 8-bit RGB PNG. Throws std::runtime_error when it cannot be written.
 std::string WritePng(const TRgbPicture& picture, size_t wholeBufferLimit = kPngWholeBufferLimit);
+std::string WritePng(const TRgbPicture& picture, const TPngSettings& settings,
+                     size_t wholeBufferLimit = kPngWholeBufferLimit);
 
 } // namespace orvani::render

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "protocol/formbody.h"
+#include "protocol/linkspeed.h"
 #include "render/clienttabs.h"
 #include "render/downloadanswer.h"
 #include "render/httpservice.h"
@@ -24,7 +25,9 @@
 #include "render/nodeinterface.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
+#include "render/pictureanswer.h"
 #include "render/pictureencoder.h"
+#include "render/pnglevel.h"
 #include "render/profiledrawer.h"
 #include "render/renderbrowser.h"
 #include "render/renderermemory.h"
@@ -153,6 +156,7 @@ struct TRenderServer::Impl : THttpRoutes {
   TRenderBrowser Browser;
   TRendererMemoryCap MemoryCap;
   TClientTabs Tabs;
+  TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
   std::unique_ptr<TNodeInterface> Node;
   std::string StartPage;
@@ -427,11 +431,20 @@ struct TRenderServer::Impl : THttpRoutes {
     picture.MimeType = PictureMimeType(settings.Kind);
     TPageAnswer answer;
     auto decodeEnd = captureEnd;
+    std::optional<TPngSettings> pngSettings;
     if (settings.Kind == TPictureKind::Png) {
-      // Chromium's own PNG is already the picture: passing it on costs nothing, and decoding and
-      // writing it again measured slower than Chromium's fast PNG, for a file of about the size.
+      // Chromium's own PNG is already the picture: passing it on costs nothing. Only for a slow
+      // link does writing it again smaller pay off (render/pnglevel.h).
       std::tie(answer.Width, answer.Height) = PngSize(png);
+      pngSettings = PngSettingsForLink(ParseLinkSpeed(req.Header(kLinkHeader)).value_or(0),
+                                       answer.Width, answer.Height, png.size());
+    }
+    if (settings.Kind == TPictureKind::Png && !pngSettings) {
       picture.Bytes = std::move(png);
+    } else if (pngSettings) {
+      TRgbPicture rgb = DecodeScreenshot(png);
+      decodeEnd = TClock::now();
+      picture.Bytes = WritePng(rgb, *pngSettings);
     } else if (jpeg) {
       std::tie(answer.Width, answer.Height) = JpegSize(png);
       picture.Bytes = std::move(png);
@@ -590,8 +603,16 @@ struct TRenderServer::Impl : THttpRoutes {
     if (!picture) {
       return Text("No such picture\n", 404);
     }
-    THttpResponse res = Text(std::move(picture->Bytes));
-    res.ContentType = picture->MimeType;
+    TPictureReply reply =
+        Sent.Answer(ClientKey(req).value_or(""), std::move(picture->Bytes), picture->MimeType,
+                    req.Header("If-None-Match"), !req.Header(kDeltaHeader).empty());
+    THttpResponse res;
+    res.Status = reply.Status;
+    res.Headers = std::move(reply.Headers);
+    if (reply.Status == 200) {
+      res.Body = std::move(reply.Body);
+      res.ContentType = reply.MimeType;
+    }
     return res;
   }
 

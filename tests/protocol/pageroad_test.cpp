@@ -111,9 +111,16 @@ TEST_F(PageRoad, FormRequestPictureAndDelivery) {
     EXPECT_EQ(r.HeaderCount("Authorization"), 0) << r.Target;
   }
 
-  const std::vector<std::pair<int32_t, std::string>> expected = {
-      {0, "Loading Page"}, {10, "Loading Page"}, {33, "Parse HTML"}, {50, "Download Image"},
-      {67, "Load Image"},  {82, "Load Image"},   {87, "Load Image"}, {95, "Load Image"}};
+  // While the picture arrives the gauge shows the share of its bytes received (here one piece).
+  const std::vector<std::pair<int32_t, std::string>> expected = {{0, "Loading Page"},
+                                                                 {10, "Loading Page"},
+                                                                 {33, "Parse HTML"},
+                                                                 {50, "Download Image"},
+                                                                 {100, "Download Image 1/1 KB"},
+                                                                 {67, "Load Image"},
+                                                                 {82, "Load Image"},
+                                                                 {87, "Load Image"},
+                                                                 {95, "Load Image"}};
   EXPECT_EQ(statuses, expected);
   int32_t percent = -1;
   std::string text;

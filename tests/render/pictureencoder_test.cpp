@@ -192,6 +192,41 @@ TEST(PictureEncoder, StreamedPngReadsBackExactly) {
   }
 }
 
+// Every level and filter choice, in one call and streamed, gives the same pixels; the adaptive
+// filter is read back by the client's fast reader and by libspng alike.
+TEST(PictureEncoder, PngOfEveryLevelAndFilterReadsBackExactly) {
+  const TRgbPicture page = Stacked(Page(301, 97), Gradient(301, 40));
+  for (TPngFilter filter : {TPngFilter::Sub, TPngFilter::Adaptive}) {
+    for (int level : {0, 1, 2, 6, 9, 12}) {
+      for (size_t limit : {kPngWholeBufferLimit, size_t{0}}) {
+        SCOPED_TRACE("level " + std::to_string(level) + (limit == 0 ? ", streamed" : "") +
+                     (filter == TPngFilter::Adaptive ? ", adaptive" : ", sub"));
+        const std::string file = WritePng(page, TPngSettings{level, filter}, limit);
+        auto decoded = ReadBack(file);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(Compare(page, *decoded).Largest, 0);
+        EXPECT_EQ(DecodeScreenshot(file).Rgb, page.Rgb);
+      }
+    }
+  }
+  EXPECT_THROW(WritePng(page, TPngSettings{13, TPngFilter::Sub}), std::runtime_error);
+  EXPECT_THROW(WritePng(page, TPngSettings{-1, TPngFilter::Sub}), std::runtime_error);
+}
+
+// Rows that are the row above with a little noise: "Up" leaves small values, "Sub" the random
+// steps along the row. The adaptive filter takes "Up" and packs far smaller.
+TEST(PictureEncoder, AdaptivePngFilterFindsTheBetterPredictor) {
+  const TRgbPicture base = Noise(400, 1);
+  const TRgbPicture wobble = Noise(400, 200);
+  TRgbPicture tall{400, 200, {}};
+  for (size_t i = 0; i < wobble.Rgb.size(); ++i) {
+    tall.Rgb.push_back(static_cast<uint8_t>(base.Rgb[i % base.Rgb.size()] + (wobble.Rgb[i] & 3)));
+  }
+  const size_t sub = WritePng(tall, TPngSettings{6, TPngFilter::Sub}).size();
+  const size_t adaptive = WritePng(tall, TPngSettings{6, TPngFilter::Adaptive}).size();
+  EXPECT_LT(adaptive * 2, sub) << sub << " / " << adaptive;
+}
+
 TEST(PictureEncoder, JpegReadsBackWithinItsLoss) {
   for (const TRgbPicture& picture : {Smooth(1, 1), Smooth(67, 29), Smooth(16, 16)}) {
     auto decoded = EncodeAndReadBack(picture, TPictureKind::Jpeg, 256);

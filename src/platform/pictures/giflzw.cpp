@@ -69,6 +69,42 @@ inline void CopyPixels(uint32_t* target, const uint32_t* source, size_t count) {
   }
 }
 
+// Reads codes of the current width from the concatenated stream, least significant bit first,
+// refilling a 64-bit buffer with one unaligned load.
+class TCodeReader {
+public:
+  explicit TCodeReader(const std::vector<uint8_t>& stream)
+      : bytes_(stream.data()), totalBits_(uint64_t{stream.size() - 8} * 8) {}
+
+  // The next code, or false when the data ends before it.
+  bool Next(int width, uint32_t limit, uint32_t& code) {
+    if (bitsUsed_ + static_cast<uint64_t>(width) > totalBits_) {
+      return false;
+    }
+    if (bitsHeld_ < width) {
+      uint64_t next;
+      std::memcpy(&next, bytes_ + bytePos_, 8);
+      bitBuffer_ |= next << bitsHeld_;
+      const int taken = (63 - bitsHeld_) / 8;
+      bytePos_ += static_cast<size_t>(taken);
+      bitsHeld_ += taken * 8;
+    }
+    code = static_cast<uint32_t>(bitBuffer_) & (limit - 1);
+    bitBuffer_ >>= width;
+    bitsHeld_ -= width;
+    bitsUsed_ += static_cast<uint64_t>(width);
+    return true;
+  }
+
+private:
+  const uint8_t* bytes_;
+  uint64_t totalBits_;
+  uint64_t bitBuffer_ = 0;
+  int bitsHeld_ = 0;
+  size_t bytePos_ = 0;
+  uint64_t bitsUsed_ = 0;
+};
+
 } // namespace
 
 bool DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, const uint32_t* colours,
@@ -81,8 +117,7 @@ bool DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, const uint3
   if (!Concatenate(data, size, stream)) {
     return false;
   }
-  const uint64_t totalBits = uint64_t{stream.size() - 8} * 8;
-  const uint8_t* bytes = stream.data();
+  TCodeReader reader(stream);
 
   const uint32_t clear = 1u << minCodeSize;
   const uint32_t end = clear + 1;
@@ -93,27 +128,12 @@ bool DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, const uint3
   bool havePrevious = false;
   TEntry previous{0, 0};
 
-  uint64_t bitBuffer = 0;
-  int bitsHeld = 0;
-  size_t bytePos = 0;
-  uint64_t bitsUsed = 0;
   size_t out = 0;
   while (out < pixelCount) {
-    if (bitsUsed + static_cast<uint64_t>(width) > totalBits) {
+    uint32_t code = 0;
+    if (!reader.Next(width, limit, code)) {
       return false; // the data ends before the picture: giflib's error
     }
-    if (bitsHeld < width) {
-      uint64_t next;
-      std::memcpy(&next, bytes + bytePos, 8);
-      bitBuffer |= next << bitsHeld;
-      const int taken = (63 - bitsHeld) / 8;
-      bytePos += static_cast<size_t>(taken);
-      bitsHeld += taken * 8;
-    }
-    const uint32_t code = static_cast<uint32_t>(bitBuffer) & (limit - 1);
-    bitBuffer >>= width;
-    bitsHeld -= width;
-    bitsUsed += static_cast<uint64_t>(width);
 
     if (code == clear) {
       width = minCodeSize + 1;

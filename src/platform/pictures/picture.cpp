@@ -215,6 +215,13 @@ std::unique_ptr<TPictureObject> TPictureObject::LoadFromMemory(const uint8_t* da
   return picture;
 }
 
+std::unique_ptr<TPictureObject> TPictureObject::FromPixels(TPixelBuffer pixels, bool hasAlpha) {
+  std::unique_ptr<TPictureObject> picture(new TPictureObject);
+  picture->pixels_ = std::move(pixels);
+  picture->hasAlpha_ = hasAlpha;
+  return picture;
+}
+
 bool TPictureObject::KeepRows(int first, int count) {
   TPixelBuffer& p = pixels_;
   const int from = std::clamp(first, p.Top, p.Top + p.HeldRows());

@@ -86,6 +86,8 @@ public:
   static std::unique_ptr<TPictureObject> LoadFromFile(const std::string& path);
   // Decodes bytes in memory (embedded artwork, fuzzing).
   static std::unique_ptr<TPictureObject> LoadFromMemory(const uint8_t* data, size_t size);
+  // A picture of pixels made elsewhere (a page picture with a delta applied).
+  static std::unique_ptr<TPictureObject> FromPixels(TPixelBuffer pixels, bool hasAlpha);
 
   // Width and height from the picture's header.
   int Width() const { return pixels_.Width; }

@@ -6,9 +6,10 @@
 //   [compressed IDAT data ... ]        [ filtered rows: filter byte + row bytes, per row ] [pad]
 //   [ 0xAARRGGBB pixels, written row by row from the front                        ] [room ]
 //
-// Row y is unfiltered in place (the row above is already unfiltered beside it) and expanded into
-// pixel row y, which ends before row y's own filtered bytes begin as long as the block has room
-// for one more row and one byte per row behind the pixels.
+// Row y is unfiltered into a small row of its own and expanded into pixel row y, which ends before
+// row y's filtered bytes begin as long as the block has room for one more row and one byte per
+// row behind the pixels; a row without a filter is expanded from where it is, and stays intact
+// as the row above of the next.
 #include "platform/pictures/pngfast.h"
 
 #include "platform/pictures/pngrows.h"
@@ -78,6 +79,90 @@ int ChannelsOf(int colourType) {
   }
 }
 
+// What the chunk walk has seen so far.
+struct TLayoutWalk {
+  bool HaveHeader = false;
+  bool HavePalette = false;
+  bool InIdat = false;
+  int PaletteEntries = 0;
+  uint64_t IdatLimit = 0;
+};
+
+// IHDR: the picture's size and sample layout. False declines the file.
+bool ReadHeader(const uint8_t* chunk, uint32_t length, TPngLayout& png, TLayoutWalk& walk) {
+  if (std::memcmp(chunk + 4, "IHDR", 4) != 0 || length != 13 || !CrcMatches(chunk, length)) {
+    return false;
+  }
+  const uint8_t* h = chunk + 8;
+  png.Width = Be32(h);
+  png.Height = Be32(h + 4);
+  png.ColourType = h[9];
+  png.Channels = ChannelsOf(png.ColourType);
+  // 8-bit samples, deflate, adaptive filtering, no interlace: anything else is libpng's.
+  if (png.Width == 0 || png.Height == 0 || png.Width > 0x7FFFFFFFu || png.Height > 0x7FFFFFFFu ||
+      h[8] != 8 || png.Channels == 0 || h[10] != 0 || h[11] != 0 || h[12] != 0) {
+    return false;
+  }
+  // libpng's limit on one IDAT chunk: the rows plus deflate's overhead.
+  const uint64_t rowFactor = uint64_t{png.Width} * png.Channels + 1;
+  walk.IdatLimit = uint64_t{png.Height} * rowFactor;
+  walk.IdatLimit += 6 + 5 * (walk.IdatLimit / std::min<uint64_t>(rowFactor, 32566) + 1);
+  walk.HaveHeader = true;
+  return true;
+}
+
+// PLTE of an indexed picture. False declines the file.
+bool ReadPalette(const uint8_t* chunk, uint32_t length, TPngLayout& png, TLayoutWalk& walk) {
+  if (png.ColourType != 3 || walk.HavePalette || png.HasTrns || length == 0 || length % 3 != 0 ||
+      length > 3 * 256 || !CrcMatches(chunk, length)) {
+    return false;
+  }
+  walk.HavePalette = true;
+  walk.PaletteEntries = static_cast<int>(length / 3);
+  for (int i = 0; i < walk.PaletteEntries; ++i) {
+    const uint8_t* c = chunk + 8 + 3 * i;
+    png.Palette[i] = 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+  }
+  return true;
+}
+
+// tRNS of an indexed picture; transparency of grey and RGB pictures (a colour key) is left to
+// libpng. False declines the file.
+bool ReadTransparency(const uint8_t* chunk, uint32_t length, TPngLayout& png,
+                      const TLayoutWalk& walk) {
+  if (png.ColourType != 3 || !walk.HavePalette || png.HasTrns || length == 0 ||
+      length > static_cast<uint32_t>(walk.PaletteEntries) || !CrcMatches(chunk, length)) {
+    return false;
+  }
+  png.HasTrns = true;
+  for (uint32_t i = 0; i < length; ++i) {
+    png.Palette[i] = (png.Palette[i] & 0x00FFFFFFu) | uint32_t{chunk[8 + i]} << 24;
+  }
+  return true;
+}
+
+// One chunk after the header. False declines the file.
+bool ReadChunk(const uint8_t* chunk, uint32_t length, TPngLayout& png, TLayoutWalk& walk) {
+  if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+    if ((png.ColourType == 3 && !walk.HavePalette) || length > walk.IdatLimit ||
+        !CrcMatches(chunk, length)) {
+      return false;
+    }
+    walk.InIdat = true;
+    png.Idat.push_back({chunk + 8, length});
+    png.IdatBytes += length;
+    return true;
+  }
+  if (std::memcmp(chunk + 4, "PLTE", 4) == 0) {
+    return ReadPalette(chunk, length, png, walk);
+  }
+  if (std::memcmp(chunk + 4, "tRNS", 4) == 0) {
+    return ReadTransparency(chunk, length, png, walk);
+  }
+  // Another critical chunk (IEND before the data, unknown ones), or a huge one, declines.
+  return (chunk[4] & 0x20) != 0 && length <= kLongestSideChunk;
+}
+
 // Walks the chunks up to the end of the IDAT run. False declines the file.
 bool ReadLayout(const uint8_t* data, size_t size, TPngLayout& png) {
   static const uint8_t kSignature[kSignatureBytes] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -85,9 +170,7 @@ bool ReadLayout(const uint8_t* data, size_t size, TPngLayout& png) {
     return false;
   }
   size_t pos = kSignatureBytes;
-  bool haveHeader = false, havePalette = false, inIdat = false;
-  int paletteEntries = 0;
-  uint64_t idatLimit = 0;
+  TLayoutWalk walk;
   for (;;) {
     if (size - pos < 12) {
       return false; // cut inside a chunk header
@@ -102,67 +185,17 @@ bool ReadLayout(const uint8_t* data, size_t size, TPngLayout& png) {
         return false;
       }
     }
-    const bool isIdat = std::memcmp(chunk + 4, "IDAT", 4) == 0;
-    if (inIdat && !isIdat) {
+    if (walk.InIdat && std::memcmp(chunk + 4, "IDAT", 4) != 0) {
       break; // libpng reads no further than the image data
     }
-    if (!haveHeader) {
-      if (std::memcmp(chunk + 4, "IHDR", 4) != 0 || length != 13 || !CrcMatches(chunk, length)) {
-        return false;
-      }
-      const uint8_t* h = chunk + 8;
-      png.Width = Be32(h);
-      png.Height = Be32(h + 4);
-      png.ColourType = h[9];
-      png.Channels = ChannelsOf(png.ColourType);
-      // 8-bit samples, deflate, adaptive filtering, no interlace: anything else is libpng's.
-      if (png.Width == 0 || png.Height == 0 || png.Width > 0x7FFFFFFFu ||
-          png.Height > 0x7FFFFFFFu || h[8] != 8 || png.Channels == 0 || h[10] != 0 || h[11] != 0 ||
-          h[12] != 0) {
-        return false;
-      }
-      // libpng's limit on one IDAT chunk: the rows plus deflate's overhead.
-      const uint64_t rowFactor = uint64_t{png.Width} * png.Channels + 1;
-      idatLimit = uint64_t{png.Height} * rowFactor;
-      idatLimit += 6 + 5 * (idatLimit / std::min<uint64_t>(rowFactor, 32566) + 1);
-      haveHeader = true;
-    } else if (isIdat) {
-      if (png.ColourType == 3 && !havePalette) {
-        return false;
-      }
-      if (length > idatLimit || !CrcMatches(chunk, length)) {
-        return false;
-      }
-      inIdat = true;
-      png.Idat.push_back({chunk + 8, length});
-      png.IdatBytes += length;
-    } else if (std::memcmp(chunk + 4, "PLTE", 4) == 0) {
-      if (png.ColourType != 3 || havePalette || png.HasTrns || length == 0 || length % 3 != 0 ||
-          length > 3 * 256 || !CrcMatches(chunk, length)) {
-        return false;
-      }
-      havePalette = true;
-      paletteEntries = static_cast<int>(length / 3);
-      for (int i = 0; i < paletteEntries; ++i) {
-        const uint8_t* c = chunk + 8 + 3 * i;
-        png.Palette[i] = 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
-      }
-    } else if (std::memcmp(chunk + 4, "tRNS", 4) == 0) {
-      // Transparency of grey and RGB pictures (a colour key) is left to libpng.
-      if (png.ColourType != 3 || !havePalette || png.HasTrns || length == 0 ||
-          length > static_cast<uint32_t>(paletteEntries) || !CrcMatches(chunk, length)) {
-        return false;
-      }
-      png.HasTrns = true;
-      for (uint32_t i = 0; i < length; ++i) {
-        png.Palette[i] = (png.Palette[i] & 0x00FFFFFFu) | uint32_t{chunk[8 + i]} << 24;
-      }
-    } else if ((chunk[4] & 0x20) == 0 || length > kLongestSideChunk) {
-      return false; // another critical chunk (IEND before the data, unknown ones), or a huge one
+    const bool ok = walk.HaveHeader ? ReadChunk(chunk, length, png, walk)
+                                    : ReadHeader(chunk, length, png, walk);
+    if (!ok) {
+      return false;
     }
     pos += size_t{length} + 12;
   }
-  return inIdat;
+  return walk.InIdat;
 }
 
 // Inflates the staged zlib stream into `target`, exactly `targetBytes` of it; the stream must end
@@ -186,6 +219,53 @@ bool Inflate(const uint8_t* stream, size_t streamBytes, uint8_t* target, size_t 
   const libdeflate_result result = libdeflate_zlib_decompress_ex(
       inflater.get(), stream, streamBytes, target, targetBytes, &consumed, &produced);
   return result == LIBDEFLATE_SUCCESS && produced == targetBytes;
+}
+
+// One unfiltered row into its 32-bit pixels.
+void ExpandRow(const TPngLayout& png, const uint8_t* raw, uint32_t* target, size_t width) {
+  switch (png.ColourType) {
+  case 2:
+    ExpandRgb8(raw, target, width);
+    break;
+  case 6:
+    ExpandRgba8(raw, target, width);
+    break;
+  case 0:
+    ExpandGrey8(raw, target, width);
+    break;
+  case 4:
+    ExpandGreyAlpha8(raw, target, width);
+    break;
+  default:
+    ExpandIndexed8(raw, target, width, png.Palette);
+    break;
+  }
+}
+
+// Unfilters the inflated rows and expands them into pixels. Rows are unfiltered into two small
+// rows that take turns (they stay in the first-level cache); rows without a filter are expanded
+// from where they are. False for a bad filter type.
+bool UnfilterAndExpand(const TPngLayout& png, const uint8_t* rows, uint32_t* pixels) {
+  const size_t width = png.Width, height = png.Height;
+  const size_t bpp = static_cast<size_t>(png.Channels);
+  const size_t rowBytes = width * bpp;
+  const size_t scratchBytes = rowBytes + kReadPad;
+  std::vector<uint8_t> scratch(2 * scratchBytes);
+  const uint8_t* prev = nullptr;
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* row = rows + y * (rowBytes + 1);
+    const uint8_t* raw = row + 1;
+    if (row[0] != 0) {
+      uint8_t* unfiltered = scratch.data() + (y & 1) * scratchBytes;
+      if (!UnfilterPngRow(row[0], raw, unfiltered, prev, rowBytes, static_cast<int>(bpp))) {
+        return false;
+      }
+      raw = unfiltered;
+    }
+    ExpandRow(png, raw, pixels + y * width, width);
+    prev = raw;
+  }
+  return true;
 }
 
 } // namespace
@@ -231,34 +311,10 @@ int DecodePngFast(const uint8_t* data, size_t size, TDecodedPicture& out) {
     return kPngFastDeclined;
   }
 
-  const uint8_t* prev = nullptr;
-  for (size_t y = 0; y < height; ++y) {
-    uint8_t* row = rows + y * (rowBytes + 1);
-    uint8_t* raw = row + 1;
-    if (!UnfilterPngRow(row[0], raw, prev, static_cast<size_t>(rowBytes), static_cast<int>(bpp))) {
-      out.Pixels.Pixels.Release();
-      out.Pixels = TPixelBuffer();
-      return kPngFastDeclined; // a bad filter type: libpng's error
-    }
-    uint32_t* target = pixels + y * width;
-    switch (png.ColourType) {
-    case 2:
-      ExpandRgb8(raw, target, width);
-      break;
-    case 6:
-      ExpandRgba8(raw, target, width);
-      break;
-    case 0:
-      ExpandGrey8(raw, target, width);
-      break;
-    case 4:
-      ExpandGreyAlpha8(raw, target, width);
-      break;
-    default:
-      ExpandIndexed8(raw, target, width, png.Palette);
-      break;
-    }
-    prev = raw;
+  if (!UnfilterAndExpand(png, rows, pixels)) {
+    out.Pixels.Pixels.Release();
+    out.Pixels = TPixelBuffer();
+    return kPngFastDeclined; // a bad filter type: libpng's error
   }
   out.HasAlpha = (png.ColourType & 4) != 0 || png.HasTrns;
   return kPicErrNone;

@@ -1,9 +1,11 @@
 // PNG row unfiltering and pixel expansion. Sub, Average and Paeth depend on the pixel to the
 // left, so for 3 and 4 bytes per pixel they run one pixel at a time with the channels side by
-// side in one SSE register (16-bit lanes); Up and the expansions run 16 bytes at a time. One and
+// side in one SSE register (16-bit lanes); Paeth first tries runs of pixels at once, guessing
+// that the prediction is the pixel above. Up and the expansions run 16 bytes at a time. One and
 // two bytes per pixel (grey, palette) stay scalar: such pages are rare and small.
 #include "platform/pictures/pngrows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,51 +27,34 @@ inline int PaethPredictor(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-void UnfilterScalar(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t rowBytes,
-                    size_t bpp) {
-  switch (filter) {
-  case 1:
-    for (size_t i = bpp; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+void UnfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev,
+                    size_t rowBytes, size_t bpp) {
+  // The first pixel has zeros left of it (and left of the pixel above).
+  for (size_t i = 0; i < bpp && i < rowBytes; ++i) {
+    const int above = filter == 2 || filter == 4 ? prev[i] : filter == 3 ? prev[i] >> 1 : 0;
+    out[i] = static_cast<uint8_t>(in[i] + above);
+  }
+  for (size_t i = bpp; i < rowBytes; ++i) {
+    int predicted = out[i - bpp]; // Sub
+    if (filter == 2) {
+      predicted = prev[i];
+    } else if (filter == 3) {
+      predicted = (out[i - bpp] + prev[i]) >> 1;
+    } else if (filter == 4) {
+      predicted = PaethPredictor(out[i - bpp], prev[i], prev[i - bpp]);
     }
-    break;
-  case 2:
-    for (size_t i = 0; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + prev[i]);
-    }
-    break;
-  case 3:
-    for (size_t i = 0; i < bpp && i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
-    }
-    for (size_t i = bpp; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
-    }
-    break;
-  case 4:
-    for (size_t i = 0; i < bpp && i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + prev[i]); // a = c = 0: the predictor is b
-    }
-    for (size_t i = bpp; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(row[i - bpp], prev[i], prev[i - bpp]));
-    }
-    break;
-  default:
-    break;
+    out[i] = static_cast<uint8_t>(in[i] + predicted);
   }
 }
 
 // The first row: the row above is zeros, so Up changes nothing, Average halves only the left
 // neighbour and Paeth always predicts the left neighbour (Sub).
-void UnfilterFirstRow(uint8_t filter, uint8_t* row, size_t rowBytes, size_t bpp) {
-  if (filter == 1 || filter == 4) {
-    for (size_t i = bpp; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-    }
-  } else if (filter == 3) {
-    for (size_t i = bpp; i < rowBytes; ++i) {
-      row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
-    }
+void UnfilterFirstRow(uint8_t filter, const uint8_t* in, uint8_t* out, size_t rowBytes,
+                      size_t bpp) {
+  for (size_t i = 0; i < rowBytes; ++i) {
+    const int left = i < bpp ? 0 : out[i - bpp];
+    const int predicted = filter == 1 || filter == 4 ? left : filter == 3 ? left >> 1 : 0;
+    out[i] = static_cast<uint8_t>(in[i] + predicted);
   }
 }
 
@@ -95,23 +80,37 @@ template <size_t Bpp> inline void StorePixel(uint8_t* p, __m128i v) {
   }
 }
 
+inline __m128i Load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store16(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 inline __m128i Abs16(__m128i x) {
   return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+// Bytes 0, 1, ..., 15.
+inline __m128i Iota() {
+  return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-template <size_t Bpp> void SubSse(uint8_t* row, size_t rowBytes) {
+template <size_t Bpp> void SubSse(const uint8_t* in, uint8_t* out, size_t rowBytes) {
   __m128i a = _mm_setzero_si128();
   for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
-    a = _mm_add_epi8(a, LoadPixel<Bpp>(row + i));
-    StorePixel<Bpp>(row + i, a);
+    a = _mm_add_epi8(a, LoadPixel<Bpp>(in + i));
+    StorePixel<Bpp>(out + i, a);
   }
 }
 
-template <size_t Bpp> void AverageSse(uint8_t* row, const uint8_t* prev, size_t rowBytes) {
+template <size_t Bpp>
+void AverageSse(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes) {
   const __m128i one = _mm_set1_epi8(1);
   __m128i a = _mm_setzero_si128();
   for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
@@ -119,17 +118,18 @@ template <size_t Bpp> void AverageSse(uint8_t* row, const uint8_t* prev, size_t 
     // (a + b) >> 1 without a carry out of the byte: the rounding-up average minus the lost bit.
     const __m128i average =
         _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-    a = _mm_add_epi8(average, LoadPixel<Bpp>(row + i));
-    StorePixel<Bpp>(row + i, a);
+    a = _mm_add_epi8(average, LoadPixel<Bpp>(in + i));
+    StorePixel<Bpp>(out + i, a);
   }
 }
 
-template <size_t Bpp> void PaethSse(uint8_t* row, const uint8_t* prev, size_t rowBytes) {
+template <size_t Bpp>
+void PaethSse(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes) {
   const __m128i zero = _mm_setzero_si128();
   __m128i a = zero, c = zero;
   for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
     const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(prev + i), zero);
-    const __m128i x = _mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero);
+    const __m128i x = _mm_unpacklo_epi8(LoadPixel<Bpp>(in + i), zero);
     const __m128i bc = _mm_sub_epi16(b, c);
     const __m128i ac = _mm_sub_epi16(a, c);
     const __m128i pa = Abs16(bc);
@@ -141,32 +141,99 @@ template <size_t Bpp> void PaethSse(uint8_t* row, const uint8_t* prev, size_t ro
     // Byte-wise addition keeps each 16-bit lane within 0..255.
     a = _mm_add_epi8(x, nearest);
     c = b;
-    StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
+    StorePixel<Bpp>(out + i, _mm_packus_epi16(a, a));
   }
 }
 
-// Paeth with SSSE3's abs and SSE4.1's blend, and the choice reordered so that the chain from
-// one pixel to the next is short: of b and c, b when pb <= pc; then a when pa is no larger than
-// the smaller of pb and pc. pa does not depend on the pixel to the left and is off the chain.
+// Paeth for 16-bit lanes with SSSE3's abs and SSE4.1's blends, arranged so that the chain through
+// the left neighbour a is short: pa = |b - c| does not depend on a, pc = |a + b - 2c| is taken as
+// |a - d| with d = 2c - b, and the choice is reordered: of b and c, b when pb <= pc; then a when
+// pa is no larger than the smaller of pb and pc. Returns the choice among the lanes of ifA, ifB
+// and ifC: the prediction itself, or the pixel it gives.
+__attribute__((target("sse4.1"))) inline __m128i
+PaethChoose16(__m128i a, __m128i b, __m128i c, __m128i ifA, __m128i ifB, __m128i ifC) {
+  const __m128i pa = _mm_abs_epi16(_mm_sub_epi16(b, c));
+  __m128i d = _mm_sub_epi16(_mm_add_epi16(c, c), b);
+  __asm__("" : "+x"(d)); // kept whole: folded into a + b - 2c it would add a step to the chain
+  const __m128i pb = _mm_abs_epi16(_mm_sub_epi16(a, c));
+  const __m128i pc = _mm_abs_epi16(_mm_sub_epi16(a, d));
+  const __m128i bOrC = _mm_blendv_epi8(ifB, ifC, _mm_cmpgt_epi16(pb, pc));
+  return _mm_blendv_epi8(ifA, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+}
+
+// Paeth predictions of 16 bytes at once.
+__attribute__((target("sse4.1"))) inline __m128i PaethPredict8(__m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i aLow = _mm_cvtepu8_epi16(a), bLow = _mm_cvtepu8_epi16(b);
+  const __m128i cLow = _mm_cvtepu8_epi16(c);
+  const __m128i aHigh = _mm_unpackhi_epi8(a, zero), bHigh = _mm_unpackhi_epi8(b, zero);
+  const __m128i cHigh = _mm_unpackhi_epi8(c, zero);
+  const __m128i low = PaethChoose16(aLow, bLow, cLow, aLow, bLow, cLow);
+  const __m128i high = PaethChoose16(aHigh, bHigh, cHigh, aHigh, bHigh, cHigh);
+  return _mm_packus_epi16(low, high);
+}
+
+// Paeth one pixel at a time from byte `start` (a whole pixel) to the end of the row.
 template <size_t Bpp>
-__attribute__((target("sse4.1"))) void PaethSse41(uint8_t* row, const uint8_t* prev,
-                                                  size_t rowBytes) {
+__attribute__((target("sse4.1"))) void
+PaethSse41(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t start, size_t rowBytes) {
   const __m128i zero = _mm_setzero_si128();
   __m128i a = zero, c = zero;
-  for (size_t i = 0; i + Bpp <= rowBytes; i += Bpp) {
-    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<Bpp>(prev + i));
-    const __m128i x = _mm_cvtepu8_epi16(LoadPixel<Bpp>(row + i));
-    const __m128i bc = _mm_sub_epi16(b, c);
-    const __m128i pa = _mm_abs_epi16(bc);
-    const __m128i ac = _mm_sub_epi16(a, c);
-    const __m128i pb = _mm_abs_epi16(ac);
-    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(ac, bc));
-    const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-    const __m128i nearest = _mm_blendv_epi8(a, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
-    a = _mm_add_epi8(x, nearest); // byte-wise: each 16-bit lane stays within 0..255
-    c = b;
-    StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
+  if (start > 0) {
+    a = _mm_cvtepu8_epi16(LoadPixel<Bpp>(out + start - Bpp));
+    c = _mm_cvtepu8_epi16(LoadPixel<Bpp>(prev + start - Bpp));
   }
+  for (size_t i = start; i + Bpp <= rowBytes; i += Bpp) {
+    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<Bpp>(prev + i));
+    const __m128i x = _mm_cvtepu8_epi16(LoadPixel<Bpp>(in + i));
+    // The pixels each choice gives are formed beside the choice, byte-wise so that each lane
+    // stays within 0..255.
+    a = PaethChoose16(a, b, c, _mm_add_epi8(x, a), _mm_add_epi8(x, b), _mm_add_epi8(x, c));
+    c = b;
+    StorePixel<Bpp>(out + i, _mm_packus_epi16(a, a));
+  }
+}
+
+// Paeth that first guesses that every prediction is the pixel above, as it is for most pixels of
+// a page (flat areas, vertical edges). A run of kGuessBlocks blocks of 16 / Bpp pixels is
+// unfiltered as if by Up, and each pixel's prediction computed from its guessed neighbours: when
+// every one is the pixel above, the guess was right (by induction from the run's exact left
+// neighbour), and the blocks, which do not wait for each other, are kept. Otherwise the run is
+// unfiltered pixel by pixel. Runs of both kinds come in stretches, so the branch is mostly
+// foreseen.
+template <size_t Bpp>
+__attribute__((target("sse4.1"))) void PaethGuessingUp(const uint8_t* in, uint8_t* out,
+                                                       const uint8_t* prev, size_t rowBytes) {
+  constexpr size_t kBlockBytes = 16 / Bpp * Bpp;
+  constexpr size_t kGuessBlocks = 4;
+  constexpr size_t kRunBytes = kBlockBytes * kGuessBlocks;
+  const __m128i inBlock = _mm_cmpgt_epi8(_mm_set1_epi8(kBlockBytes), Iota());
+  // The first pixel's prediction is the pixel above.
+  StorePixel<Bpp>(out, _mm_add_epi8(LoadPixel<Bpp>(in), LoadPixel<Bpp>(prev)));
+  size_t i = Bpp;
+  for (; i + kRunBytes + 16 - kBlockBytes <= rowBytes; i += kRunBytes) {
+    // The left neighbour of each block in the top Bpp bytes.
+    __m128i left = _mm_slli_si128(LoadPixel<Bpp>(out + i - Bpp), 16 - Bpp);
+    __m128i guesses[kGuessBlocks];
+    __m128i wrong = _mm_setzero_si128();
+    for (size_t k = 0; k < kGuessBlocks; ++k) {
+      const size_t at = i + k * kBlockBytes;
+      const __m128i b = Load16(prev + at);
+      guesses[k] = _mm_add_epi8(Load16(in + at), _mm_and_si128(b, inBlock));
+      const __m128i predicted =
+          PaethPredict8(_mm_alignr_epi8(guesses[k], left, 16 - Bpp), b, Load16(prev + at - Bpp));
+      wrong = _mm_or_si128(wrong, _mm_andnot_si128(_mm_cmpeq_epi8(predicted, b), inBlock));
+      left = _mm_slli_si128(guesses[k], 16 - kBlockBytes);
+    }
+    if (_mm_testz_si128(wrong, wrong)) {
+      for (size_t k = 0; k < kGuessBlocks; ++k) {
+        Store16(out + i + k * kBlockBytes, guesses[k]); // a block's last byte is rewritten next
+      }
+    } else {
+      PaethSse41<Bpp>(in, out, prev, i, i + kRunBytes);
+    }
+  }
+  PaethSse41<Bpp>(in, out, prev, i, rowBytes);
 }
 
 bool HasSse41() {
@@ -174,38 +241,37 @@ bool HasSse41() {
   return has;
 }
 
-void UpSse(uint8_t* row, const uint8_t* prev, size_t rowBytes) {
+void UpSse(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes) {
   size_t i = 0;
   for (; i + 16 <= rowBytes; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
+    Store16(out + i, _mm_add_epi8(Load16(in + i), Load16(prev + i)));
   }
   for (; i < rowBytes; ++i) {
-    row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+    out[i] = static_cast<uint8_t>(in[i] + prev[i]);
   }
 }
 
 template <size_t Bpp>
-void UnfilterSse(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t rowBytes) {
+void UnfilterSse(TPngRowCode code, uint8_t filter, const uint8_t* in, uint8_t* out,
+                 const uint8_t* prev, size_t rowBytes) {
   switch (filter) {
   case 1:
-    SubSse<Bpp>(row, rowBytes);
+    SubSse<Bpp>(in, out, rowBytes);
     break;
   case 2:
-    UpSse(row, prev, rowBytes);
+    UpSse(in, out, prev, rowBytes);
     break;
   case 3:
-    AverageSse<Bpp>(row, prev, rowBytes);
-    break;
-  case 4:
-    if (HasSse41()) {
-      PaethSse41<Bpp>(row, prev, rowBytes);
-    } else {
-      PaethSse<Bpp>(row, prev, rowBytes);
-    }
+    AverageSse<Bpp>(in, out, prev, rowBytes);
     break;
   default:
+    if (code == TPngRowCode::Guessing) {
+      PaethGuessingUp<Bpp>(in, out, prev, rowBytes);
+    } else if (code == TPngRowCode::PixelChain) {
+      PaethSse41<Bpp>(in, out, prev, 0, rowBytes);
+    } else {
+      PaethSse<Bpp>(in, out, prev, rowBytes);
+    }
     break;
   }
 }
@@ -249,34 +315,53 @@ __attribute__((target("ssse3"))) void ExpandRgba8Ssse3(const uint8_t* s, uint32_
 
 } // namespace
 
-bool UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t rowBytes,
-                    int bytesPerPixel) {
+TPngRowCode BestPngRowCode() {
+#if ORVANI_PNG_SSE
+  return HasSse41() ? TPngRowCode::Guessing : TPngRowCode::Sse2;
+#else
+  return TPngRowCode::Scalar;
+#endif
+}
+
+bool UnfilterPngRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev,
+                    size_t rowBytes, int bytesPerPixel) {
+  static const TPngRowCode best = BestPngRowCode();
+  return UnfilterPngRowWith(best, filter, in, out, prev, rowBytes, bytesPerPixel);
+}
+
+bool UnfilterPngRowWith(TPngRowCode code, uint8_t filter, const uint8_t* in, uint8_t* out,
+                        const uint8_t* prev, size_t rowBytes, int bytesPerPixel) {
   if (filter > 4) {
     return false;
   }
   const size_t bpp = static_cast<size_t>(bytesPerPixel);
   if (filter == 0) {
+    if (out != in) {
+      std::memcpy(out, in, rowBytes);
+    }
     return true;
   }
   if (prev == nullptr) {
-    UnfilterFirstRow(filter, row, rowBytes, bpp);
+    UnfilterFirstRow(filter, in, out, rowBytes, bpp);
     return true;
   }
 #if ORVANI_PNG_SSE
-  if (bpp == 4) {
-    UnfilterSse<4>(filter, row, prev, rowBytes);
-    return true;
-  }
-  if (bpp == 3) {
-    UnfilterSse<3>(filter, row, prev, rowBytes);
-    return true;
-  }
-  if (filter == 2) {
-    UpSse(row, prev, rowBytes);
-    return true;
+  if (code != TPngRowCode::Scalar) {
+    if (bpp == 4) {
+      UnfilterSse<4>(code, filter, in, out, prev, rowBytes);
+      return true;
+    }
+    if (bpp == 3) {
+      UnfilterSse<3>(code, filter, in, out, prev, rowBytes);
+      return true;
+    }
+    if (filter == 2) {
+      UpSse(in, out, prev, rowBytes);
+      return true;
+    }
   }
 #endif
-  UnfilterScalar(filter, row, prev, rowBytes, bpp);
+  UnfilterScalar(filter, in, out, prev, rowBytes, bpp);
   return true;
 }
 

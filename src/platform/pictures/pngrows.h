@@ -1,5 +1,5 @@
-// The row work of the fast PNG reader: undoing the five PNG filters in place and expanding
-// unfiltered 8-bit rows into 0xAARRGGBB pixels, with SSE2/SSSE3 where the processor has it.
+// The row work of the fast PNG reader: undoing the five PNG filters and expanding unfiltered
+// 8-bit rows into 0xAARRGGBB pixels, with SSE2/SSSE3/SSE4.1 where the processor has it.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +8,27 @@
 namespace orvani {
 
 // Undoes filter type `filter` (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth) on one row of rowBytes
-// bytes in place. prev is the unfiltered row above, or null for the first row (which PNG treats
-// as a row of zeros). bytesPerPixel is 1 to 4. Both rows may be read one byte past their end
-// (never written there). Returns false for an unknown filter type.
-bool UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t rowBytes,
-                    int bytesPerPixel);
+// bytes, from `in` into `out`, which must not overlap it. prev is the unfiltered row above, or
+// null for the first row (which PNG treats as a row of zeros). bytesPerPixel is 1 to 4. `in` and
+// prev may be read one byte past their end, out is written exactly. Returns false for an unknown
+// filter type.
+bool UnfilterPngRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev,
+                    size_t rowBytes, int bytesPerPixel);
+
+// The code paths of the unfiltering, fastest first. Guessing and PixelChain need SSE4.1.
+enum class TPngRowCode {
+  Guessing,   // Paeth in blocks that guess the pixel above as the prediction, then check it
+  PixelChain, // Paeth one pixel at a time with SSE4.1
+  Sse2,       // the filters of 3 and 4-byte pixels and Up with SSE2
+  Scalar,     // one byte at a time
+};
+
+// The fastest path the processor has; UnfilterPngRow takes it.
+TPngRowCode BestPngRowCode();
+
+// UnfilterPngRow on a chosen path, which the processor must have.
+bool UnfilterPngRowWith(TPngRowCode code, uint8_t filter, const uint8_t* in, uint8_t* out,
+                        const uint8_t* prev, size_t rowBytes, int bytesPerPixel);
 
 // Expansions of `count` pixels of one unfiltered row into 0xAARRGGBB words. The source may be
 // read up to 16 bytes past its last pixel (the caller leaves that room); the target is written

@@ -1,0 +1,66 @@
+// The picture GET of a page answer with what orvani-render adds to it: the client keeps the last
+// picture it loaded from a server with that picture's ETag, asks with "If-None-Match" so that an
+// unchanged picture is answered 304 and kept, and, when that server said it makes deltas
+// (protocol/picturedelta.h), takes a delta and applies it to its copy. A delta that does not
+// apply is refused and the whole picture fetched. Without an ETag from the server the GET is the
+// plain one of every WRP server.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/httpclient.h"
+#include "platform/pictures/picture.h"
+#include "protocol/picturedelta.h"
+
+namespace orvani {
+
+// The outcome of one picture GET.
+struct TFetchedPicture {
+  std::shared_ptr<TPictureObject> Picture; // null when it could not be had
+  std::string Error;                       // a status error of the GET (loader errors: none)
+  int LoadError = 0;                       // PictureLastError of a failed load
+  // How the picture came: whole, unchanged (304), or as a delta with the rectangles it changed.
+  enum class TWay { Whole, Unchanged, Delta } Way = TWay::Whole;
+  std::vector<TDeltaRect> Changed;
+};
+
+class TPictureGet {
+public:
+  // The picture known from the server at baseUrl, if the last one loaded came from there.
+  explicit TPictureGet(std::string baseUrl);
+
+  // Sets "If-None-Match" when the known picture has an ETag, and the delta header when its
+  // server makes deltas; removes both otherwise, so that the request is the plain one.
+  void AddHeaders(THttpClient& client) const;
+
+  // After the GET of url into localFile (closed): whether the answer's status is one this GET
+  // can take (200, or 304 for the known picture).
+  bool Answered(const THttpClient& client) const;
+
+  // Loads the picture the answer gives and keeps it as the known one: the file; the known
+  // picture again (304); or the known picture with the delta applied. For the last two the file
+  // is rewritten to hold the picture (the known file, or a PNG of the new pixels), so that it can
+  // be saved. A delta that does not apply is reported on standard output and the whole picture
+  // is fetched again with client, without the extension headers. decoded: the whole picture of
+  // the answer, when it was decoded already as it arrived.
+  TFetchedPicture Load(THttpClient& client, const std::string& url, const std::string& localFile,
+                       std::shared_ptr<TPictureObject> decoded = nullptr);
+
+private:
+  // Loads a whole picture from localFile (or takes decoded); it becomes the known one when the
+  // server gave a tag.
+  TFetchedPicture LoadWhole(const std::string& localFile, const std::string& tag, bool deltas,
+                            std::shared_ptr<TPictureObject> decoded = nullptr);
+
+  std::shared_ptr<TPictureObject> WholeKnown() const;
+
+  std::string baseUrl_;
+  std::shared_ptr<const struct TKnownPicture> known_; // as it stood when the GET began
+};
+
+// Forgets the known picture (tests; the next GET is the plain one).
+void ForgetKnownPicture();
+
+} // namespace orvani

@@ -1,0 +1,137 @@
+// Pictures decoded while they arrive: pushed in pieces of any size, the rows reported ready are
+// already the rows of the whole-file decoder and never change afterwards; the finished picture is
+// that decoder's picture. What the stream does not read, or finds damaged, is left to the
+// whole-file decoder.
+#include "platform/pictures/picturestream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/pictures/picture.h"
+#include "support/picturewriters.h"
+
+namespace orvani {
+namespace {
+
+// A page speckled with 200 colours: too noisy for a few bytes to hold many rows, few enough colours
+// for a palette.
+test::TRgbaImage Speckled(int width, int height) {
+  test::TRgbaImage image = test::MakePageImage(width, height);
+  uint32_t state = 99;
+  for (uint32_t& pixel : image.Pixels) {
+    state = state * 1664525u + 1013904223u;
+    pixel = 0xFF000000u | ((state >> 24) % 200) * 0x010305u;
+  }
+  return image;
+}
+
+std::unique_ptr<TPictureObject> Whole(const std::vector<uint8_t>& file) {
+  return TPictureObject::LoadFromMemory(file.data(), file.size());
+}
+
+// Pushes file in pieces of piece bytes; after each, the rows ready must match expected and not
+// go back. Returns the finished picture; atHalf: the rows ready once half the file was pushed.
+std::shared_ptr<TPictureObject> PushInPieces(const std::vector<uint8_t>& file, size_t piece,
+                                             const TPictureObject& expected, int& atHalf) {
+  TPictureStream stream(file.size());
+  const TPixelBuffer& want = expected.Pixels();
+  int previous = 0;
+  for (size_t at = 0; at < file.size(); at += piece) {
+    EXPECT_TRUE(stream.Push(file.data() + at, std::min(piece, file.size() - at)));
+    const int ready = stream.RowsReady();
+    EXPECT_GE(ready, previous);
+    if (at < file.size() / 2) {
+      atHalf = ready;
+    }
+    if (ready > 0) {
+      const TPixelBuffer& got = stream.Picture()->Pixels();
+      EXPECT_EQ(std::memcmp(got.Pixels.data(), want.Pixels.data(),
+                            size_t{static_cast<size_t>(ready)} * want.Width * 4),
+                0)
+          << ready << " rows ready after " << at + piece << " bytes";
+    }
+    previous = ready;
+  }
+  return stream.Finish();
+}
+
+TEST(PictureStream, PngRowsArriveAsTheWholeFileDecoderReadsThem) {
+  const test::TRgbaImage page = Speckled(97, 61);
+  test::TRgbaImage seeThrough = page;
+  for (size_t i = 0; i < seeThrough.Pixels.size(); i += 3) {
+    seeThrough.Pixels[i] &= 0x7FFFFFFFu;
+  }
+  const test::TRgbaImage small = test::MakePageImage(9, 4);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+  };
+  const TCase cases[] = {
+      {"rgb", test::EncodePng(page, test::TPngKind::Rgb)},
+      {"rgba", test::EncodePng(seeThrough, test::TPngKind::Rgba)},
+      {"grey", test::EncodePng(page, test::TPngKind::Gray)},
+      {"palette", test::EncodePng(page, test::TPngKind::Palette)},
+      {"tiny", test::EncodePng(small, test::TPngKind::Rgb)}};
+  for (const TCase& c : cases) {
+    auto expected = Whole(c.File);
+    ASSERT_TRUE(expected) << c.Name;
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{300}, c.File.size()}) {
+      SCOPED_TRACE(std::string(c.Name) + ", pieces of " + std::to_string(piece));
+      int atHalf = 0;
+      std::shared_ptr<TPictureObject> got = PushInPieces(c.File, piece, *expected, atHalf);
+      if (piece < c.File.size() / 4 && expected->Height() >= 30) {
+        EXPECT_GT(atHalf, 0) << "rows are there before the last byte";
+        EXPECT_LT(atHalf, expected->Height());
+      }
+      ASSERT_TRUE(got);
+      ASSERT_EQ(got->Width(), expected->Width());
+      ASSERT_EQ(got->Height(), expected->Height());
+      EXPECT_EQ(got->HasAlpha(), expected->HasAlpha());
+      EXPECT_EQ(std::memcmp(got->Pixels().Pixels.data(), expected->Pixels().Pixels.data(),
+                            expected->Pixels().Pixels.size() * 4),
+                0);
+    }
+  }
+}
+
+TEST(PictureStream, WhatItDoesNotReadIsLeftToTheWholeFileDecoder) {
+  const test::TRgbaImage page = test::MakePageImage(50, 40);
+  std::vector<uint8_t> damaged = test::EncodePng(page, test::TPngKind::Rgb);
+  damaged[damaged.size() / 2] ^= 0x55; // inside the IDAT data: its CRC no longer holds
+  const std::vector<uint8_t> whole = test::EncodePng(page, test::TPngKind::Rgb);
+  const std::vector<uint8_t> cut(whole.begin(), whole.end() - 40);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    bool Declined; // at once or on the way; else it only does not finish
+  };
+  const TCase cases[] = {{"interlaced", test::EncodePng(page, test::TPngKind::Rgb, true), true},
+                         {"jpeg", test::EncodeJpeg(page, 80), true},
+                         {"damaged", damaged, true},
+                         {"cut short", cut, false},
+                         {"too short to tell", {0x89, 'P', 'N'}, false}};
+  for (const TCase& c : cases) {
+    TPictureStream stream(c.File.size());
+    for (size_t at = 0; at < c.File.size(); at += 64) {
+      stream.Push(c.File.data() + at, std::min<size_t>(64, c.File.size() - at));
+    }
+    EXPECT_EQ(stream.Declined(), c.Declined) << c.Name;
+    EXPECT_EQ(stream.Finish(), nullptr) << c.Name;
+  }
+}
+
+// A header that claims more pixels than the announced file can hold is refused before any memory
+// is taken, as the whole-file decoder refuses it.
+TEST(PictureStream, TheAnnouncedSizeBoundsThePicture) {
+  const std::vector<uint8_t> file =
+      test::EncodePng(test::MakePageImage(300, 300), test::TPngKind::Rgb);
+  TPictureStream stream(100); // 100 bytes cannot hold 90000 pixels
+  EXPECT_FALSE(stream.Push(file.data(), file.size()));
+  EXPECT_EQ(stream.Picture(), nullptr);
+}
+
+} // namespace
+} // namespace orvani
