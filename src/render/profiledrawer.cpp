@@ -19,15 +19,14 @@ namespace {
 
 constexpr const char* kPrefix = "orvani-render-";
 constexpr const char* kLockName = "/in-use.lock";
-constexpr auto kUnlockedAge = std::chrono::minutes(10);
 
-// Whether the drawer is in use: its lock is held, or it has no lock and is young.
+// Whether the drawer may be in use: its lock is held, or it has none (a drawer being made, or
+// one of a server that locks no drawer, whose age tells nothing: a drawer's time changes only
+// when an entry of its own comes or goes).
 bool InUse(const std::string& drawer) {
   const int fd = ::open((drawer + kLockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    std::error_code error;
-    const auto changed = std::filesystem::last_write_time(drawer, error);
-    return error || std::filesystem::file_time_type::clock::now() - changed < kUnlockedAge;
+    return true;
   }
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);

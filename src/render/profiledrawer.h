@@ -31,8 +31,8 @@ private:
 std::string ProfileDrawerParent();
 
 // Removes the drawers of earlier runs under parent: those named like ours, owned by this user,
-// whose lock nobody holds (or, made before drawers had locks, without one and untouched for ten
-// minutes). Each removal is a line on stdout; the number removed.
+// with a lock file whose lock nobody holds. A drawer without a lock file is left alone. Each
+// removal is a line on stdout; the number removed.
 int RemoveStaleProfileDrawers(const std::string& parent);
 
 } // namespace orvani::render

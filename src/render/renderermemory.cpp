@@ -1,12 +1,13 @@
 #include "render/renderermemory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -17,10 +18,26 @@ namespace {
 constexpr auto kCrashWindow = std::chrono::seconds(5);
 constexpr size_t kEndedKept = 16;
 
+// The whole of a /proc file, "" when it cannot be read. Plain reads: a process that ends while
+// its file is read fails the read, which a file stream would raise as an exception.
+std::string ReadProcFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return "";
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return n < 0 ? std::string() : text;
+}
+
 // Chromium rewrites its processes' titles: the arguments may be one blank-separated text.
 bool IsRendererOf(const std::string& pid, const std::string& userDataDir) {
-  std::ifstream file("/proc/" + pid + "/cmdline", std::ios::binary);
-  std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string line = ReadProcFile("/proc/" + pid + "/cmdline");
   std::replace(line.begin(), line.end(), '\0', ' ');
   line = " " + line + " ";
   return line.find(" --type=renderer ") != std::string::npos &&
@@ -46,14 +63,12 @@ std::vector<pid_t> RenderersOf(const std::string& profileDrawer) {
 }
 
 int64_t AnonymousResidentBytes(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.starts_with("RssAnon:")) {
-      return std::stoll(line.substr(8)) * 1024; // "RssAnon:   1234 kB"
-    }
+  const std::string status = ReadProcFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nRssAnon:");
+  if (at == std::string::npos) {
+    return 0;
   }
-  return 0;
+  return std::strtoll(status.c_str() + at + 9, nullptr, 10) * 1024; // "RssAnon:   1234 kB"
 }
 
 TRendererMemoryCap::TRendererMemoryCap(std::function<std::string()> profileDrawer, int64_t capBytes,
