@@ -1,13 +1,13 @@
-// The HTTP server seam on cpp-httplib.
+// The HTTP server seam on the bounded HTTP layer.
 #include "distributor/httpservice.h"
 
-#include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "render/httpservice.h"
 
 namespace orvani::distributor {
 
@@ -19,6 +19,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
+render::THttpResponse Plain(int status, std::string body) {
+  return render::THttpResponse::Text(status, std::move(body));
+}
+
 } // namespace
 
 std::string THttpRequest::Header(const std::string& name) const {
@@ -26,61 +30,71 @@ std::string THttpRequest::Header(const std::string& name) const {
   return it == Headers.end() ? std::string() : it->second;
 }
 
-struct THttpService::Impl {
-  httplib::Server Http;
+struct THttpService::Impl : render::THttpRoutes {
+  THttpLimits Limits;
   std::map<std::string, std::map<std::string, THttpHandler>> Routes; // path -> method -> handler
   std::string Address;
   int Port = 0;
+  int ListenFd = -1;
+  std::unique_ptr<render::THttpService> Http;
 
-  void Dispatch(const httplib::Request& req, httplib::Response& res) {
-    THttpReply reply;
-    auto path = Routes.find(req.path);
+  render::THttpAdmission Admit(const render::THttpRequest& head) override {
+    auto path = Routes.find(head.Path);
     if (path == Routes.end()) {
-      reply = {404, "Unknown path\n"};
-    } else if (auto method = path->second.find(req.method); method == path->second.end()) {
-      reply = {405, "Method not allowed\n"};
-    } else {
-      THttpRequest request;
-      request.Method = req.method;
-      request.Path = req.path;
-      request.Body = req.body;
-      request.RemoteAddr = req.remote_addr;
-      for (const auto& [name, value] : req.headers) {
-        request.Headers.emplace(Lower(name), value);
-      }
-      reply = method->second(request);
+      return {Plain(404, "Unknown path\n")};
     }
-    res.status = reply.Status;
-    res.set_content(reply.Body, reply.ContentType.c_str());
+    if (!path->second.contains(head.Method)) {
+      render::THttpResponse refused = Plain(405, "Method not allowed\n");
+      std::string allow;
+      for (const auto& [method, handler] : path->second) {
+        allow += (allow.empty() ? "" : ", ") + method;
+      }
+      refused.Headers.emplace_back("Allow", allow);
+      return {refused};
+    }
+    return {std::nullopt, Limits.MaxBodyBytes, ""};
+  }
+
+  render::THttpResponse Handle(const render::THttpRequest& req) override {
+    THttpRequest request;
+    request.Method = req.Method;
+    request.Path = req.Path;
+    request.Body = req.Body;
+    request.RemoteAddr = req.RemoteAddress;
+    for (const auto& [name, value] : req.Headers) {
+      request.Headers.emplace(Lower(name), value);
+    }
+    const THttpReply reply = Routes.at(req.Path).at(req.Method)(request);
+    render::THttpResponse answer = Plain(reply.Status, reply.Body);
+    answer.ContentType = reply.ContentType;
+    return answer;
+  }
+
+  render::THttpResponse Refuse(render::THttpRefusal why, const render::THttpRequest&) override {
+    switch (why) {
+    case render::THttpRefusal::BodyTooLarge:
+      return Plain(413, "Request too large\n");
+    case render::THttpRefusal::Busy: {
+      render::THttpResponse busy = Plain(503, "The server is busy; please try again\n");
+      busy.Headers.emplace_back("Retry-After", "1");
+      return busy;
+    }
+    case render::THttpRefusal::Stopping:
+      break;
+    }
+    return Plain(503, "The server is stopping\n");
   }
 };
 
 THttpService::THttpService(THttpLimits limits) : impl_(std::make_unique<Impl>()) {
-  httplib::Server& http = impl_->Http;
-  const int threads = limits.Threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  http.set_payload_max_length(limits.MaxBodyBytes);
-  http.set_read_timeout(limits.ReadTimeoutSeconds);
-  http.set_write_timeout(limits.WriteTimeoutSeconds);
-  http.set_keep_alive_max_count(static_cast<size_t>(limits.RequestsPerConnection));
-  http.set_keep_alive_timeout(5);
-  auto dispatch = [this](const httplib::Request& req, httplib::Response& res) {
-    impl_->Dispatch(req, res);
-  };
-  // httplib hands HEAD to the GET handlers and drops the body of the answer itself.
-  http.Get(".*", dispatch);
-  http.Put(".*", dispatch);
-  http.Post(".*", dispatch);
-  http.Delete(".*", dispatch);
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      res.set_content(res.status == 413 ? "Request too large\n" : "Bad request\n", "text/plain");
-    }
-  });
+  impl_->Limits = limits;
 }
 
 THttpService::~THttpService() {
   Stop();
+  if (impl_->ListenFd >= 0) {
+    ::close(impl_->ListenFd);
+  }
 }
 
 void THttpService::Route(const std::string& method, const std::string& path, THttpHandler handler) {
@@ -88,13 +102,9 @@ void THttpService::Route(const std::string& method, const std::string& path, THt
 }
 
 int THttpService::Bind(const std::string& address, int port) {
+  impl_->ListenFd = render::ListenOn(address, port);
   impl_->Address = address;
-  impl_->Port = port == 0 ? impl_->Http.bind_to_any_port(address)
-                          : (impl_->Http.bind_to_port(address, port) ? port : -1);
-  if (impl_->Port <= 0) {
-    throw std::runtime_error("Cannot listen on " + address + " port " + std::to_string(port) +
-                             ": " + std::strerror(errno));
-  }
+  impl_->Port = render::BoundPort(impl_->ListenFd);
   return impl_->Port;
 }
 
@@ -105,13 +115,22 @@ std::string THttpService::BaseUrl() const {
 }
 
 void THttpService::Start() {
-  thread_ = std::thread([this] { impl_->Http.listen_after_bind(); });
+  render::THttpLimits limits;
+  limits.MaxConnections = impl_->Limits.MaxConnections;
+  limits.MaxConnectionsPerAddress = impl_->Limits.MaxConnectionsPerAddress;
+  limits.IdleSeconds = impl_->Limits.ReadTimeoutSeconds;
+  limits.RequestSeconds = impl_->Limits.ReadTimeoutSeconds;
+  limits.Workers = impl_->Limits.Threads;
+  limits.Methods = {"GET", "HEAD", "PUT", "POST", "DELETE"};
+  impl_->Http = std::make_unique<render::THttpService>(impl_->ListenFd, *impl_, limits);
+  impl_->ListenFd = -1; // the service closes it
 }
 
 void THttpService::Stop() {
-  impl_->Http.stop();
-  if (thread_.joinable()) {
-    thread_.join();
+  if (impl_->Http) {
+    impl_->Http->Stop();
+    impl_->Http->JoinWorkers();
+    impl_->Http.reset();
   }
 }
 

@@ -1,14 +1,14 @@
 // A small HTTP server for the distributor and the node interface: exact paths routed per method
-// to handlers that see a plain request and give a plain reply. It sits on cpp-httplib with every
-// limit set (body size, time-outs, threads, requests per connection), so that a slow or hostile
-// client cannot hold it; nothing of the library shows in this header.
+// to handlers that see a plain request and give a plain reply. It sits on the bounded HTTP layer
+// of the rendering server (render/httpservice.h), so that it has the same limits: header count
+// and size, body size with a length or chunked, connections in all and per address, idle and
+// slow-request time-outs, and a bounded queue for its workers.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace orvani::distributor {
 
@@ -33,10 +33,10 @@ using THttpHandler = std::function<THttpReply(const THttpRequest&)>;
 
 struct THttpLimits {
   size_t MaxBodyBytes = 4096;
-  int ReadTimeoutSeconds = 10;
-  int WriteTimeoutSeconds = 10;
-  int Threads = 16;
-  int RequestsPerConnection = 100;
+  int ReadTimeoutSeconds = 10; // idle connections, and the time a whole request may take
+  int Threads = 16;            // workers that run handlers
+  int MaxConnections = 4096;   // in all
+  int MaxConnectionsPerAddress = 256;
 };
 
 class THttpService {
@@ -63,7 +63,6 @@ public:
 
 private:
   std::unique_ptr<Impl> impl_;
-  std::thread thread_;
 };
 
 } // namespace orvani::distributor

@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
+// Downloads a page starts this long after the client's input count as asked for by the client,
+// as long as a browser's user activation lasts.
+constexpr auto kUserActivation = std::chrono::seconds(5);
 // A script evaluation or an input event that a live page answers in milliseconds.
 constexpr auto kPageAnswerBound = std::chrono::seconds(5);
 // What a request may take beyond the load time-out: the paint, the capture and the page state.
@@ -64,6 +67,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
   Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   BrowserCall("Network.enable",
               {{"maxTotalBufferSize", 1 << 20}, {"maxResourceBufferSize", 1 << 18}});
+  downloads_->TabOpened(targetId_, contextId_);
   devTools.Call("Browser.setDownloadBehavior", {{"behavior", "allowAndName"},
                                                 {"browserContextId", contextId_},
                                                 {"downloadPath", browser_->DownloadDrawer()},
@@ -73,6 +77,7 @@ TBrowserTab::TBrowserTab(std::shared_ptr<TChromiumProcess> browser,
 
 TBrowserTab::~TBrowserTab() {
   browser_->DevTools().StopListening(sessionId_);
+  downloads_->TabClosed(targetId_);
   ClosePage();
 }
 
@@ -148,6 +153,8 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
     return;
   } else if (method == "Inspector.targetCrashed") {
     crashed_ = true;
+    crashedAt_ = std::chrono::steady_clock::now();
+    browser_->DevTools().EndSession(sessionId_);
   } else if (method == "Runtime.bindingCalled" && params.value("name", "") == kClipboardBinding) {
     clipboard_ = params.value("payload", "").substr(0, 1 << 20);
   } else if (method == "Network.responseReceived" && params.contains("response")) {
@@ -170,6 +177,11 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
 bool TBrowserTab::Crashed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return crashed_;
+}
+
+std::chrono::steady_clock::time_point TBrowserTab::CrashedAt() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return crashedAt_;
 }
 
 std::string TBrowserTab::MimeOf(const std::string& url) const {
@@ -225,6 +237,11 @@ void TBrowserTab::BeginAction() {
   load_.BeginAction();
 }
 
+void TBrowserTab::BeginInput() {
+  BeginAction();
+  downloads_->AskedUntil(targetId_, std::chrono::steady_clock::now() + kUserActivation);
+}
+
 std::optional<TDownload> TBrowserTab::NewDownload() const {
   auto download = downloads_->NewestOf(targetId_, downloadMark_);
   if (download) {
@@ -273,10 +290,14 @@ void TBrowserTab::WaitForPaint() {
 void TBrowserTab::Navigate(const std::string& url) {
   BeginAction();
   const auto deadline = Until(loadTimeout_);
+  // The client asked for this address: a download it turns out to be is asked for, and so is
+  // nothing the page starts once it has come.
+  downloads_->AskedUntil(targetId_, deadline);
   TJson result;
   try {
     result = BrowserCall("Page.navigate", {{"url", url}}, loadTimeout_);
   } catch (const TDevToolsError& e) {
+    downloads_->AskedUntil(targetId_, {});
     if (e.BrowserGone) {
       throw;
     }
@@ -288,6 +309,9 @@ void TBrowserTab::Navigate(const std::string& url) {
                          std::to_string(loadTimeout_.count() / 1000) + " s: " + url);
   }
   hasPage_ = true;
+  if (result.value("errorText", "") != "net::ERR_ABORTED") {
+    downloads_->AskedUntil(targetId_, {});
+  }
   if (!result.contains("loaderId")) {
     // Within the same document (a "#" target): nothing loads.
     WaitForPaint();
@@ -296,6 +320,7 @@ void TBrowserTab::Navigate(const std::string& url) {
   if (result.value("errorText", "") == "net::ERR_ABORTED") {
     // A download: the page stays as it was.
     SettleAfterInput();
+    downloads_->AskedUntil(targetId_, {});
     return;
   }
   WaitForLoad(deadline);
@@ -350,7 +375,7 @@ void TBrowserTab::Mouse(const std::string& type, double x, double y, int buttons
 }
 
 void TBrowserTab::Click(int x, int y) {
-  BeginAction();
+  BeginInput();
   const double cx = x / viewport_.Zoom;
   const double cy = y / viewport_.Zoom;
   Mouse("mouseMoved", cx, cy, 0, 0);
@@ -360,7 +385,7 @@ void TBrowserTab::Click(int x, int y) {
 }
 
 void TBrowserTab::Drag(int x1, int y1, int x2, int y2) {
-  BeginAction();
+  BeginInput();
   const double z = viewport_.Zoom;
   Mouse("mouseMoved", x1 / z, y1 / z, 0, 0);
   Mouse("mousePressed", x1 / z, y1 / z, 1, 1);
@@ -385,7 +410,7 @@ void TBrowserTab::PressKey(const std::string& key) {
   if (events.empty()) {
     return;
   }
-  BeginAction();
+  BeginInput();
   for (const TJson& event : events) {
     Call("Input.dispatchKeyEvent", event);
   }
@@ -393,7 +418,7 @@ void TBrowserTab::PressKey(const std::string& key) {
 }
 
 void TBrowserTab::TypeText(const std::string& utf8) {
-  BeginAction();
+  BeginInput();
   for (const TJson& event : TypingEvents(utf8)) {
     Call("Input.dispatchKeyEvent", event);
   }

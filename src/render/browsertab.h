@@ -54,6 +54,7 @@ public:
   bool HasPage() const { return hasPage_; }
   // The page's renderer has crashed; the tab is of no further use.
   bool Crashed() const;
+  std::chrono::steady_clock::time_point CrashedAt() const;
   // The page stopped answering (a script that does not end, say); its page has been closed, so
   // its renderer no longer runs, and the tab is of no further use.
   bool Hung() const { return hung_; }
@@ -117,6 +118,8 @@ private:
   TJson Evaluate(const std::string& expression, bool awaitPromise = false);
   void Event(const std::string& method, const TJson& params);
   void BeginAction();
+  // BeginAction for the client's own input, which lets the page start downloads.
+  void BeginInput();
   std::optional<TDownload> NewDownload() const;
   // After an input event: gives a navigation it caused the chance to start, and waits for it.
   void SettleAfterInput();
@@ -147,6 +150,7 @@ private:
   std::condition_variable changed_;
   TLoadWatcher load_;
   bool crashed_ = false;
+  std::chrono::steady_clock::time_point crashedAt_;
   std::string clipboard_;
   std::map<std::string, std::string> mimeByUrl_;
   std::deque<std::string> mimeOrder_;

@@ -1,5 +1,7 @@
 #include "render/chromiumprocess.h"
 
+#include "render/profiledrawer.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,19 +18,6 @@
 namespace orvani::render {
 
 namespace {
-
-std::string MakePrivateDrawer() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/orvani-render-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) {
-    throw std::runtime_error("Cannot make a profile drawer for Chromium: " +
-                             std::string(std::strerror(errno)));
-  }
-  return name.data();
-}
 
 // Moves fd to a number above 4 so that the dup2 calls of the child cannot overwrite it.
 int AboveFour(int fd) {
@@ -63,7 +52,8 @@ std::vector<std::string> ChromiumArguments(const std::string& chromiumPath,
 TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
   // Writing to a browser that has just died must raise an error here, not end the server.
   std::signal(SIGPIPE, SIG_IGN);
-  profileDrawer_ = MakePrivateDrawer();
+  drawer_ = std::make_unique<TProfileDrawer>();
+  profileDrawer_ = drawer_->Path();
   downloadDrawer_ = profileDrawer_ + "/downloads";
   ::mkdir(downloadDrawer_.c_str(), 0700);
   // Chromium keeps its own temporary files (the singleton socket drawer among them) under
@@ -103,9 +93,12 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
     throw std::runtime_error("Cannot start Chromium: " + std::string(std::strerror(errno)));
   }
   if (pid_ == 0) {
-    // The browser reads commands on fd 3 and writes answers on fd 4.
+    // The browser reads commands on fd 3 and writes answers on fd 4, and holds the drawer's
+    // lock on fd 5 (see profiledrawer.h).
+    const int lock = ::fcntl(drawer_->LockFd(), F_DUPFD, 6);
     ::dup2(toBrowser[0], 3);
     ::dup2(fromBrowser[1], 4);
+    ::dup2(lock, 5);
     int devNull = ::open("/dev/null", O_RDWR);
     ::dup2(devNull, 0);
     if (std::getenv("ORVANI_RENDER_CHROMIUM_LOG") == nullptr) {
@@ -114,7 +107,7 @@ TChromiumProcess::TChromiumProcess(const std::string& chromiumPath) {
     }
     // Nothing else of the server is inherited: a client connection held open by the browser
     // would not end when the server closes it.
-    ::close_range(5, ~0U, 0);
+    ::close_range(6, ~0U, 0);
     ::setpgid(0, 0); // its helper processes end with it
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
@@ -147,8 +140,7 @@ void TChromiumProcess::End() {
   }
   Reap();
   devTools_.reset(); // outside the lock: its reading thread may be reaping
-  std::error_code ignored;
-  std::filesystem::remove_all(profileDrawer_, ignored);
+  drawer_.reset();
 }
 
 void TChromiumProcess::Reap() {

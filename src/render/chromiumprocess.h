@@ -12,6 +12,8 @@
 
 namespace orvani::render {
 
+class TProfileDrawer;
+
 class TChromiumProcess {
 public:
   // Starts Chromium and waits until it answers. Raises std::runtime_error when it cannot be
@@ -24,6 +26,8 @@ public:
 
   TDevToolsConnection& DevTools() { return *devTools_; }
   pid_t Pid() const { return pid_; }
+  // The browser's profile drawer (its --user-data-dir).
+  const std::string& ProfileDrawer() const { return profileDrawer_; }
   // The drawer where downloads of the browser go (inside the profile drawer).
   const std::string& DownloadDrawer() const { return downloadDrawer_; }
   bool Alive() const { return !devTools_->Closed(); }
@@ -36,6 +40,7 @@ private:
 
   std::mutex reapMutex_;
   pid_t pid_ = -1; // -1 once reaped
+  std::unique_ptr<TProfileDrawer> drawer_;
   std::string profileDrawer_;
   std::string downloadDrawer_;
   std::unique_ptr<TDevToolsConnection> devTools_;

@@ -119,6 +119,13 @@ std::optional<TDownload> TClientTabs::Download(const std::string& name, std::str
   return std::nullopt;
 }
 
+void TClientTabs::ForgetDownload(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [key, client] : clients_) {
+    client->Downloads.erase(name);
+  }
+}
+
 bool TClientTabs::Close(const std::string& key) {
   std::shared_ptr<TClientTab> closed; // released outside the lock: closing a tab takes time
   std::lock_guard<std::mutex> lock(mutex_);

@@ -59,6 +59,8 @@ public:
   // A download of any client by its opaque name (the name is the capability: the client's
   // download manager fetches it without the token), and the key of the client it is offered to.
   std::optional<TDownload> Download(const std::string& name, std::string* owner = nullptr);
+  // The offer has been taken: it is made no more.
+  void ForgetDownload(const std::string& name);
 
   // Closes the client's tab at once (a request still running on it finishes first); true when
   // the client had one.

@@ -96,12 +96,17 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
                                 const std::string& sessionId, std::chrono::milliseconds timeout) {
   const long id = Write(method, params, sessionId, true);
   std::unique_lock<std::mutex> lock(mutex_);
-  answered_.wait_for(lock, timeout, [&] { return closed_ || answers_.find(id) != answers_.end(); });
+  answered_.wait_for(lock, timeout, [&] {
+    return closed_ || answers_.find(id) != answers_.end() || endedSessions_.contains(sessionId);
+  });
   waiting_.erase(id);
   auto it = answers_.find(id);
   if (it == answers_.end()) {
     if (closed_) {
       throw TDevToolsError("The browser has ended", true);
+    }
+    if (endedSessions_.contains(sessionId)) {
+      throw TDevToolsError(method + ": the page's renderer has ended");
     }
     throw TDevToolsError(method + " got no answer within " +
                              (timeout.count() % 1000 == 0
@@ -116,6 +121,14 @@ TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
     throw TDevToolsError(method + ": " + answer["error"].value("message", "failed"));
   }
   return answer.value("result", TJson::object());
+}
+
+void TDevToolsConnection::EndSession(const std::string& sessionId) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    endedSessions_.insert(sessionId);
+  }
+  answered_.notify_all();
 }
 
 void TDevToolsConnection::ReadLoop() {

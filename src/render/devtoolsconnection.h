@@ -56,6 +56,9 @@ public:
   void OnClosed(std::function<void()> handler);
 
   bool Closed() const;
+  // The session's target has gone (its renderer crashed): calls waiting on it, and later ones
+  // that get no answer, fail at once instead of at their time-out.
+  void EndSession(const std::string& sessionId);
 
 private:
   long Write(const std::string& method, const TJson& params, const std::string& sessionId,
@@ -73,6 +76,7 @@ private:
   std::set<long> waiting_; // ids of commands whose caller still waits
   std::map<long, TJson> answers_;
   std::map<std::string, TListener> listeners_;
+  std::set<std::string> endedSessions_;
   std::function<void()> onClosed_;
   bool closed_ = false;
   std::thread reader_;

@@ -256,9 +256,14 @@ struct THttpService::Impl {
       QueueAnswer(connection, THttpResponse::Text(431, "Too many header lines\n"));
       return MHD_YES;
     }
-    if (request.Method != "GET" && request.Method != "HEAD" && request.Method != "POST") {
+    if (std::find(Limits.Methods.begin(), Limits.Methods.end(), request.Method) ==
+        Limits.Methods.end()) {
       THttpResponse refused = THttpResponse::Text(405, "Method not allowed\n");
-      refused.Headers.emplace_back("Allow", "GET, HEAD, POST");
+      std::string allow;
+      for (const std::string& m : Limits.Methods) {
+        allow += (allow.empty() ? "" : ", ") + m;
+      }
+      refused.Headers.emplace_back("Allow", allow);
       QueueAnswer(connection, std::move(refused));
       return MHD_YES;
     }

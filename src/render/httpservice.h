@@ -27,6 +27,7 @@ struct THttpLimits {
   int Workers = 20;                   // threads that run handlers
   int WaitingPerKey = 4;              // requests of one key waiting for the one running
   int WaitingKeyless = 256;           // requests without a key waiting for a worker
+  std::vector<std::string> Methods = {"GET", "HEAD", "POST"}; // others are answered 405
 };
 
 struct THttpRequest {

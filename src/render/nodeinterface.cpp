@@ -29,8 +29,8 @@ TNodeInterface::TNodeInterface(const TNodeOptions& options, std::string publicAd
                                int maxSessions, TSessionTokens& tokens, TNodeHooks hooks)
     : secret_(options.Secret), publicAddress_(std::move(publicAddress)), maxSessions_(maxSessions),
       tokens_(tokens), hooks_(std::move(hooks)),
-      http_(std::make_unique<distributor::THttpService>(distributor::THttpLimits{
-          .MaxBodyBytes = 1024, .ReadTimeoutSeconds = 5, .WriteTimeoutSeconds = 5, .Threads = 4})) {
+      http_(std::make_unique<distributor::THttpService>(
+          distributor::THttpLimits{.MaxBodyBytes = 1024, .ReadTimeoutSeconds = 5, .Threads = 4})) {
   if (secret_.size() < distributor::kMinNodeSecretBytes) {
     throw std::runtime_error("The node interface needs its secret");
   }

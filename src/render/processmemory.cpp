@@ -15,7 +15,12 @@ namespace {
 // The parent of pid from /proc/<pid>/stat ("pid (name) state ppid ..."), -1 when unreadable.
 pid_t ParentOf(const std::string& pid) {
   std::ifstream file("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string stat;
+  try {
+    stat.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return -1; // the process ended while its file was read (the stream raises ESRCH)
+  }
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) {
     return -1;
@@ -30,10 +35,14 @@ pid_t ParentOf(const std::string& pid) {
 int64_t PssOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
-  while (std::getline(file, line)) {
-    if (line.starts_with("Pss:")) {
-      return std::stoll(line.substr(4)) * 1024; // "Pss:   1234 kB"
+  try {
+    while (std::getline(file, line)) {
+      if (line.starts_with("Pss:")) {
+        return std::stoll(line.substr(4)) * 1024; // "Pss:   1234 kB"
+      }
     }
+  } catch (const std::ios_base::failure&) {
+    // the process ended while its file was read: it counts no more
   }
   return 0;
 }

@@ -14,7 +14,8 @@ namespace orvani::render {
 
 class TRenderBrowser {
 public:
-  explicit TRenderBrowser(std::string chromiumPath) : chromiumPath_(std::move(chromiumPath)) {}
+  explicit TRenderBrowser(std::string chromiumPath, TDownloadLimits limits = {})
+      : chromiumPath_(std::move(chromiumPath)), limits_(limits) {}
 
   // The running browser, started (again) when there is none or it has ended. Raises
   // std::runtime_error when Chromium cannot be started.
@@ -23,9 +24,12 @@ public:
   std::shared_ptr<TDownloadList> Downloads();
   // How often the browser has been started.
   int Starts() const;
+  // The running browser's profile drawer, "" when none runs; never starts one.
+  std::string RunningProfile() const;
 
 private:
   std::string chromiumPath_;
+  TDownloadLimits limits_;
   mutable std::mutex mutex_;
   std::shared_ptr<TChromiumProcess> process_;
   std::shared_ptr<TDownloadList> downloads_ = std::make_shared<TDownloadList>("");

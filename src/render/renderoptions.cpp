@@ -75,6 +75,10 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       ok = ReadTokenFile(value, options.Tokens);
     } else if (name == "--max-download") {
       ok = ReadNumber(value, 1, 1 << 30, options.MaxDownloadMiB);
+    } else if (name == "--download-time") {
+      ok = ReadNumber(value, 1, 86400, options.DownloadSeconds);
+    } else if (name == "--max-tab-memory") {
+      ok = ReadNumber(value, 0, 1 << 20, options.MaxTabMemoryMiB);
     } else if (name == "--chromium") {
       options.ChromiumPath = value;
       ok = !value.empty();
@@ -125,7 +129,12 @@ Usage: orvani-render [options]
                        line shows in ps: better give tokens by --token-file or by the
                        environment variable ORVANI_RENDER_TOKEN
   --token-file FILE    client tokens, one a line
-  --max-download MIB   a download of a page is cut at this size and removed (2048)
+  --max-download MIB   a download of a page is cut at this size and removed (2048); one
+                       the page starts without a click is kept only up to 16 MiB until
+                       Orvani asks for it
+  --download-time S    a download not complete after this many seconds is cut (600)
+  --max-tab-memory MIB a page whose renderer holds more memory is ended and the client
+                       told (1024; 0: no cap)
   --chromium PATH      the Chromium program (default /usr/bin/chromium)
   --start-page FILE    an HTML file served at http://ADDRESS:PORT/start/ (scripts/run.sh
                        gives share/startpage/index.html, the page Orvani opens with)

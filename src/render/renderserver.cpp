@@ -18,6 +18,7 @@
 #include "protocol/formbody.h"
 #include "protocol/linkspeed.h"
 #include "render/clienttabs.h"
+#include "render/downloadanswer.h"
 #include "render/httpservice.h"
 #include "render/jpegwriter.h"
 #include "render/listenaddress.h"
@@ -27,7 +28,9 @@
 #include "render/pictureanswer.h"
 #include "render/pictureencoder.h"
 #include "render/pnglevel.h"
+#include "render/profiledrawer.h"
 #include "render/renderbrowser.h"
+#include "render/renderermemory.h"
 
 namespace orvani::render {
 
@@ -118,6 +121,14 @@ TRoute RouteOf(const std::string& path) {
 constexpr size_t kMaxFormBytes = 128 * 1024;
 
 // "127.0.0.1:8080", "[::1]:8080", "localhost" -> whether it names this machine's loopback.
+TDownloadLimits DownloadLimitsOf(const TRenderOptions& options) {
+  TDownloadLimits limits;
+  limits.MaxBytes = int64_t{options.MaxDownloadMiB} << 20;
+  limits.UnaskedBytes = std::min(limits.UnaskedBytes, limits.MaxBytes);
+  limits.MaxTime = std::chrono::seconds(options.DownloadSeconds);
+  return limits;
+}
+
 bool IsLoopbackHost(std::string host) {
   if (host.starts_with("[")) {
     host = host.substr(1, host.find(']') - 1);
@@ -131,7 +142,9 @@ bool IsLoopbackHost(std::string host) {
 
 struct TRenderServer::Impl : THttpRoutes {
   explicit Impl(const TRenderOptions& options)
-      : Options(options), Browser(options.ChromiumPath),
+      : Options(options), Browser(options.ChromiumPath, DownloadLimitsOf(options)),
+        MemoryCap([this] { return Browser.RunningProfile(); },
+                  int64_t{options.MaxTabMemoryMiB} << 20),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
         Sessions(options.Node.Enabled()) {
     Limits.MaxWidth = options.MaxWidth;
@@ -141,6 +154,7 @@ struct TRenderServer::Impl : THttpRoutes {
   TRenderOptions Options;
   TRequestLimits Limits;
   TRenderBrowser Browser;
+  TRendererMemoryCap MemoryCap;
   TClientTabs Tabs;
   TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
@@ -231,7 +245,8 @@ struct TRenderServer::Impl : THttpRoutes {
       if (!Tabs.Download(DownloadName(req), &owner)) {
         return {Text("No such download\n", 404)};
       }
-      return {std::nullopt, 0, owner};
+      // In a queue of their own: a client's page requests do not wait behind its downloads.
+      return {std::nullopt, 0, owner + " downloads"};
     }
     const auto key = ClientKey(req);
     if (!key) {
@@ -282,12 +297,32 @@ struct TRenderServer::Impl : THttpRoutes {
     }
   }
 
+  // Why the tab's page was ended for its memory; "" when it was not.
+  std::string EndedForMemory(const TBrowserTab& tab) const {
+    if (!tab.Crashed() || !MemoryCap.EndedNear(tab.CrashedAt())) {
+      return "";
+    }
+    return "The page took more memory than the server allows a tab (" +
+           std::to_string(Options.MaxTabMemoryMiB) +
+           " MiB) and was ended; please load another page";
+  }
+
   // The client's tab, opened in the running browser when it has none, its browser ended or its
   // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
-  // client's last good page, so that its old picture and map stay valid.
+  // client's last good page, so that its old picture and map stay valid; but a page ended for its
+  // memory is reported instead, and not loaded again.
   TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
+    }
+    if (client.Tab) {
+      if (std::string ended = EndedForMemory(*client.Tab); !ended.empty()) {
+        client.Tab.reset();
+        client.LastGoodUrl.clear();
+        if (onPage) {
+          throw std::runtime_error(ended);
+        }
+      }
     }
     auto process = Browser.Process();
     if (!client.Tab || client.Tab->Browser() != process.get() || client.Tab->Crashed() ||
@@ -338,8 +373,10 @@ struct TRenderServer::Impl : THttpRoutes {
     }
     std::cout << "orvani-render: " << client.Key << ": " << e.what() << std::endl;
     if (client.Tab && client.Tab->Crashed()) {
+      std::string ended = EndedForMemory(*client.Tab);
       client.Tab.reset();
-      return Error("The page crashed the browser's tab; please load it again");
+      return Error(ended.empty() ? "The page crashed the browser's tab; please load it again"
+                                 : ended);
     }
     return Error(e.what());
   }
@@ -592,33 +629,17 @@ struct TRenderServer::Impl : THttpRoutes {
     if (!offered) {
       return Text("No such download\n", 404);
     }
-    // Waits in short steps, so that stopping the server is not held up by a download.
-    std::optional<TDownload> download;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    do {
-      download = Browser.Downloads()->WaitUntilDone(name, std::chrono::milliseconds(250));
-    } while (download && download->State == "inProgress" && !Stopping &&
-             std::chrono::steady_clock::now() < deadline);
-    if (!download || download->State != "completed") {
-      return Text("The download did not complete\n", 503);
-    }
-    auto file = std::make_shared<std::ifstream>(download->Path, std::ios::binary);
-    if (!*file) {
-      return Text("The downloaded file is gone\n", 410);
-    }
-    file->seekg(0, std::ios::end);
-    THttpResponse res;
-    res.StreamSize = static_cast<uint64_t>(file->tellg());
-    res.ContentType = offered->MimeType;
-    res.Headers.emplace_back("Content-Disposition",
-                             "attachment; filename=\"" + EncodeFormText(download->FileName) + "\"");
-    res.Stream = [file](uint64_t offset, char* buffer, size_t room) -> long {
-      file->clear();
-      file->seekg(static_cast<std::streamoff>(offset));
-      file->read(buffer, static_cast<std::streamsize>(room));
-      return static_cast<long>(file->gcount());
+    auto downloads = Browser.Downloads();
+    TDownloadRequest request;
+    request.Name = name;
+    request.MimeType = offered->MimeType;
+    request.WaitBound = std::chrono::seconds(Options.DownloadSeconds + 5);
+    request.Stopping = [this] { return Stopping.load(); };
+    request.Taken = [this, downloads, name] {
+      downloads->Taken(name);
+      Tabs.ForgetDownload(name);
     };
-    return res;
+    return AnswerDownload(*downloads, request);
   }
 
   void Stop() {
@@ -655,6 +676,7 @@ TRenderServer::TRenderServer(const TRenderOptions& options)
     }
     impl_->StartPage.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+  RemoveStaleProfileDrawers(ProfileDrawerParent());
   impl_->Browser.Process();
   const int fd = ListenOn(listen.Address, options.Port);
   impl_->Port = BoundPort(fd);

@@ -14,6 +14,7 @@
 #include "platform/net/services.h"
 #include "render/nodeinterface.h"
 #include "session/wrpdistunit.h"
+#include "support/hostilerenderclient.h"
 
 namespace orvani::distributor {
 namespace {
@@ -145,6 +146,28 @@ TEST_F(DistributorServiceTest, AClientStartsKeepsAndEndsItsSessionAndTheTabClose
   EXPECT_EQ(Send("HEAD", client->ClientId()), 404);
   EXPECT_EQ(Send("DELETE", client->ClientId()), 404);
   EXPECT_EQ(service_->Table().SessionsInUse(), 0);
+}
+
+TEST_F(DistributorServiceTest, AHostileClientNeitherGrowsItsMemoryNorKeepsAClientFromStarting) {
+  test::RaiseOpenFileLimit();
+  TFakeNode node(4);
+  StartService({&node});
+  const std::string base = service_->BaseUrl();
+  test::THostileRenderClient attacker("127.0.0.1", std::stoi(base.substr(base.rfind(':') + 1)));
+  // A chunked start of 256 MiB without the access token: it is cut after a few KiB, before the
+  // token is looked at.
+  const uint64_t before = test::CurrentRss();
+  test::ResetPeakRss();
+  const auto flood = attacker.ChunkedBody(256u << 20, "PUT");
+  const uint64_t peak = test::PeakRss();
+  EXPECT_LT(peak - std::min(peak, before), 32u << 20)
+      << "before " << (before >> 20) << " MiB, peak " << (peak >> 20) << " MiB";
+  EXPECT_LT(flood.BytesSent, 64u << 20);
+  // 2,000 idle connections from a few addresses, and a client still starts its session.
+  EXPECT_GT(attacker.HoldIdle(2000, 20), 1900);
+  auto client = Client(" Orvani 0.7 1234 5678");
+  EXPECT_TRUE(client->StartWRP()) << client->ErrorText();
+  EXPECT_EQ(Send("HEAD", client->ClientId()), 204);
 }
 
 TEST_F(DistributorServiceTest, SessionsSpreadOverTheNodesUntilThePoolIsFull) {

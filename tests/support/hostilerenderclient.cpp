@@ -185,8 +185,9 @@ THostileRenderClient::TOutcome THostileRenderClient::Flood(const std::string& he
   return outcome;
 }
 
-THostileRenderClient::TOutcome THostileRenderClient::ChunkedBody(uint64_t bytes) {
-  return Flood("POST / HTTP/1.1\r\nHost: " + host_ +
+THostileRenderClient::TOutcome THostileRenderClient::ChunkedBody(uint64_t bytes,
+                                                                 const std::string& method) {
+  return Flood(method + " / HTTP/1.1\r\nHost: " + host_ +
                    "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                    "Transfer-Encoding: chunked\r\n\r\n",
                bytes, true);

@@ -41,8 +41,9 @@ public:
     uint64_t BytesSent = 0;
     std::string StatusLine;
   };
-  // A POST / whose body is chunked, `bytes` long in chunks of 64 KiB, without a token.
-  TOutcome ChunkedBody(uint64_t bytes);
+  // A POST / (or another method) whose body is chunked, `bytes` long in chunks of 64 KiB,
+  // without a token.
+  TOutcome ChunkedBody(uint64_t bytes, const std::string& method = "POST");
   // A GET / with `lines` header lines of `lineBytes` each.
   TOutcome HeaderFlood(int lines, int lineBytes);
   // Sends a whole raw request (or anything) and returns the server's whole answer (until it

@@ -49,6 +49,17 @@ TTestSite::TTestSite() {
     if (request.Path == "/file.zip") {
       return TScriptedAnswer::Text(DownloadBytes(), "application/zip");
     }
+    if (request.Path == "/big.bin") {
+      // 64 MiB without any memory here: one piece of 1 MiB sent 64 times, at about 100 MiB/s
+      // so that a download is cut while it runs.
+      TScriptedAnswer big =
+          TScriptedAnswer::Text(std::string(1 << 20, 'b'), "application/octet-stream");
+      big.Headers.emplace_back("Content-Disposition", "attachment; filename=\"big.bin\"");
+      big.RepeatBody = 64;
+      big.PieceSize = 256 << 10;
+      big.PieceDelay = std::chrono::milliseconds(2);
+      return big;
+    }
     if (request.Path == "/late.zip") {
       // Missing at first (an HTML error page), the file from the second request on.
       if (lateAsked->fetch_add(1) == 0) {

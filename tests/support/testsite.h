@@ -5,9 +5,10 @@
 //   TTestSite site;
 //   site.Url("index.html")     // http://127.0.0.1:<port>/index.html
 //
-// Paths: the files of the drawer; "/file.zip" (DownloadBytes(), application/zip); "/search?q=..."
-// (a page titled "Found: " + q); "/slowsearch?q=..." (search.html, held back until
-// ReleaseStalls); "/never" and "/never-image.png" (held back until Stop).
+// Paths: the files of the drawer; "/file.zip" (DownloadBytes(), application/zip); "/big.bin" (64
+// MiB, an attachment); "/search?q=..." (a page titled "Found: " + q); "/slowsearch?q=..."
+// (search.html, held back until ReleaseStalls); "/never" and "/never-image.png" (held back until
+// Stop).
 #pragma once
 
 #include <string>

@@ -69,12 +69,11 @@ TEST(PictureStream, PngRowsArriveAsTheWholeFileDecoderReadsThem) {
     const char* Name;
     std::vector<uint8_t> File;
   };
-  const TCase cases[] = {
-      {"rgb", test::EncodePng(page, test::TPngKind::Rgb)},
-      {"rgba", test::EncodePng(seeThrough, test::TPngKind::Rgba)},
-      {"grey", test::EncodePng(page, test::TPngKind::Gray)},
-      {"palette", test::EncodePng(page, test::TPngKind::Palette)},
-      {"tiny", test::EncodePng(small, test::TPngKind::Rgb)}};
+  const TCase cases[] = {{"rgb", test::EncodePng(page, test::TPngKind::Rgb)},
+                         {"rgba", test::EncodePng(seeThrough, test::TPngKind::Rgba)},
+                         {"grey", test::EncodePng(page, test::TPngKind::Gray)},
+                         {"palette", test::EncodePng(page, test::TPngKind::Palette)},
+                         {"tiny", test::EncodePng(small, test::TPngKind::Rgb)}};
   for (const TCase& c : cases) {
     auto expected = Whole(c.File);
     ASSERT_TRUE(expected) << c.Name;
