@@ -4,7 +4,11 @@
 # needed), both images from this repository (deploy/containers/Containerfile), plays
 # deploy/podman/service.yaml (the distributor and two nodes in one pod), then starts sessions the
 # way Orvani does, loads a page through a node, ends a session, takes a node out and back in, and,
-# when build/src/orvani exists, runs the real Orvani (offscreen) against the pod.
+# when build/src/orvani exists, runs the real Orvani (offscreen) against the pod. Then it plays the
+# Kubernetes manifests themselves as far as podman can (scripts/kube-for-podman.py says what is
+# changed for it): one node pod of the StatefulSet and the distributor Deployment, which finds the
+# node by the headless Service's name, and starts a session and loads a page through them. Last,
+# it checks every manifest against the Kubernetes API schemas, offline (scripts/check-manifests.mjs).
 #
 # Optional and slow (minutes: it compiles the two servers in a container); not part of
 # scripts/setup.sh or CI. Needs root (rootful podman) and scripts/setup-podman.sh.
@@ -171,6 +175,65 @@ check_real_client() {
   within 10 "and closed its tab" tabs_zero
 }
 
+# The Kubernetes manifests, as podman plays them (see scripts/kube-for-podman.py).
+kube_down() {
+  local f
+  for f in "$work/kube-distributor.yaml" "$work/kube-node.yaml"; do
+    if [ -f "$f" ]; then podman kube down "$f" > /dev/null 2>&1 || true; fi
+  done
+  podman volume rm -f shm > /dev/null 2>&1 || true
+}
+
+check_kube_manifests() {
+  podman kube down "$repo/deploy/podman/service.yaml" > /dev/null 2>&1 || true
+  (cd "$repo" && python3 scripts/kube-for-podman.py node) > "$work/kube-node.yaml"
+  podman kube play "$work/kube-node.yaml" > /dev/null 2> "$work/kube-play.log"
+  local infra node_ip
+  infra=$(podman pod inspect -f '{{.InfraContainerID}}' orvani-render-0)
+  infra_pid=$(podman inspect -f '{{.State.Pid}}' "$infra")
+  node_ip=$(podman inspect -f '{{range .NetworkSettings.Networks}}{{.IPAddress}}{{end}}' "$infra")
+  (cd "$repo" && python3 scripts/kube-for-podman.py "$node_ip") > "$work/kube-distributor.yaml"
+  podman kube play "$work/kube-distributor.yaml" > /dev/null 2>> "$work/kube-play.log"
+  ok "manifests played: the StatefulSet's pod template as orvani-render-0, the Deployment"
+  within 90 "the Deployment's distributor found the node by its Service name" capacity_is 16
+  local status address token
+  read -r status address token <<< "$(session_start kube-a)"
+  check "session start through the manifests' distributor" "202 127.0.0.1:8080" \
+    "$status $address"
+  local before
+  before=$(site_requests)
+  check "a page through the StatefulSet's node" 200 "$(page "$address" "$token")"
+  check "that node fetched the page" $((before + 1)) "$(site_requests)"
+  check "its tab is open" 1 "$(node_tabs 9090)"
+  check "session end answers 204" 204 "$(session_call DELETE kube-a)"
+  within 10 "and closes the tab" tabs_are 9090 0
+  kube_down
+}
+
+# The manifests against the Kubernetes and KEDA API schemas, offline (scripts/check-manifests.mjs).
+check_manifest_schemas() {
+  if ! command -v npm > /dev/null; then
+    say "skipped: the manifests' schemas (no npm)"
+    return
+  fi
+  local models=$work/validate
+  if [ ! -d "$models/node_modules/kubernetes-models" ]; then
+    mkdir -p "$models"
+    (cd "$models" && npm install --silent --no-audit --no-fund --prefix . kubernetes-models@5 \
+      @kubernetes-models/keda@2 yaml@2 > /dev/null)
+  fi
+  local line status=0
+  MODELS=$models node "$repo/scripts/check-manifests.mjs" "$repo/deploy/kubernetes" \
+    > "$work/schemas.log" 2>&1 || status=$?
+  while IFS= read -r line; do
+    case $line in
+      ok:*) say "$line" ;;
+      *) fail "${line#FAIL: }" ;;
+    esac
+  done < "$work/schemas.log"
+  [ "$status" -eq 0 ] || fail "the schema check ended with status $status"
+}
+
 run_checks() {
   local infra
   infra=$(podman pod inspect -f '{{.InfraContainerID}}' "$pod")
@@ -193,6 +256,8 @@ run_checks() {
   check_sessions
   check_node_leaves
   check_real_client
+  check_kube_manifests
+  check_manifest_schemas
 }
 
 [ "$(id -u)" -eq 0 ] || {
@@ -205,9 +270,9 @@ for tool in podman runc debootstrap curl nsenter python3; do
     exit 2
   }
 done
-for port in 8081 8082 8090; do
+for port in 8080 8081 8082 8090 9090; do
   if ss -Hltn "sport = :$port" | grep -q .; then
-    say "port $port is taken on this machine; the pod publishes 8081, 8082 and 8090"
+    say "port $port is taken on this machine; the pods publish 8080 to 8082, 8090 and 9090"
     exit 2
   fi
 done
@@ -235,6 +300,7 @@ cleanup() {
   if [ -n "$site_pid" ]; then kill "$site_pid" 2> /dev/null || true; fi
   if [ "$keep" = no ]; then
     podman kube down "$repo/deploy/podman/service.yaml" > /dev/null 2>&1 || true
+    kube_down
     podman secret rm orvani-secrets > /dev/null 2>&1 || true
   fi
 }

@@ -12,4 +12,4 @@ fi
 apt-get update
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
   podman runc catatonit uidmap slirp4netns fuse-overlayfs containernetworking-plugins iptables \
-  debootstrap curl util-linux python3
+  debootstrap curl util-linux python3 python3-yaml
