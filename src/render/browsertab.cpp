@@ -151,6 +151,12 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
                               {{"accept", true}, {"promptText", params.value("defaultPrompt", "")}},
                               sessionId_);
     return;
+  } else if (method == "Page.frameNavigated" && params.contains("frame") &&
+             !params["frame"].contains("parentId")) {
+    // A new document has no user activation: what it starts on its own was not asked for. Told
+    // here, in the order of the browser's events, so that a download the new page starts at once
+    // is never taken for the one the navigation asked for.
+    downloads_->AskedUntil(targetId_, {});
   } else if (method == "Inspector.targetCrashed") {
     crashed_ = true;
     crashedAt_ = std::chrono::steady_clock::now();

@@ -81,4 +81,29 @@ private:
   std::thread sweeper_;
 };
 
+// Releases a client's state at the end of a request, whatever way it ends.
+class TClientUse {
+public:
+  TClientUse(TClientTabs& tabs, std::shared_ptr<TClientTab> client)
+      : tabs_(tabs), client_(std::move(client)) {
+    if (client_) {
+      lock_ = std::unique_lock<std::mutex>(client_->Busy);
+    }
+  }
+  ~TClientUse() {
+    if (client_) {
+      lock_.unlock();
+      tabs_.Release(client_);
+    }
+  }
+  TClientTab* operator->() { return client_.get(); }
+  TClientTab& operator*() { return *client_; }
+  explicit operator bool() const { return client_ != nullptr; }
+
+private:
+  TClientTabs& tabs_;
+  std::shared_ptr<TClientTab> client_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 } // namespace orvani::render

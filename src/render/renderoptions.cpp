@@ -153,4 +153,12 @@ Only http and https pages are loaded. Pictures are at most 8192 x 32768 pixels.
 )";
 }
 
+TDownloadLimits DownloadLimitsOf(const TRenderOptions& options) {
+  TDownloadLimits limits;
+  limits.MaxBytes = int64_t{options.MaxDownloadMiB} << 20;
+  limits.UnaskedBytes = std::min(limits.UnaskedBytes, limits.MaxBytes);
+  limits.MaxTime = std::chrono::seconds(options.DownloadSeconds);
+  return limits;
+}
+
 } // namespace orvani::render

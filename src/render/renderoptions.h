@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/downloadlist.h"
 #include "render/nodeoptions.h"
 
 namespace orvani::render {
@@ -42,5 +43,8 @@ std::string RenderHelpText();
 
 // "orvani-render 0.7"
 std::string RenderVersionText();
+
+// The bounds of page downloads that the options set.
+TDownloadLimits DownloadLimitsOf(const TRenderOptions& options);
 
 } // namespace orvani::render

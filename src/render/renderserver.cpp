@@ -17,12 +17,14 @@
 
 #include "protocol/formbody.h"
 #include "protocol/linkspeed.h"
+#include "protocol/wrpwire.h"
 #include "render/clienttabs.h"
 #include "render/downloadanswer.h"
 #include "render/httpservice.h"
 #include "render/jpegwriter.h"
 #include "render/listenaddress.h"
 #include "render/nodeinterface.h"
+#include "render/pageactions.h"
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
@@ -31,6 +33,7 @@
 #include "render/profiledrawer.h"
 #include "render/renderbrowser.h"
 #include "render/renderermemory.h"
+#include "render/serverroutes.h"
 
 namespace orvani::render {
 
@@ -39,104 +42,6 @@ namespace {
 constexpr const char* kBrowserEnded =
     "The browser ended unexpectedly and has been started again; please load the page again";
 constexpr const char* kPageGone = "This page is no longer open on the server; please load it again";
-
-THttpResponse Text(const std::string& body, int status = 200) {
-  return THttpResponse::Text(status, body);
-}
-
-// An error as the client shows it: an answer of its own form, with status 200.
-THttpResponse Error(const std::string& text) {
-  return Text(WriteErrorAnswer(text));
-}
-
-// Width and height of a PNG from its header; 0 and 0 when it is none.
-std::pair<int, int> PngSize(const std::string& png) {
-  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) {
-    return {0, 0};
-  }
-  auto be32 = [&](size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
-  };
-  return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
-}
-
-// "/map/<name>.map" -> "<name>"; "" when the path is of another shape.
-std::string NameBetween(const std::string& path, const std::string& prefix,
-                        const std::string& suffix) {
-  if (!path.starts_with(prefix) || !path.ends_with(suffix) ||
-      path.size() <= prefix.size() + suffix.size()) {
-    return "";
-  }
-  return path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
-}
-
-// Releases a client's state at the end of a request, whatever way it ends.
-class TClientUse {
-public:
-  TClientUse(TClientTabs& tabs, std::shared_ptr<TClientTab> client)
-      : tabs_(tabs), client_(std::move(client)) {
-    if (client_) {
-      lock_ = std::unique_lock<std::mutex>(client_->Busy);
-    }
-  }
-  ~TClientUse() {
-    if (client_) {
-      lock_.unlock();
-      tabs_.Release(client_);
-    }
-  }
-  TClientTab* operator->() { return client_.get(); }
-  TClientTab& operator*() { return *client_; }
-  explicit operator bool() const { return client_ != nullptr; }
-
-private:
-  TClientTabs& tabs_;
-  std::shared_ptr<TClientTab> client_;
-  std::unique_lock<std::mutex> lock_;
-};
-
-enum class TRoute { Page, Click, Position, Clipboard, Picture, Download, StartPage, Version, None };
-
-TRoute RouteOf(const std::string& path) {
-  if (path == "/") {
-    return TRoute::Page; // POST; a GET of it is the version text
-  }
-  const std::pair<const char*, TRoute> prefixes[] = {
-      {"/map/", TRoute::Click},   {"/pos/", TRoute::Position},    {"/img/", TRoute::Picture},
-      {"/dl/", TRoute::Download}, {"/start/", TRoute::StartPage},
-  };
-  for (const auto& [prefix, route] : prefixes) {
-    if (path.starts_with(prefix)) {
-      return route;
-    }
-  }
-  return path == "/clip/" ? TRoute::Clipboard : TRoute::None;
-}
-
-// The largest page form the server reads: the typed text may be 20,000 bytes, each up to three
-// once encoded, beside the short fields.
-constexpr size_t kMaxFormBytes = 128 * 1024;
-
-// "127.0.0.1:8080", "[::1]:8080", "localhost" -> whether it names this machine's loopback.
-TDownloadLimits DownloadLimitsOf(const TRenderOptions& options) {
-  TDownloadLimits limits;
-  limits.MaxBytes = int64_t{options.MaxDownloadMiB} << 20;
-  limits.UnaskedBytes = std::min(limits.UnaskedBytes, limits.MaxBytes);
-  limits.MaxTime = std::chrono::seconds(options.DownloadSeconds);
-  return limits;
-}
-
-bool IsLoopbackHost(std::string host) {
-  if (host.starts_with("[")) {
-    host = host.substr(1, host.find(']') - 1);
-  } else if (std::count(host.begin(), host.end(), ':') == 1) {
-    host = host.substr(0, host.find(':'));
-  }
-  return host == "localhost" || IsLoopbackAddress(host);
-}
 
 } // namespace
 
@@ -195,23 +100,6 @@ struct TRenderServer::Impl : THttpRoutes {
     return diff == 0;
   }
 
-  // Why a request looks sent by a web page's scripts rather than by a client or a person at
-  // this server's own form: another origin, another site, or (without tokens) a Host that is
-  // not loopback, the mark of a name rebound to this machine. "" when it may pass.
-  std::string FromWebPage(const THttpRequest& req) const {
-    const std::string site = req.Header("Sec-Fetch-Site");
-    const std::string origin = req.Header("Origin");
-    const std::string host = req.Header("Host");
-    if ((!site.empty() && site != "same-origin" && site != "none") ||
-        (!origin.empty() && origin != "http://" + host)) {
-      return "Requests sent by web pages are refused\n";
-    }
-    if (Options.Tokens.empty() && !Sessions.Required() && !host.empty() && !IsLoopbackHost(host)) {
-      return "Without a token this server answers only requests to a loopback address\n";
-    }
-    return "";
-  }
-
   THttpAdmission Admit(const THttpRequest& req) override {
     const TRoute route = RouteOf(req.Path);
     const bool post = req.Method == "POST";
@@ -236,7 +124,8 @@ struct TRenderServer::Impl : THttpRoutes {
       page.ContentType = "text/html; charset=utf-8";
       return {page};
     }
-    if (std::string refused = FromWebPage(req); !refused.empty()) {
+    const bool tokenless = Options.Tokens.empty() && !Sessions.Required();
+    if (std::string refused = WebPageRefusal(req, tokenless); !refused.empty()) {
       return {Text(refused, 403)};
     }
     if (route == TRoute::Download) {
@@ -462,16 +351,16 @@ struct TRenderServer::Impl : THttpRoutes {
     }
     answer.Title = state.Title;
     answer.PageUrl = state.Url;
-    answer.PicturePath = "/img/" + picture.Name;
-    answer.MapPath = "/map/" + client.MapName + ".map";
+    answer.PicturePath = wire::kPicturePrefix + picture.Name;
+    answer.MapPath = wire::kMapPrefix + client.MapName + ".map";
     if (auto download = tab.TakeNewDownload()) {
       Tabs.StoreDownload(client, *download);
       std::string host = req.Header("Host");
       if (host.empty()) {
         host = "127.0.0.1:" + std::to_string(Port);
       }
-      answer.DownloadUrl =
-          "http://" + host + "/dl/" + download->Name + "/" + EncodeFormText(download->FileName);
+      answer.DownloadUrl = "http://" + host + wire::kDownloadPrefix + download->Name + "/" +
+                           EncodeFormText(download->FileName);
       answer.DownloadMime = download->MimeType;
     }
     Tabs.StorePicture(client, std::move(picture));
@@ -483,41 +372,6 @@ struct TRenderServer::Impl : THttpRoutes {
                                                   ", encode;dur=" + ms(encodeEnd - decodeEnd) +
                                                   ", total;dur=" + ms(end - begun));
     return res;
-  }
-
-  static void Act(TBrowserTab& tab, const TPageRequest& request) {
-    static const std::map<TPageAction, const char*> keys = {
-        {TPageAction::KeyUp, "ArrowUp"},       {TPageAction::KeyDown, "ArrowDown"},
-        {TPageAction::KeyRight, "ArrowRight"}, {TPageAction::KeyLeft, "ArrowLeft"},
-        {TPageAction::Return, "Enter"},        {TPageAction::Backspace, "Backspace"},
-        {TPageAction::Home, "Home"},           {TPageAction::End, "End"},
-    };
-    if (auto key = keys.find(request.Action); key != keys.end()) {
-      tab.PressKey(key->second);
-      return;
-    }
-    switch (request.Action) {
-    case TPageAction::Back:
-      tab.Back();
-      break;
-    case TPageAction::Forward:
-      tab.Forward();
-      break;
-    case TPageAction::Reload:
-      tab.Reload();
-      break;
-    case TPageAction::PageUp:
-      tab.ScrollBy(-request.ViewHeight);
-      break;
-    case TPageAction::PageDown:
-      tab.ScrollBy(request.ViewHeight);
-      break;
-    case TPageAction::Text:
-      tab.TypeText(request.Text);
-      break;
-    default:
-      break;
-    }
   }
 
   THttpResponse PageForm(const THttpRequest& req) {
@@ -538,7 +392,7 @@ struct TRenderServer::Impl : THttpRoutes {
       if (request.Action == TPageAction::None || !tab.HasPage()) {
         tab.Navigate(request.Url);
       }
-      Act(tab, request);
+      ApplyPageAction(tab, request);
       return AnswerPage(client, tab, req, begun);
     });
   }
@@ -550,7 +404,8 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(click.Error);
     }
     return OnClient(req, false, false, Error(kPageGone), [&](TClientTab& client) {
-      if (!client.Tab->HasPage() || NameBetween(req.Path, "/map/", ".map") != client.MapName) {
+      if (!client.Tab->HasPage() ||
+          NameBetween(req.Path, wire::kMapPrefix, ".map") != client.MapName) {
         return Error(kPageGone);
       }
       TBrowserTab& tab = EnsureTab(client, true);
@@ -571,7 +426,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return none;
     }
     return OnClient(req, false, true, none, [&](TClientTab& client) {
-      if (NameBetween(req.Path, "/pos/", ".map") != client.MapName) {
+      if (NameBetween(req.Path, wire::kPosPrefix, ".map") != client.MapName) {
         return none;
       }
       auto link = client.Tab->LinkAt(point.Value->X, point.Value->Y);
@@ -600,7 +455,8 @@ struct TRenderServer::Impl : THttpRoutes {
   }
 
   THttpResponse Picture(const THttpRequest& req) {
-    auto picture = Tabs.Picture(ClientKey(req).value_or(""), req.Path.substr(std::strlen("/img/")));
+    auto picture = Tabs.Picture(ClientKey(req).value_or(""),
+                                req.Path.substr(std::strlen(wire::kPicturePrefix)));
     if (!picture) {
       return Text("No such picture\n", 404);
     }
@@ -619,7 +475,7 @@ struct TRenderServer::Impl : THttpRoutes {
 
   // "/dl/<name>/<file name>" -> "<name>"
   static std::string DownloadName(const THttpRequest& req) {
-    const std::string rest = req.Path.substr(std::strlen("/dl/"));
+    const std::string rest = req.Path.substr(std::strlen(wire::kDownloadPrefix));
     return rest.substr(0, rest.find('/'));
   }
 
