@@ -1,41 +1,48 @@
 // Palette quantiser: exact colours when they fit, else median cut on a 6-bit histogram.
 #include "render/quantiser.h"
 
+#include "render/bands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace orvani::render {
 namespace {
 
 constexpr int kCellCount = 1 << 18; // 6 bits of each channel
 
-uint32_t CellOf(const uint8_t* rgb) {
-  return (uint32_t{rgb[0]} >> 2) << 12 | (uint32_t{rgb[1]} >> 2) << 6 | (uint32_t{rgb[2]} >> 2);
+constexpr uint32_t kColourMask = 0xFFFFFF;
+
+// The histogram cell of a colour 0xRRGGBB: the top six bits of each channel.
+uint32_t CellOf(uint32_t colour) {
+  return (colour >> 18 & 63) << 12 | (colour >> 10 & 63) << 6 | (colour >> 2 & 63);
 }
 
-uint32_t PackedColour(const uint8_t* rgb) {
-  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+// The end of the run of pixels of pixel i's colour that starts at i, at most end.
+size_t RunEnd(const uint32_t* pixels, size_t i, size_t end) {
+  const uint32_t colour = pixels[i] & kColourMask;
+  while (++i < end && (pixels[i] & kColourMask) == colour) {
+  }
+  return i;
 }
 
 // The page's own colours with every pixel's index, when there are at most `colors` of them.
 // An open-addressed table of four times the largest palette keeps probes short; the last colour
 // seen is kept apart, since most pixels of a page repeat their left neighbour.
-bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture& out) {
+bool TakeExactColours(const TPixelView& picture, size_t colors, TIndexedPicture& out) {
   constexpr uint32_t kSlots = 1024;
   constexpr uint32_t kUsed = 1u << 24;
   std::array<uint32_t, kSlots> keys{};
   std::array<uint8_t, kSlots> indexes{};
   const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
   out.Indexes.resize(count);
-  const uint8_t* rgb = picture.Rgb.data();
   uint32_t last = kUsed; // no colour
   uint8_t lastIndex = 0;
-  for (size_t i = 0; i < count; ++i, rgb += 3) {
-    const uint32_t colour = PackedColour(rgb);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t colour = picture.Pixels[i] & kColourMask;
     if (colour != last) {
       uint32_t slot = (colour * 2654435761u) >> 22;
       while (keys[slot] != 0 && keys[slot] != (colour | kUsed)) {
@@ -48,7 +55,8 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
         }
         keys[slot] = colour | kUsed;
         indexes[slot] = static_cast<uint8_t>(out.Palette.size());
-        out.Palette.push_back({rgb[0], rgb[1], rgb[2]});
+        out.Palette.push_back({static_cast<uint8_t>(colour >> 16),
+                               static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
       }
       last = colour;
       lastIndex = indexes[slot];
@@ -56,28 +64,6 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
     out.Indexes[i] = lastIndex;
   }
   return true;
-}
-
-// The pixel passes run in bands of the picture on a few threads: a page is millions of pixels, and
-// each band's result is merged exactly. Small pictures take one band.
-constexpr size_t kBandsMax = 4;
-constexpr size_t kPixelsPerBandMin = 1 << 18;
-
-size_t BandCount(size_t pixels) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<size_t>(pixels / kPixelsPerBandMin, 1, std::min(kBandsMax, cores));
-}
-
-// Runs work(band, begin, end) for each band of [0, count), the last band on this thread.
-template <typename F> void ForBands(size_t count, size_t bands, F&& work) {
-  std::vector<std::thread> threads;
-  for (size_t b = 0; b + 1 < bands; ++b) {
-    threads.emplace_back([&, b] { work(b, count * b / bands, count * (b + 1) / bands); });
-  }
-  work(bands - 1, count * (bands - 1) / bands, count);
-  for (std::thread& t : threads) {
-    t.join();
-  }
 }
 
 // An occupied histogram cell: its pixel count and the mean colour of its pixels.
@@ -126,7 +112,7 @@ struct TBox {
   TMoments Moments;
 };
 
-std::vector<TCell> Histogram(const TRgbPicture& picture) {
+std::vector<TCell> Histogram(const TPixelView& picture) {
   // Per cell the count and the sums of each channel's two low bits: the cell gives the high six.
   // A sum is at most three times the count, so 32 bits hold pictures of up to 1.4 G pixels (the
   // server's largest page has 268 M). Kept together, so that a pixel touches one place in memory.
@@ -138,18 +124,14 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
   const size_t bands = BandCount(pixels);
   std::vector<std::vector<TBin>> bandBins(bands);
-  const uint8_t* rgb = picture.Rgb.data();
   ForBands(pixels, bands, [&](size_t band, size_t begin, size_t end) {
     std::vector<TBin>& bins = bandBins[band];
     bins.resize(kCellCount);
     for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      size_t runEnd = i + 1;
-      while (runEnd < end && PackedColour(rgb + runEnd * 3) == colour) {
-        ++runEnd;
-      }
+      const uint32_t colour = picture.Pixels[i] & kColourMask;
+      const size_t runEnd = RunEnd(picture.Pixels, i, end);
       const uint32_t run = static_cast<uint32_t>(runEnd - i);
-      TBin& bin = bins[CellOf(rgb + i * 3)];
+      TBin& bin = bins[CellOf(colour)];
       bin.Count += run;
       bin.Low[0] += (colour >> 16 & 3u) * run;
       bin.Low[1] += (colour >> 8 & 3u) * run;
@@ -337,7 +319,7 @@ uint8_t ToByte(double value) {
 // entry's pixels have is the candidate of at least one band, so a second pass counts the pixels
 // of each band's candidates, and one of them wins when it has more than half. Both passes go by
 // runs of equal pixels, which make up most of a page.
-void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex,
+void MapPixels(const TPixelView& picture, const std::vector<uint8_t>& cellIndex,
                TIndexedPicture& out) {
   struct TVote {
     uint32_t Candidate = 1u << 24; // no colour
@@ -349,19 +331,13 @@ void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex
   const size_t entries = out.Palette.size();
   const size_t bands = BandCount(count);
   std::vector<std::vector<TVote>> votes(bands, std::vector<TVote>(entries));
-  const uint8_t* rgb = picture.Rgb.data();
-  auto runEnd = [&](size_t i, size_t end) {
-    const uint32_t colour = PackedColour(rgb + i * 3);
-    while (++i < end && PackedColour(rgb + i * 3) == colour) {
-    }
-    return i;
-  };
+  const uint32_t* pixels = picture.Pixels;
   ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
     for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      const size_t next = runEnd(i, end);
+      const uint32_t colour = pixels[i] & kColourMask;
+      const size_t next = RunEnd(pixels, i, end);
       const size_t run = next - i;
-      const uint8_t index = cellIndex[CellOf(rgb + i * 3)];
+      const uint8_t index = cellIndex[CellOf(colour)];
       std::memset(out.Indexes.data() + i, index, run);
       TVote& vote = votes[band][index];
       if (vote.Candidate == colour) {
@@ -381,8 +357,8 @@ void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex
       bands, std::vector<std::vector<size_t>>(bands, std::vector<size_t>(entries)));
   ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
     for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      const size_t next = runEnd(i, end);
+      const uint32_t colour = pixels[i] & kColourMask;
+      const size_t next = RunEnd(pixels, i, end);
       const uint8_t index = out.Indexes[i];
       for (size_t b = 0; b < bands; ++b) {
         exact[band][b][index] += votes[b][index].Candidate == colour ? next - i : 0;
@@ -412,7 +388,7 @@ void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex
 
 } // namespace
 
-TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
+TIndexedPicture QuantisePixels(const TPixelView& picture, int colors) {
   const size_t paletteSize = static_cast<size_t>(std::clamp(colors, 2, 256));
   TIndexedPicture out{picture.Width, picture.Height, {}, {}};
   if (TakeExactColours(picture, paletteSize, out)) {
@@ -453,6 +429,16 @@ TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
   }
   MapPixels(picture, cellIndex, out);
   return out;
+}
+
+TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
+  const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
+  std::vector<uint32_t> pixels(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* rgb = picture.Rgb.data() + i * 3;
+    pixels[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  return QuantisePixels({picture.Width, picture.Height, pixels.data()}, colors);
 }
 
 } // namespace orvani::render

@@ -24,6 +24,7 @@
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureencoder.h"
+#include "render/quantiser.h"
 #include "render/renderbrowser.h"
 
 namespace orvani::render {
@@ -399,11 +400,12 @@ struct TRenderServer::Impl : THttpRoutes {
       std::tie(answer.Width, answer.Height) = JpegSize(png);
       picture.Bytes = std::move(png);
     } else {
-      TRgbPicture rgb = DecodeScreenshot(png);
+      const TPixelBuffer pixels = DecodeScreenshotPixels(png);
       decodeEnd = TClock::now();
-      answer.Width = rgb.Width;
-      answer.Height = rgb.Height;
-      picture.Bytes = EncodePicture(rgb, settings.Kind, settings.Colors);
+      answer.Width = pixels.Width;
+      answer.Height = pixels.Height;
+      picture.Bytes = EncodePalettePicture({pixels.Width, pixels.Height, pixels.Pixels.data()},
+                                           settings.Kind, settings.Colors);
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
