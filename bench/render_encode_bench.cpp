@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <fstream>
@@ -79,6 +80,22 @@ const TRgbPicture& SyntheticPage() {
 
 const TRgbPicture& PageFor(int which) {
   return which == 0 ? RealPage() : SyntheticPage();
+}
+
+// The page as the server holds it after decoding Chromium's screenshot: 32-bit pixels.
+TPixelView PixelsFor(int which) {
+  static const std::array<std::vector<uint32_t>, 2> pages = [] {
+    std::array<std::vector<uint32_t>, 2> pixels;
+    for (int p = 0; p < 2; ++p) {
+      const std::vector<uint8_t>& rgb = PageFor(p).Rgb;
+      for (size_t i = 0; i < rgb.size(); i += 3) {
+        pixels[p].push_back(0xFF000000u | uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 |
+                            rgb[i + 2]);
+      }
+    }
+    return pixels;
+  }();
+  return {kWidth, kHeight, pages[which].data()};
 }
 
 void Label(benchmark::State& state, size_t outputBytes) {
@@ -230,20 +247,40 @@ std::string PlainGiflib(TIndexedPicture picture) {
   return out;
 }
 
+// The server's road from the decoded screenshot's pixels.
 void BM_GifOurs(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = EncodePicture(page, TPictureKind::Gif, 256).size();
+    bytes = EncodePalettePicture(page, TPictureKind::Gif, 256).size();
   }
   Label(state, bytes);
 }
 
 void BM_GifPlainGiflibAfterQuantiser(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = PlainGiflib(QuantisePicture(page, 256)).size();
+    bytes = PlainGiflib(QuantisePixels(page, 256)).size();
+  }
+  Label(state, bytes);
+}
+
+// The writers alone on the quantised page: our LZW encoder against giflib's.
+void BM_GifWriterOnly(benchmark::State& state) {
+  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = WriteGif(indexed).size();
+  }
+  Label(state, bytes);
+}
+
+void BM_GifPlainGiflibOnly(benchmark::State& state) {
+  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = PlainGiflib(indexed).size();
   }
   Label(state, bytes);
 }
@@ -251,17 +288,17 @@ void BM_GifPlainGiflibAfterQuantiser(benchmark::State& state) {
 // ---- ILBM beside PNG
 
 void BM_IlbmOurs(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = EncodePicture(page, TPictureKind::Ilbm, 256).size();
+    bytes = EncodePalettePicture(page, TPictureKind::Ilbm, 256).size();
   }
   Label(state, bytes);
 }
 
 // The writers alone: the ILBM writer from the quantised page, the PNG writer from the page.
 void BM_IlbmWriterOnly(benchmark::State& state) {
-  const TIndexedPicture indexed = QuantisePicture(PageFor(static_cast<int>(state.range(0))), 256);
+  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = WriteIlbm(indexed).size();
@@ -293,9 +330,10 @@ void BM_PngWriterOnly(benchmark::State& state) {
 void BM_QuantiserOurs(benchmark::State& state) {
   const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
   const int colours = static_cast<int>(state.range(1));
+  const TPixelView pixels = PixelsFor(static_cast<int>(state.range(0)));
   TIndexedPicture indexed;
   for (auto _ : state) {
-    indexed = QuantisePicture(page, colours);
+    indexed = QuantisePixels(pixels, colours);
   }
   Label(state, 0);
   state.counters.erase("KiB");
@@ -347,7 +385,7 @@ void BM_QuantiserLibimagequant(benchmark::State& state) {
 void BM_ScreenshotOurs(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = DecodeScreenshot(RealScreenshot()).Rgb.size();
+    bytes = DecodeScreenshotPixels(RealScreenshot()).Pixels.size() * 4;
   }
   Label(state, bytes);
 }
@@ -376,6 +414,8 @@ BENCHMARK(BM_JpegOurs) PAGES;
 BENCHMARK(BM_JpegPlainTurbo) PAGES;
 BENCHMARK(BM_GifOurs) PAGES;
 BENCHMARK(BM_GifPlainGiflibAfterQuantiser) PAGES;
+BENCHMARK(BM_GifWriterOnly) PAGES;
+BENCHMARK(BM_GifPlainGiflibOnly) PAGES;
 BENCHMARK(BM_IlbmOurs) PAGES;
 BENCHMARK(BM_IlbmWriterOnly) PAGES;
 BENCHMARK(BM_PngWriterOnly) PAGES;
