@@ -66,11 +66,14 @@ bool TakeExactColours(const TPixelView& picture, size_t colors, TIndexedPicture&
   return true;
 }
 
-// An occupied histogram cell: its pixel count and the mean colour of its pixels.
+// An occupied histogram cell: its pixel count, the mean colour of its pixels, and for each band of
+// the histogram the colour that won a majority vote among the band's pixels of the cell (any
+// colour, 0, where the band has none).
 struct TCell {
   uint32_t Id = 0;
   uint32_t Count = 0;
   std::array<float, 3> Mean{};
+  std::array<uint32_t, kBandsMax> Candidates{};
 };
 
 // Count, sums and sums of squares of a run of cells, weighted by their counts.
@@ -116,9 +119,13 @@ std::vector<TCell> Histogram(const TPixelView& picture) {
   // Per cell the count and the sums of each channel's two low bits: the cell gives the high six.
   // A sum is at most three times the count, so 32 bits hold pictures of up to 1.4 G pixels (the
   // server's largest page has 268 M). Kept together, so that a pixel touches one place in memory.
+  // Beside them the cell's majority vote (Boyer-Moore, weighted by runs): its candidate and the
+  // candidate's lead.
   struct TBin {
     uint32_t Count = 0;
     std::array<uint32_t, 3> Low{};
+    uint32_t Candidate = 0;
+    uint32_t Votes = 0;
   };
   // By runs of equal pixels, which make up most of a page; each band into bins of its own.
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
@@ -136,6 +143,14 @@ std::vector<TCell> Histogram(const TPixelView& picture) {
       bin.Low[0] += (colour >> 16 & 3u) * run;
       bin.Low[1] += (colour >> 8 & 3u) * run;
       bin.Low[2] += (colour & 3u) * run;
+      if (bin.Candidate == colour) {
+        bin.Votes += run;
+      } else if (bin.Votes >= run) {
+        bin.Votes -= run;
+      } else {
+        bin.Candidate = colour;
+        bin.Votes = run - bin.Votes;
+      }
       i = runEnd;
     }
   });
@@ -155,7 +170,10 @@ std::vector<TCell> Histogram(const TPixelView& picture) {
     if (bin.Count == 0) {
       continue;
     }
-    TCell cell{id, bin.Count, {}};
+    TCell cell{id, bin.Count, {}, {}};
+    for (size_t band = 0; band < bands; ++band) {
+      cell.Candidates[band] = bandBins[band][id].Candidate;
+    }
     const uint32_t high[3] = {(id >> 12) << 2, (id >> 6 & 63) << 2, (id & 63) << 2};
     for (int c = 0; c < 3; ++c) {
       cell.Mean[c] = static_cast<float>(high[c] + static_cast<double>(bin.Low[c]) / bin.Count);
@@ -314,73 +332,51 @@ uint8_t ToByte(double value) {
 
 // Gives every pixel the palette index of its cell. A palette colour that most of its pixels have
 // exactly is then set to that colour: a page's background, bars and text keep their own colour
-// instead of the mean of them and their anti-aliased edges. Each band finds a candidate colour
-// per palette entry by a majority vote (Boyer-Moore) while mapping; a colour that most of the
-// entry's pixels have is the candidate of at least one band, so a second pass counts the pixels
-// of each band's candidates, and one of them wins when it has more than half. Both passes go by
-// runs of equal pixels, which make up most of a page.
-void MapPixels(const TPixelView& picture, const std::vector<uint8_t>& cellIndex,
-               TIndexedPicture& out) {
-  struct TVote {
-    uint32_t Candidate = 1u << 24; // no colour
-    size_t Votes = 0;
-    size_t Pixels = 0;
-    size_t Exact = 0; // pixels of the candidate's colour, counted by every band
-  };
+// instead of the mean of them and their anti-aliased edges. Such a colour also has most of the
+// pixels of its own cell, and so most of that cell's pixels in at least one band of the
+// histogram: it is one of the cell's candidates. The mapping counts, by runs of equal pixels,
+// the pixels of each cell's candidates exactly, and a candidate with more than half of its
+// entry's pixels wins (there is at most one).
+void MapPixels(const TPixelView& picture, const std::vector<TCell>& cells,
+               const std::vector<uint8_t>& nearest, TIndexedPicture& out) {
+  std::vector<uint32_t> cellAt(kCellCount); // cell id -> position in cells
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cellAt[cells[i].Id] = static_cast<uint32_t>(i);
+  }
   const size_t count = out.Indexes.size();
-  const size_t entries = out.Palette.size();
   const size_t bands = BandCount(count);
-  std::vector<std::vector<TVote>> votes(bands, std::vector<TVote>(entries));
+  // exact[band][cell * kBandsMax + k]: the band's pixels of the cell's candidate k.
+  std::vector<std::vector<size_t>> exact(bands);
   const uint32_t* pixels = picture.Pixels;
   ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
+    std::vector<size_t>& counted = exact[band];
+    counted.resize(cells.size() * kBandsMax);
     for (size_t i = begin; i < end;) {
       const uint32_t colour = pixels[i] & kColourMask;
       const size_t next = RunEnd(pixels, i, end);
-      const size_t run = next - i;
-      const uint8_t index = cellIndex[CellOf(colour)];
-      std::memset(out.Indexes.data() + i, index, run);
-      TVote& vote = votes[band][index];
-      if (vote.Candidate == colour) {
-        vote.Votes += run;
-      } else if (vote.Votes >= run) {
-        vote.Votes -= run;
-      } else {
-        vote.Candidate = colour;
-        vote.Votes = run - vote.Votes;
-      }
-      vote.Pixels += run;
-      i = next;
-    }
-  });
-  // exact[band][k]: pixels of band b's candidate for entry k, over the whole picture.
-  std::vector<std::vector<std::vector<size_t>>> exact(
-      bands, std::vector<std::vector<size_t>>(bands, std::vector<size_t>(entries)));
-  ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
-    for (size_t i = begin; i < end;) {
-      const uint32_t colour = pixels[i] & kColourMask;
-      const size_t next = RunEnd(pixels, i, end);
-      const uint8_t index = out.Indexes[i];
-      for (size_t b = 0; b < bands; ++b) {
-        exact[band][b][index] += votes[b][index].Candidate == colour ? next - i : 0;
+      const uint32_t cell = cellAt[CellOf(colour)];
+      std::memset(out.Indexes.data() + i, nearest[cell], next - i);
+      const std::array<uint32_t, kBandsMax>& candidates = cells[cell].Candidates;
+      for (size_t k = 0; k < kBandsMax; ++k) {
+        counted[cell * kBandsMax + k] += candidates[k] == colour ? next - i : 0;
       }
       i = next;
     }
   });
-  for (size_t k = 0; k < entries; ++k) {
-    size_t pixels = 0;
-    for (size_t b = 0; b < bands; ++b) {
-      pixels += votes[b][k].Pixels;
-    }
-    for (size_t b = 0; b < bands; ++b) {
+  std::vector<size_t> entryPixels(out.Palette.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    entryPixels[nearest[i]] += cells[i].Count;
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    for (size_t k = 0; k < kBandsMax; ++k) {
       size_t same = 0;
-      for (size_t counter = 0; counter < bands; ++counter) {
-        same += exact[counter][b][k];
+      for (size_t band = 0; band < bands; ++band) {
+        same += exact[band][i * kBandsMax + k];
       }
-      if (same * 2 > pixels) {
-        const uint32_t c = votes[b][k].Candidate;
-        out.Palette[k] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                          static_cast<uint8_t>(c)};
-        break;
+      if (same * 2 > entryPixels[nearest[i]]) {
+        const uint32_t c = cells[i].Candidates[k];
+        out.Palette[nearest[i]] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c)};
       }
     }
   }
@@ -423,11 +419,7 @@ TIndexedPicture QuantisePixels(const TPixelView& picture, int colors) {
   for (const std::array<float, 3>& colour : colours) {
     out.Palette.push_back({ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2])});
   }
-  std::vector<uint8_t> cellIndex(kCellCount);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    cellIndex[cells[i].Id] = nearest[i];
-  }
-  MapPixels(picture, cellIndex, out);
+  MapPixels(picture, cells, nearest, out);
   return out;
 }
 
