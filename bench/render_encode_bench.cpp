@@ -1,12 +1,13 @@
 // The rendering server's picture work on one page, against the plain library call for the same
 // pixels with the same settings: PNG (libpng at the same zlib level and filter, and libdeflate's
-// call alone on rows filtered beforehand), JPEG (TurboJPEG's
-// one call), GIF (giflib after the same quantiser) and the screenshot decoding (libspng's one
-// call). ILBM has no library; its writer is set beside the PNG writer. The quantiser is set
-// beside libimagequant, with the picture's PSNR after quantising as a counter. Two pages of
-// 1280 x 4096: "real", Chromium's screenshot of tests/data/render/encodebench/index.html (kept as
-// tests/data/render/encodebench_1280x4096.png), and "synthetic", the client benchmarks' page.
-// Run:
+// call alone on rows filtered beforehand), JPEG (TurboJPEG's one call), GIF (giflib after the same
+// quantiser, and giflib's encoder beside our LZW encoder alone) and the screenshot decoding (the
+// client's PNG reader, as the server decodes, beside libspng's one call). The GIF and ILBM
+// pictures start, as in the server, from the page as 32-bit pixels. ILBM has no library; its writer
+// is set beside the PNG writer. The quantiser is set beside libimagequant, with the picture's PSNR
+// after quantising as a counter. Two pages of 1280 x 4096: "real", Chromium's screenshot of
+// tests/data/render/encodebench/index.html (kept as tests/data/render/encodebench_1280x4096.png),
+// and "synthetic", the client benchmarks' page. Run:
 //   build/bench/render_encode_bench --benchmark_min_time=1
 // The screenshot was made, after a change of the page, with:
 //   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars
@@ -266,23 +267,23 @@ void BM_GifPlainGiflibAfterQuantiser(benchmark::State& state) {
   Label(state, bytes);
 }
 
-// The writers alone on the quantised page: our LZW encoder against giflib's.
-void BM_GifWriterOnly(benchmark::State& state) {
+// A writer alone on the page quantised to 256 colours.
+template <typename F> void WriterOnQuantisedPage(benchmark::State& state, F write) {
   const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = WriteGif(indexed).size();
+    bytes = write(indexed).size();
   }
   Label(state, bytes);
 }
 
+// Our LZW encoder against giflib's.
+void BM_GifWriterOnly(benchmark::State& state) {
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return WriteGif(p); });
+}
+
 void BM_GifPlainGiflibOnly(benchmark::State& state) {
-  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = PlainGiflib(indexed).size();
-  }
-  Label(state, bytes);
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return PlainGiflib(p); });
 }
 
 // ---- ILBM beside PNG
@@ -298,12 +299,7 @@ void BM_IlbmOurs(benchmark::State& state) {
 
 // The writers alone: the ILBM writer from the quantised page, the PNG writer from the page.
 void BM_IlbmWriterOnly(benchmark::State& state) {
-  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = WriteIlbm(indexed).size();
-  }
-  Label(state, bytes);
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return WriteIlbm(p); });
 }
 
 // The row-by-row zlib path that pictures above kPngWholeBufferLimit take.
