@@ -1,12 +1,13 @@
 // The rendering server's picture work on one page, against the plain library call for the same
 // pixels with the same settings: PNG (libpng at the same zlib level and filter, and libdeflate's
-// call alone on rows filtered beforehand), JPEG (TurboJPEG's
-// one call), GIF (giflib after the same quantiser) and the screenshot decoding (libspng's one
-// call). ILBM has no library; its writer is set beside the PNG writer. The quantiser is set
-// beside libimagequant, with the picture's PSNR after quantising as a counter. Two pages of
-// 1280 x 4096: "real", Chromium's screenshot of tests/data/render/encodebench/index.html (kept as
-// tests/data/render/encodebench_1280x4096.png), and "synthetic", the client benchmarks' page.
-// Run:
+// call alone on rows filtered beforehand), JPEG (TurboJPEG's one call), GIF (giflib after the same
+// quantiser, and giflib's encoder beside our LZW encoder alone) and the screenshot decoding (the
+// client's PNG reader, as the server decodes, beside libspng's one call). The GIF and ILBM
+// pictures start, as in the server, from the page as 32-bit pixels. ILBM has no library; its writer
+// is set beside the PNG writer. The quantiser is set beside libimagequant, with the picture's PSNR
+// after quantising as a counter. Two pages of 1280 x 4096: "real", Chromium's screenshot of
+// tests/data/render/encodebench/index.html (kept as tests/data/render/encodebench_1280x4096.png),
+// and "synthetic", the client benchmarks' page. Run:
 //   build/bench/render_encode_bench --benchmark_min_time=1
 // The screenshot was made, after a change of the page, with:
 //   chromium --headless --disable-gpu --no-sandbox --hide-scrollbars
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <fstream>
@@ -79,6 +81,22 @@ const TRgbPicture& SyntheticPage() {
 
 const TRgbPicture& PageFor(int which) {
   return which == 0 ? RealPage() : SyntheticPage();
+}
+
+// The page as the server holds it after decoding Chromium's screenshot: 32-bit pixels.
+TPixelView PixelsFor(int which) {
+  static const std::array<std::vector<uint32_t>, 2> pages = [] {
+    std::array<std::vector<uint32_t>, 2> pixels;
+    for (int p = 0; p < 2; ++p) {
+      const std::vector<uint8_t>& rgb = PageFor(p).Rgb;
+      for (size_t i = 0; i < rgb.size(); i += 3) {
+        pixels[p].push_back(0xFF000000u | uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 |
+                            rgb[i + 2]);
+      }
+    }
+    return pixels;
+  }();
+  return {kWidth, kHeight, pages[which].data()};
 }
 
 void Label(benchmark::State& state, size_t outputBytes) {
@@ -230,43 +248,58 @@ std::string PlainGiflib(TIndexedPicture picture) {
   return out;
 }
 
+// The server's road from the decoded screenshot's pixels.
 void BM_GifOurs(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = EncodePicture(page, TPictureKind::Gif, 256).size();
+    bytes = EncodePalettePicture(page, TPictureKind::Gif, 256).size();
   }
   Label(state, bytes);
 }
 
 void BM_GifPlainGiflibAfterQuantiser(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = PlainGiflib(QuantisePicture(page, 256)).size();
+    bytes = PlainGiflib(QuantisePixels(page, 256)).size();
   }
   Label(state, bytes);
+}
+
+// A writer alone on the page quantised to 256 colours.
+template <typename F> void WriterOnQuantisedPage(benchmark::State& state, F write) {
+  const TIndexedPicture indexed = QuantisePixels(PixelsFor(static_cast<int>(state.range(0))), 256);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = write(indexed).size();
+  }
+  Label(state, bytes);
+}
+
+// Our LZW encoder against giflib's.
+void BM_GifWriterOnly(benchmark::State& state) {
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return WriteGif(p); });
+}
+
+void BM_GifPlainGiflibOnly(benchmark::State& state) {
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return PlainGiflib(p); });
 }
 
 // ---- ILBM beside PNG
 
 void BM_IlbmOurs(benchmark::State& state) {
-  const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
+  const TPixelView page = PixelsFor(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = EncodePicture(page, TPictureKind::Ilbm, 256).size();
+    bytes = EncodePalettePicture(page, TPictureKind::Ilbm, 256).size();
   }
   Label(state, bytes);
 }
 
 // The writers alone: the ILBM writer from the quantised page, the PNG writer from the page.
 void BM_IlbmWriterOnly(benchmark::State& state) {
-  const TIndexedPicture indexed = QuantisePicture(PageFor(static_cast<int>(state.range(0))), 256);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = WriteIlbm(indexed).size();
-  }
-  Label(state, bytes);
+  WriterOnQuantisedPage(state, [](const TIndexedPicture& p) { return WriteIlbm(p); });
 }
 
 // The row-by-row zlib path that pictures above kPngWholeBufferLimit take.
@@ -293,9 +326,10 @@ void BM_PngWriterOnly(benchmark::State& state) {
 void BM_QuantiserOurs(benchmark::State& state) {
   const TRgbPicture& page = PageFor(static_cast<int>(state.range(0)));
   const int colours = static_cast<int>(state.range(1));
+  const TPixelView pixels = PixelsFor(static_cast<int>(state.range(0)));
   TIndexedPicture indexed;
   for (auto _ : state) {
-    indexed = QuantisePicture(page, colours);
+    indexed = QuantisePixels(pixels, colours);
   }
   Label(state, 0);
   state.counters.erase("KiB");
@@ -347,7 +381,7 @@ void BM_QuantiserLibimagequant(benchmark::State& state) {
 void BM_ScreenshotOurs(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = DecodeScreenshot(RealScreenshot()).Rgb.size();
+    bytes = DecodeScreenshotPixels(RealScreenshot()).Pixels.size() * 4;
   }
   Label(state, bytes);
 }
@@ -376,6 +410,8 @@ BENCHMARK(BM_JpegOurs) PAGES;
 BENCHMARK(BM_JpegPlainTurbo) PAGES;
 BENCHMARK(BM_GifOurs) PAGES;
 BENCHMARK(BM_GifPlainGiflibAfterQuantiser) PAGES;
+BENCHMARK(BM_GifWriterOnly) PAGES;
+BENCHMARK(BM_GifPlainGiflibOnly) PAGES;
 BENCHMARK(BM_IlbmOurs) PAGES;
 BENCHMARK(BM_IlbmWriterOnly) PAGES;
 BENCHMARK(BM_PngWriterOnly) PAGES;

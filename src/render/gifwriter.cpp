@@ -1,70 +1,68 @@
-// GIF through giflib's encoder, written into a string.
+// GIF87a file: screen descriptor with the global colour table, one image descriptor, the LZW
+// code stream in sub-blocks of at most 255 bytes, the trailer.
 #include "render/gifwriter.h"
 
-#include <gif_lib.h>
+#include "render/giflzwencoder.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvani::render {
 namespace {
 
-int AppendToString(GifFileType* gif, const GifByteType* data, int length) {
-  static_cast<std::string*>(gif->UserData)
-      ->append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-  return length;
-}
+constexpr size_t kSubBlockBytes = 255;
 
-std::runtime_error GifError(int code) {
-  const char* text = GifErrorString(code);
-  return std::runtime_error(std::string("GIF encoding failed: ") + (text != nullptr ? text : "?"));
+void PutU16(std::string& out, int value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>(value >> 8 & 0xFF));
 }
-
-struct TColourMap {
-  ColorMapObject* Map;
-  ~TColourMap() { GifFreeMapObject(Map); }
-};
 
 } // namespace
 
-std::string WriteGif(TIndexedPicture picture) {
-  if (picture.Width > 65535 || picture.Height > 65535) {
-    throw std::runtime_error("GIF pictures are at most 65535 pixels in each direction");
+std::string WriteGif(const TIndexedPicture& picture) {
+  if (picture.Width <= 0 || picture.Height <= 0 || picture.Width > 65535 ||
+      picture.Height > 65535) {
+    throw std::runtime_error("GIF pictures are 1 to 65535 pixels in each direction");
   }
   int bits = 1;
   while ((size_t{1} << bits) < picture.Palette.size()) {
     ++bits;
   }
-  TColourMap map{GifMakeMapObject(1 << bits, nullptr)};
-  if (map.Map == nullptr) {
-    throw std::runtime_error("GIF encoding failed: no memory for the colour table");
-  }
-  for (int i = 0; i < map.Map->ColorCount; ++i) {
-    const TPaletteColour colour =
-        static_cast<size_t>(i) < picture.Palette.size() ? picture.Palette[i] : TPaletteColour{};
-    map.Map->Colors[i] = GifColorType{colour.R, colour.G, colour.B};
-  }
+  const int minCodeSize = std::max(2, bits);
+  TGifLzwEncoder encoder(minCodeSize);
+  encoder.Add(picture.Indexes.data(), picture.Indexes.size());
+  const std::string codes = encoder.Finish();
 
   std::string out;
-  out.reserve(picture.Indexes.size() / 4);
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, AppendToString, &error);
-  if (gif == nullptr) {
-    throw GifError(error);
+  out.reserve(32 + 3 * (size_t{1} << bits) + codes.size() + codes.size() / kSubBlockBytes + 4);
+  out += "GIF87a";
+  PutU16(out, picture.Width);
+  PutU16(out, picture.Height);
+  // A global colour table of 2^bits entries, with as many bits of colour resolution.
+  out.push_back(static_cast<char>(0x80 | (bits - 1) << 4 | (bits - 1)));
+  out.push_back(0); // background colour
+  out.push_back(0); // no pixel aspect ratio
+  for (size_t i = 0; i < (size_t{1} << bits); ++i) {
+    const TPaletteColour colour =
+        i < picture.Palette.size() ? picture.Palette[i] : TPaletteColour{};
+    out.push_back(static_cast<char>(colour.R));
+    out.push_back(static_cast<char>(colour.G));
+    out.push_back(static_cast<char>(colour.B));
   }
-  bool written =
-      EGifPutScreenDesc(gif, picture.Width, picture.Height, bits, 0, map.Map) == GIF_OK &&
-      EGifPutImageDesc(gif, 0, 0, picture.Width, picture.Height, false, nullptr) == GIF_OK;
-  for (int y = 0; written && y < picture.Height; ++y) {
-    written = EGifPutLine(gif, picture.Indexes.data() + static_cast<size_t>(y) * picture.Width,
-                          picture.Width) == GIF_OK;
+  out.push_back(',');
+  PutU16(out, 0); // at 0, 0
+  PutU16(out, 0);
+  PutU16(out, picture.Width);
+  PutU16(out, picture.Height);
+  out.push_back(0); // no local colour table, not interlaced
+  out.push_back(static_cast<char>(minCodeSize));
+  for (size_t at = 0; at < codes.size(); at += kSubBlockBytes) {
+    const size_t length = std::min(kSubBlockBytes, codes.size() - at);
+    out.push_back(static_cast<char>(length));
+    out.append(codes, at, length);
   }
-  if (!written) {
-    error = gif->Error;
-    EGifCloseFile(gif, nullptr);
-    throw GifError(error);
-  }
-  if (EGifCloseFile(gif, &error) != GIF_OK) {
-    throw GifError(error);
-  }
+  out.push_back(0); // the end of the sub-blocks
+  out.push_back(';');
   return out;
 }
 

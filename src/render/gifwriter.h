@@ -1,4 +1,5 @@
-// GIF writing through giflib: one frame, the picture's palette padded to a power of two.
+// GIF writing: one frame covering the screen, the picture's palette padded to a power of two as
+// the global colour table, the indexes coded by our LZW encoder.
 #pragma once
 
 #include "render/quantiser.h"
@@ -7,8 +8,8 @@
 
 namespace orvani::render {
 
-// The indexed picture as a GIF. Takes the picture by value because giflib masks each row in
-// place. Throws std::runtime_error when it cannot be written (larger than 65535 either way).
-std::string WriteGif(TIndexedPicture picture);
+// The indexed picture as a GIF. Throws std::runtime_error when it cannot be written (no pixels,
+// or larger than 65535 either way).
+std::string WriteGif(const TIndexedPicture& picture);
 
 } // namespace orvani::render

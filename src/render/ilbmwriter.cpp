@@ -1,11 +1,13 @@
 // ILBM writer. Each picture row becomes one row of every bit plane in turn, each padded to whole
 // 16-bit words and packed with ByteRun1 on its own. Eight pixels' indexes are turned into one
 // byte of each plane with a multiplication that gathers one bit of every byte (see PlaneByte),
-// so the planar conversion costs a few operations a pixel.
+// so the planar conversion costs a few operations a pixel. Rows are packed in bands on a few
+// threads, each band into a piece of its own, and the pieces joined in order.
 #include "render/ilbmwriter.h"
 
 #include "platform/pictures/byterun1.h"
 #include "platform/pictures/ilbm.h"
+#include "render/bands.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -48,6 +50,29 @@ uint8_t PlaneByte(uint64_t eight, int plane) {
   return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
 }
 
+// The BODY bytes of rows [begin, end): every plane row of each picture row, packed.
+std::string PackRows(const TIndexedPicture& picture, int planes, size_t begin, size_t end) {
+  const size_t width = static_cast<size_t>(picture.Width);
+  const size_t rowBytes = IlbmRowBytes(width);
+  std::string out;
+  out.reserve((end - begin) * planes * ByteRun1Bound(rowBytes));
+  // The row's indexes padded with zeros to the plane rows' width, and one plane row at a time.
+  std::vector<uint8_t> row(rowBytes * 8, 0);
+  std::vector<uint8_t> planeRow(rowBytes);
+  std::vector<uint8_t> packed(ByteRun1Bound(rowBytes));
+  for (size_t y = begin; y < end; ++y) {
+    std::memcpy(row.data(), picture.Indexes.data() + y * width, width);
+    for (int plane = 0; plane < planes; ++plane) {
+      for (size_t i = 0; i < rowBytes; ++i) {
+        planeRow[i] = PlaneByte(LoadEight(row.data() + i * 8), plane);
+      }
+      const size_t length = PackByteRun1(planeRow.data(), rowBytes, packed.data());
+      out.append(reinterpret_cast<const char*>(packed.data()), length);
+    }
+  }
+  return out;
+}
+
 } // namespace
 
 int IlbmPlanesFor(size_t paletteSize) {
@@ -69,8 +94,7 @@ std::string WriteIlbm(const TIndexedPicture& picture) {
   const size_t cmapEntries = size_t{1} << planes;
 
   std::string out;
-  out.reserve(64 + cmapEntries * 3 +
-              static_cast<size_t>(picture.Height) * planes * ByteRun1Bound(rowBytes));
+  out.reserve(64 + cmapEntries * 3);
   out += "FORM";
   PutU32(out, 0); // the form's size, set at the end
   out += "ILBMBMHD";
@@ -102,19 +126,19 @@ std::string WriteIlbm(const TIndexedPicture& picture) {
   const size_t bodySizeAt = out.size();
   PutU32(out, 0);
   const size_t bodyStart = out.size();
-  // The row's indexes padded with zeros to the plane rows' width, and one plane row at a time.
-  std::vector<uint8_t> row(rowBytes * 8, 0);
-  std::vector<uint8_t> planeRow(rowBytes);
-  std::vector<uint8_t> packed(ByteRun1Bound(rowBytes));
-  for (int y = 0; y < picture.Height; ++y) {
-    std::memcpy(row.data(), picture.Indexes.data() + static_cast<size_t>(y) * width, width);
-    for (int plane = 0; plane < planes; ++plane) {
-      for (size_t i = 0; i < rowBytes; ++i) {
-        planeRow[i] = PlaneByte(LoadEight(row.data() + i * 8), plane);
-      }
-      const size_t length = PackByteRun1(planeRow.data(), rowBytes, packed.data());
-      out.append(reinterpret_cast<const char*>(packed.data()), length);
-    }
+  const size_t rows = static_cast<size_t>(picture.Height);
+  const size_t bands = BandCount(rows * width);
+  std::vector<std::string> pieces(bands);
+  ForBands(rows, bands, [&](size_t band, size_t begin, size_t end) {
+    pieces[band] = PackRows(picture, planes, begin, end);
+  });
+  size_t bodyBytes = 0;
+  for (const std::string& piece : pieces) {
+    bodyBytes += piece.size();
+  }
+  out.reserve(out.size() + bodyBytes + 1);
+  for (const std::string& piece : pieces) {
+    out += piece;
   }
   const size_t bodySize = out.size() - bodyStart;
   PutU32At(out, bodySizeAt, static_cast<uint32_t>(bodySize));

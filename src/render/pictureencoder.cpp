@@ -1,6 +1,7 @@
 // The format names of the client's "t" field, the screenshot decoder and the choice of writer.
 #include "render/pictureencoder.h"
 
+#include "platform/pictures/picturecodecs.h"
 #include "protocol/wrpwire.h"
 #include "render/gifwriter.h"
 #include "render/ilbmwriter.h"
@@ -9,34 +10,10 @@
 #include "render/quantiser.h"
 
 #include <algorithm>
-#include <memory>
-#include <spng.h>
 #include <stdexcept>
 
 namespace orvani::render {
 namespace {
-
-// Chromium pictures are at most as large as the server lets a page be (8192 x 32768); a little
-// room above that and no more, so that a damaged header cannot make us take gigabytes.
-constexpr uint64_t kMaxScreenshotPixels = 8192ull * 32768;
-
-struct TSpngContext {
-  spng_ctx* Context = spng_ctx_new(0);
-  ~TSpngContext() { spng_ctx_free(Context); }
-};
-
-int SampleChannels(uint8_t colorType) {
-  switch (colorType) {
-  case SPNG_COLOR_TYPE_TRUECOLOR:
-    return 3;
-  case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-    return 2;
-  case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
-    return 4;
-  default:
-    return 1;
-  }
-}
 
 void CheckPicture(const TRgbPicture& picture) {
   if (picture.Width <= 0 || picture.Height <= 0) {
@@ -96,35 +73,29 @@ const char* PictureMimeType(TPictureKind kind) {
   return "image/png";
 }
 
-TRgbPicture DecodeScreenshot(std::string_view pngBytes) {
-  TSpngContext spng;
-  if (spng.Context == nullptr) {
-    throw std::runtime_error("screenshot decoder could not be started");
-  }
-  spng_ctx* ctx = spng.Context;
-  spng_ihdr ihdr{};
-  if (spng_set_png_buffer(ctx, pngBytes.data(), pngBytes.size()) != 0 ||
-      spng_get_ihdr(ctx, &ihdr) != 0) {
+TPixelBuffer DecodeScreenshotPixels(std::string_view pngBytes) {
+  TDecodedPicture decoded;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(pngBytes.data());
+  if (DetectPictureFormat(data, pngBytes.size()) != TPictureFormat::Png) {
     throw std::runtime_error("screenshot is no PNG picture");
   }
-  const uint64_t pixels = uint64_t{ihdr.width} * ihdr.height;
-  // Deflate makes at most 1032 bytes of each byte it reads, so the file's size bounds the rows.
-  const uint64_t bitsPerPixel = uint64_t{ihdr.bit_depth} * SampleChannels(ihdr.color_type);
-  if (pixels > kMaxScreenshotPixels || pixels > pngBytes.size() * 1032ull * 8 / bitsPerPixel) {
-    throw std::runtime_error("screenshot size " + std::to_string(ihdr.width) + " x " +
-                             std::to_string(ihdr.height) + " is damaged or too large");
+  // The reader's pixel limit is the server's largest page (8192 x 32768), and it checks the
+  // declared size against the file's bytes before it takes memory.
+  if (const int error = DecodePng(data, pngBytes.size(), decoded); error != 0) {
+    throw std::runtime_error("screenshot PNG cannot be read: " + PictureErrorText(error));
   }
-  size_t size = 0;
-  if (spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) != 0 || size != pixels * 3) {
-    throw std::runtime_error("screenshot PNG is of a kind that cannot be read");
-  }
-  TRgbPicture picture;
-  picture.Width = static_cast<int>(ihdr.width);
-  picture.Height = static_cast<int>(ihdr.height);
-  picture.Rgb.resize(size);
-  const int rc = spng_decode_image(ctx, picture.Rgb.data(), size, SPNG_FMT_RGB8, 0);
-  if (rc != 0) {
-    throw std::runtime_error(std::string("screenshot PNG is damaged: ") + spng_strerror(rc));
+  return std::move(decoded.Pixels);
+}
+
+TRgbPicture DecodeScreenshot(std::string_view pngBytes) {
+  const TPixelBuffer pixels = DecodeScreenshotPixels(pngBytes);
+  TRgbPicture picture{pixels.Width, pixels.Height, {}};
+  picture.Rgb.resize(pixels.Pixels.size() * 3);
+  uint8_t* rgb = picture.Rgb.data();
+  for (const uint32_t c : pixels.Pixels) {
+    *rgb++ = static_cast<uint8_t>(c >> 16);
+    *rgb++ = static_cast<uint8_t>(c >> 8);
+    *rgb++ = static_cast<uint8_t>(c);
   }
   return picture;
 }
@@ -143,6 +114,21 @@ std::string EncodePicture(const TRgbPicture& picture, TPictureKind kind, int col
     return WriteIlbm(QuantisePicture(picture, colors));
   }
   throw std::runtime_error("unknown picture kind");
+}
+
+std::string EncodePalettePicture(const TPixelView& pixels, TPictureKind kind, int colors) {
+  if (pixels.Width <= 0 || pixels.Height <= 0 || pixels.Pixels == nullptr) {
+    throw std::runtime_error("picture has no pixels (" + std::to_string(pixels.Width) + " x " +
+                             std::to_string(pixels.Height) + ")");
+  }
+  switch (kind) {
+  case TPictureKind::Gif:
+    return WriteGif(QuantisePixels(pixels, colors));
+  case TPictureKind::Ilbm:
+    return WriteIlbm(QuantisePixels(pixels, colors));
+  default:
+    throw std::runtime_error(std::string("no palette picture kind: ") + PictureExtension(kind));
+  }
 }
 
 } // namespace orvani::render

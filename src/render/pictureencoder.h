@@ -4,6 +4,8 @@
 // threads at once.
 #pragma once
 
+#include "platform/pictures/picture.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +30,18 @@ struct TRgbPicture {
 };
 
 // Chromium's screenshot (PNG bytes, as Page.captureScreenshot returns them after base64 decoding)
-// into RGB. Throws std::runtime_error with a clear text on damaged input.
+// as 32-bit pixels 0xAARRGGBB, by the client's own PNG reader (its fast road for the forms
+// Chromium writes, libpng for the rest). Throws std::runtime_error with a clear text on damaged
+// input.
+TPixelBuffer DecodeScreenshotPixels(std::string_view pngBytes);
+// The same screenshot as RGB (alpha dropped).
 TRgbPicture DecodeScreenshot(std::string_view pngBytes);
+
+struct TPixelView; // render/quantiser.h
+
+// The GIF or ILBM picture (kind Gif or Ilbm) of 32-bit pixels, as EncodePicture makes it of the
+// same colours as RGB: the road of the server, which decodes Chromium's PNG into such pixels.
+std::string EncodePalettePicture(const TPixelView& pixels, TPictureKind kind, int colors);
 
 // The picture in the asked format. colors (the client's "c") counts only for Gif and Ilbm and is
 // clamped to 2..256 there; the palette comes from the page's own colours. Png and Jpeg are

@@ -1,41 +1,48 @@
 // Palette quantiser: exact colours when they fit, else median cut on a 6-bit histogram.
 #include "render/quantiser.h"
 
+#include "render/bands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace orvani::render {
 namespace {
 
 constexpr int kCellCount = 1 << 18; // 6 bits of each channel
 
-uint32_t CellOf(const uint8_t* rgb) {
-  return (uint32_t{rgb[0]} >> 2) << 12 | (uint32_t{rgb[1]} >> 2) << 6 | (uint32_t{rgb[2]} >> 2);
+constexpr uint32_t kColourMask = 0xFFFFFF;
+
+// The histogram cell of a colour 0xRRGGBB: the top six bits of each channel.
+uint32_t CellOf(uint32_t colour) {
+  return (colour >> 18 & 63) << 12 | (colour >> 10 & 63) << 6 | (colour >> 2 & 63);
 }
 
-uint32_t PackedColour(const uint8_t* rgb) {
-  return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+// The end of the run of pixels of pixel i's colour that starts at i, at most end.
+size_t RunEnd(const uint32_t* pixels, size_t i, size_t end) {
+  const uint32_t colour = pixels[i] & kColourMask;
+  while (++i < end && (pixels[i] & kColourMask) == colour) {
+  }
+  return i;
 }
 
 // The page's own colours with every pixel's index, when there are at most `colors` of them.
 // An open-addressed table of four times the largest palette keeps probes short; the last colour
 // seen is kept apart, since most pixels of a page repeat their left neighbour.
-bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture& out) {
+bool TakeExactColours(const TPixelView& picture, size_t colors, TIndexedPicture& out) {
   constexpr uint32_t kSlots = 1024;
   constexpr uint32_t kUsed = 1u << 24;
   std::array<uint32_t, kSlots> keys{};
   std::array<uint8_t, kSlots> indexes{};
   const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
   out.Indexes.resize(count);
-  const uint8_t* rgb = picture.Rgb.data();
   uint32_t last = kUsed; // no colour
   uint8_t lastIndex = 0;
-  for (size_t i = 0; i < count; ++i, rgb += 3) {
-    const uint32_t colour = PackedColour(rgb);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t colour = picture.Pixels[i] & kColourMask;
     if (colour != last) {
       uint32_t slot = (colour * 2654435761u) >> 22;
       while (keys[slot] != 0 && keys[slot] != (colour | kUsed)) {
@@ -48,7 +55,8 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
         }
         keys[slot] = colour | kUsed;
         indexes[slot] = static_cast<uint8_t>(out.Palette.size());
-        out.Palette.push_back({rgb[0], rgb[1], rgb[2]});
+        out.Palette.push_back({static_cast<uint8_t>(colour >> 16),
+                               static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
       }
       last = colour;
       lastIndex = indexes[slot];
@@ -58,33 +66,14 @@ bool TakeExactColours(const TRgbPicture& picture, size_t colors, TIndexedPicture
   return true;
 }
 
-// The pixel passes run in bands of the picture on a few threads: a page is millions of pixels, and
-// each band's result is merged exactly. Small pictures take one band.
-constexpr size_t kBandsMax = 4;
-constexpr size_t kPixelsPerBandMin = 1 << 18;
-
-size_t BandCount(size_t pixels) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<size_t>(pixels / kPixelsPerBandMin, 1, std::min(kBandsMax, cores));
-}
-
-// Runs work(band, begin, end) for each band of [0, count), the last band on this thread.
-template <typename F> void ForBands(size_t count, size_t bands, F&& work) {
-  std::vector<std::thread> threads;
-  for (size_t b = 0; b + 1 < bands; ++b) {
-    threads.emplace_back([&, b] { work(b, count * b / bands, count * (b + 1) / bands); });
-  }
-  work(bands - 1, count * (bands - 1) / bands, count);
-  for (std::thread& t : threads) {
-    t.join();
-  }
-}
-
-// An occupied histogram cell: its pixel count and the mean colour of its pixels.
+// An occupied histogram cell: its pixel count, the mean colour of its pixels, and for each band of
+// the histogram the colour that won a majority vote among the band's pixels of the cell (any
+// colour, 0, where the band has none).
 struct TCell {
   uint32_t Id = 0;
   uint32_t Count = 0;
   std::array<float, 3> Mean{};
+  std::array<uint32_t, kBandsMax> Candidates{};
 };
 
 // Count, sums and sums of squares of a run of cells, weighted by their counts.
@@ -126,34 +115,42 @@ struct TBox {
   TMoments Moments;
 };
 
-std::vector<TCell> Histogram(const TRgbPicture& picture) {
+std::vector<TCell> Histogram(const TPixelView& picture) {
   // Per cell the count and the sums of each channel's two low bits: the cell gives the high six.
   // A sum is at most three times the count, so 32 bits hold pictures of up to 1.4 G pixels (the
   // server's largest page has 268 M). Kept together, so that a pixel touches one place in memory.
+  // Beside them the cell's majority vote (Boyer-Moore, weighted by runs): its candidate and the
+  // candidate's lead.
   struct TBin {
     uint32_t Count = 0;
     std::array<uint32_t, 3> Low{};
+    uint32_t Candidate = 0;
+    uint32_t Votes = 0;
   };
   // By runs of equal pixels, which make up most of a page; each band into bins of its own.
   const size_t pixels = static_cast<size_t>(picture.Width) * picture.Height;
   const size_t bands = BandCount(pixels);
   std::vector<std::vector<TBin>> bandBins(bands);
-  const uint8_t* rgb = picture.Rgb.data();
   ForBands(pixels, bands, [&](size_t band, size_t begin, size_t end) {
     std::vector<TBin>& bins = bandBins[band];
     bins.resize(kCellCount);
     for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      size_t runEnd = i + 1;
-      while (runEnd < end && PackedColour(rgb + runEnd * 3) == colour) {
-        ++runEnd;
-      }
+      const uint32_t colour = picture.Pixels[i] & kColourMask;
+      const size_t runEnd = RunEnd(picture.Pixels, i, end);
       const uint32_t run = static_cast<uint32_t>(runEnd - i);
-      TBin& bin = bins[CellOf(rgb + i * 3)];
+      TBin& bin = bins[CellOf(colour)];
       bin.Count += run;
       bin.Low[0] += (colour >> 16 & 3u) * run;
       bin.Low[1] += (colour >> 8 & 3u) * run;
       bin.Low[2] += (colour & 3u) * run;
+      if (bin.Candidate == colour) {
+        bin.Votes += run;
+      } else if (bin.Votes >= run) {
+        bin.Votes -= run;
+      } else {
+        bin.Candidate = colour;
+        bin.Votes = run - bin.Votes;
+      }
       i = runEnd;
     }
   });
@@ -173,7 +170,10 @@ std::vector<TCell> Histogram(const TRgbPicture& picture) {
     if (bin.Count == 0) {
       continue;
     }
-    TCell cell{id, bin.Count, {}};
+    TCell cell{id, bin.Count, {}, {}};
+    for (size_t band = 0; band < bands; ++band) {
+      cell.Candidates[band] = bandBins[band][id].Candidate;
+    }
     const uint32_t high[3] = {(id >> 12) << 2, (id >> 6 & 63) << 2, (id & 63) << 2};
     for (int c = 0; c < 3; ++c) {
       cell.Mean[c] = static_cast<float>(high[c] + static_cast<double>(bin.Low[c]) / bin.Count);
@@ -332,79 +332,51 @@ uint8_t ToByte(double value) {
 
 // Gives every pixel the palette index of its cell. A palette colour that most of its pixels have
 // exactly is then set to that colour: a page's background, bars and text keep their own colour
-// instead of the mean of them and their anti-aliased edges. Each band finds a candidate colour
-// per palette entry by a majority vote (Boyer-Moore) while mapping; a colour that most of the
-// entry's pixels have is the candidate of at least one band, so a second pass counts the pixels
-// of each band's candidates, and one of them wins when it has more than half. Both passes go by
-// runs of equal pixels, which make up most of a page.
-void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex,
-               TIndexedPicture& out) {
-  struct TVote {
-    uint32_t Candidate = 1u << 24; // no colour
-    size_t Votes = 0;
-    size_t Pixels = 0;
-    size_t Exact = 0; // pixels of the candidate's colour, counted by every band
-  };
+// instead of the mean of them and their anti-aliased edges. Such a colour also has most of the
+// pixels of its own cell, and so most of that cell's pixels in at least one band of the
+// histogram: it is one of the cell's candidates. The mapping counts, by runs of equal pixels,
+// the pixels of each cell's candidates exactly, and a candidate with more than half of its
+// entry's pixels wins (there is at most one).
+void MapPixels(const TPixelView& picture, const std::vector<TCell>& cells,
+               const std::vector<uint8_t>& nearest, TIndexedPicture& out) {
+  std::vector<uint32_t> cellAt(kCellCount); // cell id -> position in cells
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cellAt[cells[i].Id] = static_cast<uint32_t>(i);
+  }
   const size_t count = out.Indexes.size();
-  const size_t entries = out.Palette.size();
   const size_t bands = BandCount(count);
-  std::vector<std::vector<TVote>> votes(bands, std::vector<TVote>(entries));
-  const uint8_t* rgb = picture.Rgb.data();
-  auto runEnd = [&](size_t i, size_t end) {
-    const uint32_t colour = PackedColour(rgb + i * 3);
-    while (++i < end && PackedColour(rgb + i * 3) == colour) {
-    }
-    return i;
-  };
+  // exact[band][cell * kBandsMax + k]: the band's pixels of the cell's candidate k.
+  std::vector<std::vector<size_t>> exact(bands);
+  const uint32_t* pixels = picture.Pixels;
   ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
+    std::vector<size_t>& counted = exact[band];
+    counted.resize(cells.size() * kBandsMax);
     for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      const size_t next = runEnd(i, end);
-      const size_t run = next - i;
-      const uint8_t index = cellIndex[CellOf(rgb + i * 3)];
-      std::memset(out.Indexes.data() + i, index, run);
-      TVote& vote = votes[band][index];
-      if (vote.Candidate == colour) {
-        vote.Votes += run;
-      } else if (vote.Votes >= run) {
-        vote.Votes -= run;
-      } else {
-        vote.Candidate = colour;
-        vote.Votes = run - vote.Votes;
-      }
-      vote.Pixels += run;
-      i = next;
-    }
-  });
-  // exact[band][k]: pixels of band b's candidate for entry k, over the whole picture.
-  std::vector<std::vector<std::vector<size_t>>> exact(
-      bands, std::vector<std::vector<size_t>>(bands, std::vector<size_t>(entries)));
-  ForBands(count, bands, [&](size_t band, size_t begin, size_t end) {
-    for (size_t i = begin; i < end;) {
-      const uint32_t colour = PackedColour(rgb + i * 3);
-      const size_t next = runEnd(i, end);
-      const uint8_t index = out.Indexes[i];
-      for (size_t b = 0; b < bands; ++b) {
-        exact[band][b][index] += votes[b][index].Candidate == colour ? next - i : 0;
+      const uint32_t colour = pixels[i] & kColourMask;
+      const size_t next = RunEnd(pixels, i, end);
+      const uint32_t cell = cellAt[CellOf(colour)];
+      std::memset(out.Indexes.data() + i, nearest[cell], next - i);
+      const std::array<uint32_t, kBandsMax>& candidates = cells[cell].Candidates;
+      for (size_t k = 0; k < kBandsMax; ++k) {
+        counted[cell * kBandsMax + k] += candidates[k] == colour ? next - i : 0;
       }
       i = next;
     }
   });
-  for (size_t k = 0; k < entries; ++k) {
-    size_t pixels = 0;
-    for (size_t b = 0; b < bands; ++b) {
-      pixels += votes[b][k].Pixels;
-    }
-    for (size_t b = 0; b < bands; ++b) {
+  std::vector<size_t> entryPixels(out.Palette.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    entryPixels[nearest[i]] += cells[i].Count;
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    for (size_t k = 0; k < kBandsMax; ++k) {
       size_t same = 0;
-      for (size_t counter = 0; counter < bands; ++counter) {
-        same += exact[counter][b][k];
+      for (size_t band = 0; band < bands; ++band) {
+        same += exact[band][i * kBandsMax + k];
       }
-      if (same * 2 > pixels) {
-        const uint32_t c = votes[b][k].Candidate;
-        out.Palette[k] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                          static_cast<uint8_t>(c)};
-        break;
+      if (same * 2 > entryPixels[nearest[i]]) {
+        const uint32_t c = cells[i].Candidates[k];
+        out.Palette[nearest[i]] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c)};
       }
     }
   }
@@ -412,7 +384,7 @@ void MapPixels(const TRgbPicture& picture, const std::vector<uint8_t>& cellIndex
 
 } // namespace
 
-TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
+TIndexedPicture QuantisePixels(const TPixelView& picture, int colors) {
   const size_t paletteSize = static_cast<size_t>(std::clamp(colors, 2, 256));
   TIndexedPicture out{picture.Width, picture.Height, {}, {}};
   if (TakeExactColours(picture, paletteSize, out)) {
@@ -447,12 +419,18 @@ TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
   for (const std::array<float, 3>& colour : colours) {
     out.Palette.push_back({ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2])});
   }
-  std::vector<uint8_t> cellIndex(kCellCount);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    cellIndex[cells[i].Id] = nearest[i];
-  }
-  MapPixels(picture, cellIndex, out);
+  MapPixels(picture, cells, nearest, out);
   return out;
+}
+
+TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors) {
+  const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
+  std::vector<uint32_t> pixels(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* rgb = picture.Rgb.data() + i * 3;
+    pixels[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+  return QuantisePixels({picture.Width, picture.Height, pixels.data()}, colors);
 }
 
 } // namespace orvani::render

@@ -26,7 +26,17 @@ struct TIndexedPicture {
   std::vector<uint8_t> Indexes;        // Width * Height, each < Palette.size()
 };
 
+// A page's pixels as 32-bit words 0xAARRGGBB in native byte order, as the client's picture
+// decoders write them; the alpha byte is not read. Rows without padding; not owned.
+struct TPixelView {
+  int Width = 0;
+  int Height = 0;
+  const uint32_t* Pixels = nullptr; // Width * Height words
+};
+
 // colors is clamped to 2..256. The picture must hold Width * Height * 3 bytes.
 TIndexedPicture QuantisePicture(const TRgbPicture& picture, int colors);
+// The same palette and indexes for the same colours given as 32-bit pixels.
+TIndexedPicture QuantisePixels(const TPixelView& picture, int colors);
 
 } // namespace orvani::render

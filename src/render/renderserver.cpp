@@ -31,6 +31,7 @@
 #include "render/pictureencoder.h"
 #include "render/pnglevel.h"
 #include "render/profiledrawer.h"
+#include "render/quantiser.h"
 #include "render/renderbrowser.h"
 #include "render/renderermemory.h"
 #include "render/serverroutes.h"
@@ -338,11 +339,12 @@ struct TRenderServer::Impl : THttpRoutes {
       std::tie(answer.Width, answer.Height) = JpegSize(png);
       picture.Bytes = std::move(png);
     } else {
-      TRgbPicture rgb = DecodeScreenshot(png);
+      const TPixelBuffer pixels = DecodeScreenshotPixels(png);
       decodeEnd = TClock::now();
-      answer.Width = rgb.Width;
-      answer.Height = rgb.Height;
-      picture.Bytes = EncodePicture(rgb, settings.Kind, settings.Colors);
+      answer.Width = pixels.Width;
+      answer.Height = pixels.Height;
+      picture.Bytes = EncodePalettePicture({pixels.Width, pixels.Height, pixels.Pixels.data()},
+                                           settings.Kind, settings.Colors);
     }
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();

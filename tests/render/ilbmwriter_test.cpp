@@ -61,9 +61,10 @@ TEST(IlbmWriter, ChunksAndSizesAreWhatTheFormatAsks) {
   EXPECT_EQ(file.size(), 48 + 768 + 8 + body + body % 2);
 }
 
+// The page-sized picture is packed in bands of rows on several threads, joined in order.
 TEST(IlbmWriter, EveryPlaneCountReadsBack) {
   for (size_t size : {2u, 3u, 8u, 16u, 31u, 64u, 128u, 216u, 256u}) {
-    for (auto [w, h] : {std::pair{1, 1}, {9, 4}, {16, 2}, {47, 5}}) {
+    for (auto [w, h] : {std::pair{1, 1}, {9, 4}, {16, 2}, {47, 5}, {1001, 1100}}) {
       const TIndexedPicture picture = Indexed(w, h, size);
       const std::string file = WriteIlbm(picture);
       auto decoded = TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()),

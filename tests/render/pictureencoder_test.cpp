@@ -4,6 +4,7 @@
 #include "render/jpegwriter.h"
 #include "render/pictureencoder.h"
 #include "render/pngwriter.h"
+#include "render/quantiser.h"
 
 #include "platform/pictures/picture.h"
 #include "support/picturewriters.h"
@@ -341,6 +342,35 @@ TEST(PictureEncoder, ScreenshotWithAlphaDecodesToItsColours) {
   EXPECT_EQ(decoded.Rgb,
             (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
                                   0x00, 0xA0, 0xB0, 0xC0, 0x0A, 0x0B, 0x0C}));
+}
+
+// The server's road (Chromium's PNG decoded into 32-bit pixels, quantised and written from them)
+// gives the very file of the RGB road, on a real rendered page and on pictures small enough for
+// the exact palette.
+TEST(PictureEncoder, ThePixelRoadWritesTheFileOfTheRgbRoad) {
+  const std::vector<uint8_t> rendered =
+      test::ReadFile(std::string(ORVANI_TEST_DATA_DIR) + "/render/encodebench_1280x4096.png");
+  ASSERT_FALSE(rendered.empty());
+  const std::vector<std::string> screenshots = {
+      std::string(rendered.begin(), rendered.end()),
+      EncodePicture(FewColours(33, 9, 5), TPictureKind::Png, 256),
+      EncodePicture(Stacked(Page(333, 120), Gradient(333, 91)), TPictureKind::Png, 256)};
+  for (const std::string& png : screenshots) {
+    const TPixelBuffer pixels = DecodeScreenshotPixels(png);
+    const TRgbPicture rgb = DecodeScreenshot(png);
+    for (TPictureKind kind : {TPictureKind::Gif, TPictureKind::Ilbm}) {
+      for (int colors : {2, 16, 256}) {
+        SCOPED_TRACE(std::string(PictureExtension(kind)) + " " + std::to_string(rgb.Width) + " x " +
+                     std::to_string(rgb.Height) + ", " + std::to_string(colors) + " colours");
+        const std::string file =
+            EncodePalettePicture({pixels.Width, pixels.Height, pixels.Pixels.data()}, kind, colors);
+        EXPECT_TRUE(file == EncodePicture(rgb, kind, colors));
+      }
+    }
+  }
+  EXPECT_THROW(EncodePalettePicture({0, 0, nullptr}, TPictureKind::Gif, 16), std::runtime_error);
+  const uint32_t one = 0xFF123456u;
+  EXPECT_THROW(EncodePalettePicture({1, 1, &one}, TPictureKind::Png, 16), std::runtime_error);
 }
 
 TEST(PictureEncoder, DamagedScreenshotsAreRefused) {
