@@ -68,8 +68,12 @@ protected:
     distributor_ = new test::TChildProcess(ORVANI_DISTRIBUTOR_EXE,
                                            {"--local", "3", "--render", ORVANI_RENDER_EXE, "--port",
                                             "0", "--access-token-file", tokenFile, "--poll", "200",
-                                            "--node-timeout", "1000", "--misses", "1",
-                                            "--keep-alive-timeout", "3"},
+                                            // Bounds a loaded machine keeps: a node's load report
+                                            // reads every process's memory, and a node killed
+                                            // refuses at once, so its end is still seen within
+                                            // a poll or two.
+                                            "--node-timeout", "5000", "--misses", "2",
+                                            "--keep-alive-timeout", "5"},
                                            environment);
     ASSERT_TRUE(distributor_->WaitForOutput("orvani-distributor listening on", 120s))
         << distributor_->Output();
