@@ -6,7 +6,8 @@
 //   site.Url("index.html")     // http://127.0.0.1:<port>/index.html
 //
 // Paths: the files of the drawer; "/file.zip" (DownloadBytes(), application/zip); "/search?q=..."
-// (a page titled "Found: " + q); "/never" and "/never-image.png" (held back until Stop).
+// (a page titled "Found: " + q); "/slowly?text" (the text, a letter every 60 ms); "/never" and
+// "/never-image.png" (held back until Stop).
 #pragma once
 
 #include <string>
