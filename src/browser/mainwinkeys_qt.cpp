@@ -48,11 +48,12 @@ void TMainWindow::BuildKeys() {
   });
   // Escape belongs to the fields and the page while nothing is loading.
   StopKeyItem->setEnabled(false);
-  // Ctrl+plus also as Ctrl+= and Ctrl+Shift+=, where plus is the shifted equals key.
-  KeyItem(
-      this, "ZoomInKey",
-      {QKeySequence(QKeySequence::ZoomIn), QKeySequence("Ctrl+="), QKeySequence("Ctrl+Shift+=")},
-      [this] { ZoomStepKey(1); });
+  // Ctrl+plus also as Ctrl+= where plus is the shifted equals key; there the plus typed with Ctrl
+  // arrives as Ctrl+Shift+plus (X11 keeps the Shift that made it).
+  KeyItem(this, "ZoomInKey",
+          {QKeySequence(QKeySequence::ZoomIn), QKeySequence("Ctrl+="),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+          [this] { ZoomStepKey(1); });
   KeyItem(this, "ZoomOutKey", {QKeySequence(QKeySequence::ZoomOut), QKeySequence("Ctrl+_")},
           [this] { ZoomStepKey(-1); });
   KeyItem(this, "ZoomNormalKey", {QKeySequence("Ctrl+0")}, [this] { ZoomNormalKey(); });

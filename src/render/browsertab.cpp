@@ -19,6 +19,11 @@ constexpr auto kPaintBound = std::chrono::seconds(3);
 // Downloads a page starts this long after the client's input count as asked for by the client,
 // as long as a browser's user activation lasts.
 constexpr auto kUserActivation = std::chrono::seconds(5);
+// After a load or an input, the page's own requests may go on (a search page fetching its
+// results one after another): the picture waits until none has run for kRequestQuiet, at most
+// kRequestQuietBound. A page without such requests is not held up.
+constexpr auto kRequestQuiet = std::chrono::milliseconds(100);
+constexpr auto kRequestQuietBound = std::chrono::seconds(3);
 // A script evaluation or an input event that a live page answers in milliseconds.
 constexpr auto kPageAnswerBound = std::chrono::seconds(5);
 // What a request may take beyond the load time-out: the paint, the capture and the page state.
@@ -174,6 +179,8 @@ void TBrowserTab::Event(const std::string& method, const TJson& params) {
         mimeOrder_.pop_front();
       }
     }
+  } else if (requests_.Event(method, params, std::chrono::steady_clock::now())) {
+    // one of the page's own requests started or ended
   } else {
     return;
   }
@@ -241,6 +248,7 @@ std::optional<TDownload> TBrowserTab::TakeNewDownload() {
 void TBrowserTab::BeginAction() {
   std::lock_guard<std::mutex> lock(mutex_);
   load_.BeginAction();
+  requests_.BeginAction(std::chrono::steady_clock::now());
 }
 
 void TBrowserTab::BeginInput() {
@@ -278,6 +286,48 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
   }
   if (!stopped) {
     BrowserCall("Page.stopLoading");
+  }
+}
+
+void TBrowserTab::WaitForRequests(std::chrono::steady_clock::time_point deadline) {
+  using TClock = std::chrono::steady_clock;
+  const auto end = std::min(deadline, TClock::now() + kRequestQuietBound);
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        const auto now = TClock::now();
+        if (now >= end || !browser_->Alive()) {
+          return;
+        }
+        if (requests_.QuietFor(kRequestQuiet, now)) {
+          break;
+        }
+        // In short slices, so that a browser that dies meanwhile is noticed at once.
+        const auto quietAt = requests_.QuietAt(kRequestQuiet);
+        changed_.wait_until(lock, std::min(end, quietAt > now ? quietAt : now + kRequestQuiet));
+      }
+      if (load_.StartedSinceAction() && !load_.LoadedSinceAction()) {
+        return; // a load stopped at its time-out: the page is not waited for further
+      }
+      seen = requests_.Changes();
+    }
+    // A script still busy (a search computing its results before it fetches them) keeps the
+    // network quiet too: a task of our own runs once it has ended, and what it started then
+    // counts.
+    try {
+      Evaluate("new Promise(r => setTimeout(() => r(1), 0))", true);
+    } catch (const TDevToolsError& e) {
+      if (e.BrowserGone) {
+        throw;
+      }
+      return; // too busy to answer within the bound: captured as it stands
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (requests_.Changes() == seen) {
+      return;
+    }
   }
 }
 
@@ -330,6 +380,7 @@ void TBrowserTab::Navigate(const std::string& url) {
     return;
   }
   WaitForLoad(deadline);
+  WaitForRequests(deadline);
   WaitForPaint();
 }
 
@@ -344,6 +395,7 @@ void TBrowserTab::SettleAfterInput() {
   if (started) {
     WaitForLoad(Until(loadTimeout_));
   }
+  WaitForRequests(Until(loadTimeout_));
   WaitForPaint();
 }
 

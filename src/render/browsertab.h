@@ -17,6 +17,7 @@
 #include "render/devtoolsconnection.h"
 #include "render/downloadlist.h"
 #include "render/loadwatcher.h"
+#include "render/requestwatch.h"
 
 namespace orvani::render {
 
@@ -124,6 +125,8 @@ private:
   // After an input event: gives a navigation it caused the chance to start, and waits for it.
   void SettleAfterInput();
   void WaitForLoad(std::chrono::steady_clock::time_point deadline);
+  // Lets the requests a loaded page's scripts make end, so that what they fetch is shown.
+  void WaitForRequests(std::chrono::steady_clock::time_point deadline);
   void WaitForPaint();
   // Sets the device metrics: the viewport's width and zoom, cssHeight CSS pixels tall.
   void ApplyMetrics(int cssHeight);
@@ -149,6 +152,7 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   TLoadWatcher load_;
+  TRequestWatch requests_;
   bool crashed_ = false;
   std::chrono::steady_clock::time_point crashedAt_;
   std::string clipboard_;

@@ -241,11 +241,13 @@ TEST_F(MainWindowKeys, CtrlPlusMinusAndZeroStepTheZoomAndLoadThePageAtIt) {
     Qt::KeyboardModifiers modifiers;
     const char* zoom;
   };
-  // From the initial "0.8"; Ctrl+= is Ctrl+plus on keyboards where plus is shifted.
+  // From the initial "0.8"; Ctrl+= is Ctrl+plus on keyboards where plus is shifted, and there
+  // Ctrl with the plus typed (Shift held) arrives as Ctrl+Shift+plus.
   const Step steps[] = {{Qt::Key_Plus, Qt::ControlModifier, "0.9"},
                         {Qt::Key_Equal, Qt::ControlModifier, "1.0"},
                         {Qt::Key_Minus, Qt::ControlModifier, "0.9"},
-                        {Qt::Key_0, Qt::ControlModifier, "1.0"}};
+                        {Qt::Key_0, Qt::ControlModifier, "1.0"},
+                        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "1.1"}};
   size_t posts = FormPosts().size();
   for (const Step& step : steps) {
     Press(window->PageView, step.key, step.modifiers);

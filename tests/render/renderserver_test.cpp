@@ -121,7 +121,7 @@ protected:
     TRenderOptions options;
     options.Port = 0;
     options.Tokens = {"alpha", "beta", "gamma", "delta",  "epsilon", "zeta", "eta",
-                      "theta", "iota", "kappa", "lambda", "mu",      "nu"};
+                      "theta", "iota", "kappa", "lambda", "mu",      "nu",   "xi"};
     options.LoadTimeoutMs = 3000;
     server_ = new TRenderServer(options);
     server_->Start();
@@ -235,6 +235,19 @@ TEST_F(RenderServerTest, ClickOnALinkShowsTheLinkedPageAndHistoryGoesBackAndForw
   ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Re")));
   EXPECT_EQ(client.Last().Title, "Test Site Next");
   EXPECT_GT(site_->Server().RequestCount(), asked); // fetched again
+}
+
+TEST_F(RenderServerTest, WhatAPageFetchesAfterItsLoadIsShown) {
+  TClient client = Client("xi");
+  // Its two requests after the load event take over half a second; the picture waits for them,
+  // after a navigation and after an action that loads the page again.
+  ASSERT_TRUE(IsPage(client.Page(Url("afterload.html"))));
+  EXPECT_EQ(client.Last().Title, "Test Site Results Shown");
+  ASSERT_TRUE(IsPage(client.Page(client.Last().Url, "Fn", "Re")));
+  EXPECT_EQ(client.Last().Title, "Test Site Results Shown");
+  // A request that never ends is waited for only so long: the page is shown as it stands.
+  ASSERT_TRUE(IsPage(client.Page(Url("afterload.html?never"))));
+  EXPECT_EQ(client.Last().Title, "Test Site After Load");
 }
 
 TEST_F(RenderServerTest, BackOnTheFirstPageKeepsThePage) {

@@ -46,6 +46,13 @@ TTestSite::TTestSite() {
       held.StallBeforeAnswer = true;
       return held;
     }
+    if (request.Path == "/slowly") {
+      // The query back, a letter every 60 ms.
+      TScriptedAnswer slow = TScriptedAnswer::Text(request.Query);
+      slow.PieceSize = 1;
+      slow.PieceDelay = std::chrono::milliseconds(60);
+      return slow;
+    }
     if (request.Path == "/file.zip") {
       return TScriptedAnswer::Text(DownloadBytes(), "application/zip");
     }

@@ -7,8 +7,8 @@
 //
 // Paths: the files of the drawer; "/file.zip" (DownloadBytes(), application/zip); "/big.bin" (64
 // MiB, an attachment); "/search?q=..." (a page titled "Found: " + q); "/slowsearch?q=..."
-// (search.html, held back until ReleaseStalls); "/never" and "/never-image.png" (held back until
-// Stop).
+// (search.html, held back until ReleaseStalls); "/slowly?text" (the text, a letter every 60 ms);
+// "/never" and "/never-image.png" (held back until Stop).
 #pragma once
 
 #include <string>
