@@ -6,36 +6,12 @@
 
 #include "distributor/nodewire.h"
 #include "platform/net/services.h"
+#include "platform/os/serveroptions.h"
 #include "protocol/textutil.h"
 
 namespace orvani::distributor {
 
 namespace {
-
-bool ReadNumber(const std::string& text, int min, int max, int& out) {
-  const int32_t value = WholeIntOr(text, min - 1);
-  if (value < min || value > max) {
-    return false;
-  }
-  out = value;
-  return true;
-}
-
-// The first line of a file, without its line break; "" when it cannot be read.
-std::string FirstLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return line;
-}
-
-std::string FromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // Takes one NAME VALUE option; false for an unknown name. ok tells whether the value was good.
 bool TakeOption(const std::string& name, const std::string& value, TDistributorOptions& options,
@@ -44,12 +20,12 @@ bool TakeOption(const std::string& name, const std::string& value, TDistributorO
     options.Address = value;
     ok = !value.empty();
   } else if (name == "--port") {
-    ok = ReadNumber(value, 0, 65535, options.Port);
+    ok = ReadNumberOption(value, 0, 65535, options.Port);
   } else if (name == "--access-token-file") {
-    options.AccessToken = FirstLine(value);
+    options.AccessToken = FirstLineOf(value);
     ok = !options.AccessToken.empty();
   } else if (name == "--node-secret-file") {
-    options.NodeSecret = FirstLine(value);
+    options.NodeSecret = FirstLineOf(value);
     ok = options.NodeSecret.size() >= kMinNodeSecretBytes;
   } else if (name == "--node") {
     options.NodeUrls.push_back(value.starts_with("http://") ? value : "http://" + value);
@@ -58,20 +34,20 @@ bool TakeOption(const std::string& name, const std::string& value, TDistributorO
     options.NodesDns = value;
     ok = value.find(':') != std::string::npos;
   } else if (name == "--local") {
-    ok = ReadNumber(value, 1, 64, options.LocalNodes);
+    ok = ReadNumberOption(value, 1, 64, options.LocalNodes);
   } else if (name == "--render") {
     options.RenderPath = value;
     ok = !value.empty();
   } else if (name == "--render-arg") {
     options.RenderArguments.push_back(value);
   } else if (name == "--keep-alive-timeout") {
-    ok = ReadNumber(value, 1, 86400, options.KeepAliveSeconds);
+    ok = ReadNumberOption(value, 1, 86400, options.KeepAliveSeconds);
   } else if (name == "--poll") {
-    ok = ReadNumber(value, 50, 600000, options.PollMs);
+    ok = ReadNumberOption(value, 50, 600000, options.PollMs);
   } else if (name == "--node-timeout") {
-    ok = ReadNumber(value, 50, 600000, options.NodeTimeoutMs);
+    ok = ReadNumberOption(value, 50, 600000, options.NodeTimeoutMs);
   } else if (name == "--misses") {
-    ok = ReadNumber(value, 1, 100, options.MissesBeforeOut);
+    ok = ReadNumberOption(value, 1, 100, options.MissesBeforeOut);
   } else {
     return false;
   }
@@ -96,14 +72,8 @@ TParsedDistributorOptions ParseDistributorOptions(const std::vector<std::string>
       options.SecureNodes = true;
       continue;
     }
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
+    std::string name, value;
+    if (!TakeNameAndValue(arguments, i, name, value)) {
       return {std::nullopt, "Missing value for " + name};
     }
     bool ok = true;
@@ -116,13 +86,13 @@ TParsedDistributorOptions ParseDistributorOptions(const std::vector<std::string>
     }
   }
   if (options.AccessToken.empty()) {
-    options.AccessToken = FromEnvironment("ORVANI_DISTRIBUTOR_TOKEN");
+    options.AccessToken = EnvironmentValue("ORVANI_DISTRIBUTOR_TOKEN");
   }
   if (options.AccessToken.empty()) {
     options.AccessToken = TServices::DefaultDistributorToken();
   }
   if (options.NodeSecret.empty()) {
-    options.NodeSecret = FromEnvironment("ORVANI_NODE_SECRET");
+    options.NodeSecret = EnvironmentValue("ORVANI_NODE_SECRET");
   }
   if (options.ShowHelp || options.ShowVersion) {
     return {options, ""};

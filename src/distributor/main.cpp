@@ -1,15 +1,14 @@
 // orvani-distributor: hands out rendering sessions on a pool of orvani-render nodes. Parses the
 // command line, starts local nodes when asked, and serves until SIGINT or SIGTERM.
-#include <csignal>
 #include <iostream>
 #include <memory>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
 #include "distributor/distoptions.h"
 #include "distributor/distributorservice.h"
 #include "distributor/localnodes.h"
+#include "platform/os/serveroptions.h"
 
 int main(int argc, char** argv) {
   using namespace orvani::distributor;
@@ -28,12 +27,8 @@ int main(int argc, char** argv) {
     std::cout << DistributorVersionText() << std::endl;
     return 0;
   }
-  // The signals are taken by sigwait below; every thread started from here on inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Every thread started from here on inherits the blocked signals, so they reach the wait below.
+  const sigset_t stopSignals = orvani::BlockStopSignals();
   try {
     std::unique_ptr<TLocalNodes> local;
     if (options.LocalNodes > 0) {
@@ -55,8 +50,7 @@ int main(int argc, char** argv) {
     service.Start();
     std::cout << "orvani-distributor listening on " << service.BaseUrl() << " with "
               << service.Table().Capacity() << " sessions of room" << std::endl;
-    int signalNumber = 0;
-    sigwait(&stopSignals, &signalNumber);
+    orvani::WaitForStopSignal(stopSignals);
     std::cout << "orvani-distributor: stopping" << std::endl;
     service.Stop();
   } catch (const std::exception& e) {

@@ -1,11 +1,10 @@
 // orvani-render: the project's own rendering server. Parses the command line, starts Chromium
 // and the HTTP server, and serves until SIGINT or SIGTERM.
-#include <csignal>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
+#include "platform/os/serveroptions.h"
 #include "render/renderoptions.h"
 #include "render/renderserver.h"
 
@@ -25,12 +24,8 @@ int main(int argc, char** argv) {
     std::cout << RenderVersionText() << std::endl;
     return 0;
   }
-  // The signals are taken by sigwait below; every thread started from here on inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Every thread started from here on inherits the blocked signals, so they reach the wait below.
+  const sigset_t stopSignals = orvani::BlockStopSignals();
   try {
     TRenderServer server(*parsed.Options);
     server.Start();
@@ -38,8 +33,7 @@ int main(int argc, char** argv) {
     if (!server.NodeBaseUrl().empty()) {
       std::cout << "orvani-render node interface on " << server.NodeBaseUrl() << std::endl;
     }
-    int signalNumber = 0;
-    sigwait(&stopSignals, &signalNumber);
+    orvani::WaitForStopSignal(stopSignals);
     std::cout << "orvani-render: stopping" << std::endl;
     server.Stop();
   } catch (const std::exception& e) {

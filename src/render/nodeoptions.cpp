@@ -5,36 +5,20 @@
 #include <fstream>
 
 #include "distributor/nodewire.h"
-#include "protocol/textutil.h"
+#include "platform/os/serveroptions.h"
 
 namespace orvani::render {
-
-namespace {
-
-// The first line of a file, without its line break; "" when it cannot be read.
-std::string FirstLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return line;
-}
-
-} // namespace
 
 bool ParseNodeOption(const std::string& name, const std::string& value, TNodeOptions& options,
                      bool& ok) {
   if (name == "--node-port") {
-    const int32_t port = WholeIntOr(value, -1);
-    ok = port >= 0 && port <= 65535;
-    options.Port = port;
+    options.Port = -1;
+    ok = ReadNumberOption(value, 0, 65535, options.Port);
   } else if (name == "--node-listen") {
     options.Address = value;
     ok = !value.empty();
   } else if (name == "--node-secret-file") {
-    options.Secret = FirstLine(value);
+    options.Secret = FirstLineOf(value);
     ok = !options.Secret.empty();
   } else if (name == "--public-address") {
     options.PublicAddress = value;

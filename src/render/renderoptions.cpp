@@ -3,21 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/os/serveroptions.h"
 #include "protocol/textutil.h"
 #include "render/listenaddress.h"
 
 namespace orvani::render {
 
 namespace {
-
-bool ReadNumber(const std::string& text, int min, int max, int& out) {
-  const int32_t value = WholeIntOr(text, min - 1);
-  if (value < min || value > max) {
-    return false;
-  }
-  out = value;
-  return true;
-}
 
 // The tokens of a file, one a line; false when it cannot be read or holds none.
 bool ReadTokenFile(const std::string& path, std::vector<std::string>& tokens) {
@@ -52,14 +44,8 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       options.ShowVersion = true;
       continue;
     }
-    const size_t eq = arg.find('=');
-    std::string name = arg.substr(0, eq);
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
+    std::string name, value;
+    if (!TakeNameAndValue(arguments, i, name, value)) {
       return {std::nullopt, "Missing value for " + name};
     }
     bool ok = true;
@@ -67,18 +53,18 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       options.Address = value;
       ok = !value.empty();
     } else if (name == "--port") {
-      ok = ReadNumber(value, 0, 65535, options.Port);
+      ok = ReadNumberOption(value, 0, 65535, options.Port);
     } else if (name == "--token") {
       ok = !value.empty();
       options.Tokens.push_back(value);
     } else if (name == "--token-file") {
       ok = ReadTokenFile(value, options.Tokens);
     } else if (name == "--max-download") {
-      ok = ReadNumber(value, 1, 1 << 30, options.MaxDownloadMiB);
+      ok = ReadNumberOption(value, 1, 1 << 30, options.MaxDownloadMiB);
     } else if (name == "--download-time") {
-      ok = ReadNumber(value, 1, 86400, options.DownloadSeconds);
+      ok = ReadNumberOption(value, 1, 86400, options.DownloadSeconds);
     } else if (name == "--max-tab-memory") {
-      ok = ReadNumber(value, 0, 1 << 20, options.MaxTabMemoryMiB);
+      ok = ReadNumberOption(value, 0, 1 << 20, options.MaxTabMemoryMiB);
     } else if (name == "--chromium") {
       options.ChromiumPath = value;
       ok = !value.empty();
@@ -86,11 +72,11 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       options.StartPage = value;
       ok = !value.empty();
     } else if (name == "--load-timeout") {
-      ok = ReadNumber(value, 100, 600000, options.LoadTimeoutMs);
+      ok = ReadNumberOption(value, 100, 600000, options.LoadTimeoutMs);
     } else if (name == "--idle-tab") {
-      ok = ReadNumber(value, 1, 86400 * 7, options.IdleTabSeconds);
+      ok = ReadNumberOption(value, 1, 86400 * 7, options.IdleTabSeconds);
     } else if (name == "--max-tabs") {
-      ok = ReadNumber(value, 1, 1000, options.MaxTabs);
+      ok = ReadNumberOption(value, 1, 1000, options.MaxTabs);
     } else if (!ParseNodeOption(name, value, options.Node, ok)) {
       return {std::nullopt, "Unknown option " + name + " (see --help)"};
     }

@@ -6,6 +6,7 @@
 // than libpng (bench/picture_bench.cpp), with the swap of red and blue that its RGBA output needs
 // done on each row while it is in the cache.
 #include "platform/pictures/picturecodecs.h"
+#include "platform/pictures/pngtransforms.h"
 
 #include "platform/pictures/pngfast.h"
 
@@ -60,18 +61,7 @@ int DecodeWithLibpng(png_structp png, png_infop info, TPngSource* source, TDecod
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   out.HasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
 
-  png_set_expand(png);
-  png_set_strip_16(png);
-  if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
-    png_set_gray_to_rgb(png);
-  }
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  png_set_bgr(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-#else
-  png_set_swap_alpha(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
-#endif
+  AskForPixelRows(png, colorType);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {

@@ -1,6 +1,7 @@
 // The stream reader of PNG is libpng's progressive reader with the transformations of the
 // whole-file libpng reader (picture_png.cpp), so that the rows are the pixels that reader gives.
 #include "platform/pictures/picturestream.h"
+#include "platform/pictures/pngtransforms.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -69,18 +70,7 @@ private:
     if (interlace != PNG_INTERLACE_NONE) {
       self.Fail(png);
     }
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
-      png_set_gray_to_rgb(png);
-    }
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    png_set_bgr(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-#else
-    png_set_swap_alpha(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
-#endif
+    AskForPixelRows(png, colorType);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4 ||
         self.owner_.Allocate(width, height, storedBitsPerPixel, hasAlpha) != kPicErrNone) {
@@ -99,9 +89,7 @@ private:
     self.owner_.RowDone(static_cast<int>(y) + 1);
   }
 
-  static void OnEnd(png_structp png, png_infop) {
-    Of(png).done_ = true;
-  }
+  static void OnEnd(png_structp png, png_infop) { Of(png).done_ = true; }
 
   void Fail(png_structp png) {
     failed_ = true;
