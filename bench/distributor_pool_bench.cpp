@@ -6,8 +6,9 @@
 //                     for a 640 x 480 PNG of a local page again ("Fn=St") and fetch the picture,
 //                     all at once; items are pages. One node is the yardstick: the distributor is
 //                     not on a page's road, so the pool should scale with its nodes.
-//                     memory_per_session_MiB: the nodes' memory (PSS of each server and its
-//                     Chromium) with those tabs open, less the memory before, per session.
+//                     memory_per_session_MiB: the nodes' memory as they report it (PSS of each
+//                     server and its Chromium, renderers included) after those requests, less
+//                     the memory before the tabs were opened, per session.
 // Run:
 //   build/bench/distributor_pool_bench --benchmark_min_time=3
 #include <benchmark/benchmark.h>
@@ -163,7 +164,6 @@ void BM_PageRequests(benchmark::State& state) {
     }
     clients.push_back(std::move(client));
   }
-  const int64_t with = pool.Memory();
   bool failed = false;
   for (auto _ : state) {
     std::vector<std::thread> threads;
@@ -182,6 +182,7 @@ void BM_PageRequests(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(clients.size()));
+  const int64_t with = pool.Memory(); // after the requests: what the tabs hold while in use
   state.counters["memory_per_session_MiB"] =
       static_cast<double>(with - before) / clients.size() / (1 << 20);
   for (size_t i = 0; i < clients.size() && !failed; ++i) {

@@ -17,8 +17,8 @@
 namespace orvani::render {
 
 // The renderers of the browser that runs on a profile drawer: processes of this user with
-// "--type=renderer" and that "--user-data-dir" on their command line. (They are no descendants of
-// the browser: its zygote, which forks them, has been left to init.)
+// "--type=renderer" and that "--user-data-dir" on their command line. (They are the browser's
+// descendants too, forked by its zygote, but the command line names them in one pass over /proc.)
 std::vector<pid_t> RenderersOf(const std::string& profileDrawer);
 // A process's anonymous resident memory (its own heap, not the shared program), in bytes; 0
 // when it cannot be read.
