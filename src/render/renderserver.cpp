@@ -89,18 +89,6 @@ struct TRenderServer::Impl : THttpRoutes {
     return std::nullopt;
   }
 
-  // Compares in a time that does not tell how much of a guess was right.
-  static bool SameToken(const std::string& given, const std::string& token) {
-    if (given.size() != token.size()) {
-      return false;
-    }
-    unsigned char diff = 0;
-    for (size_t i = 0; i < given.size(); ++i) {
-      diff |= static_cast<unsigned char>(given[i] ^ token[i]);
-    }
-    return diff == 0;
-  }
-
   THttpAdmission Admit(const THttpRequest& req) override {
     const TRoute route = RouteOf(req.Path);
     const bool post = req.Method == "POST";
@@ -201,7 +189,9 @@ struct TRenderServer::Impl : THttpRoutes {
   // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
   // client's last good page, so that its old picture and map stay valid; but a page ended for its
   // memory is reported instead, and not loaded again.
-  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage, const THttpRequest& req) {
+    // The tab's waits end once the client has hung up: its next request need not wait for them.
+    auto abandoned = [gone = req.HungUp] { return gone->load(); };
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
     }
@@ -223,7 +213,7 @@ struct TRenderServer::Impl : THttpRoutes {
       client.Tab->BlockUrls(OwnUrls());
       if (onPage && !client.LastGoodUrl.empty()) {
         const TPageRequest& last = client.LastRequest;
-        client.Tab->BeginRequest();
+        client.Tab->BeginRequest(abandoned);
         client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
         client.Tab->SetLanguages(last.Languages);
         client.Tab->Navigate(client.LastGoodUrl);
@@ -231,7 +221,7 @@ struct TRenderServer::Impl : THttpRoutes {
         client.MapName = OpaqueName();
       }
     }
-    client.Tab->BeginRequest();
+    client.Tab->BeginRequest(abandoned);
     return *client.Tab;
   }
 
@@ -387,7 +377,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(refused);
     }
     return OnClient(req, true, false, {}, [&](TClientTab& client) {
-      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None);
+      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None, req);
       client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -410,7 +400,7 @@ struct TRenderServer::Impl : THttpRoutes {
           NameBetween(req.Path, wire::kMapPrefix, ".map") != client.MapName) {
         return Error(kPageGone);
       }
-      TBrowserTab& tab = EnsureTab(client, true);
+      TBrowserTab& tab = EnsureTab(client, true, req);
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);

@@ -2,10 +2,7 @@
 // queue of a key, and stopping, seen as a client sees them on the wire.
 #include "render/httpservice.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -86,21 +83,6 @@ private:
   bool sawGone_ = false;
   std::vector<std::string> handled_;
 };
-
-// A connection that has sent raw bytes and is closed by the test when it likes.
-int SendOn(int port, const std::string& raw) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(raw.size())) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 class HttpServiceTest : public ::testing::Test {
 protected:
@@ -195,10 +177,11 @@ TEST_F(HttpServiceTest, AKeyRunsOneRequestAtATimeWithAFewWaitingAndTheRestBusy) 
 
 TEST_F(HttpServiceTest, AClientThatHangsUpIsToldAndItsWaitingRequestIsDropped) {
   Start();
-  const int running = SendOn(port_, "GET /gone HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
+  test::THostileRenderClient client("127.0.0.1", port_);
+  const int running = client.SendAndHold("GET /gone HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
   ASSERT_GE(running, 0);
   ASSERT_TRUE(routes_.WaitHolding(1));
-  const int waiting = SendOn(port_, "GET /dropped HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
+  const int waiting = client.SendAndHold("GET /dropped HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
   ASSERT_GE(waiting, 0);
   while (service_->Pending() < 2) {
     std::this_thread::sleep_for(5ms);
