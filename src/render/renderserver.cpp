@@ -28,6 +28,7 @@
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
+#include "render/picturebudget.h"
 #include "render/pictureencoder.h"
 #include "render/pnglevel.h"
 #include "render/profiledrawer.h"
@@ -52,7 +53,7 @@ struct TRenderServer::Impl : THttpRoutes {
         MemoryCap([this] { return Browser.RunningProfile(); },
                   int64_t{options.MaxTabMemoryMiB} << 20),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
-        Sessions(options.Node.Enabled()) {
+        Sessions(options.Node.Enabled()), PictureMemory(uint64_t(options.PictureMemoryMiB) << 20) {
     Limits.MaxWidth = options.MaxWidth;
     Limits.MaxHeight = options.MaxHeight;
   }
@@ -64,6 +65,7 @@ struct TRenderServer::Impl : THttpRoutes {
   TClientTabs Tabs;
   TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
+  TPictureBudget PictureMemory;
   std::unique_ptr<TNodeInterface> Node;
   std::string StartPage;
   int Port = 0;
@@ -302,6 +304,14 @@ struct TRenderServer::Impl : THttpRoutes {
       return std::to_string(std::chrono::duration<double, std::milli>(d).count());
     };
     const TPageRequest& settings = client.LastRequest;
+    TPictureBudget::TGrant memory; // held until the picture has been encoded
+    const auto taken =
+        PictureMemory.Take(PictureBytes(settings.Width, settings.Height, Limits.MaxHeight),
+                           std::chrono::milliseconds(Options.PictureWaitMs), memory,
+                           [&req] { return req.ClientGone(); });
+    if (taken != TPictureBudget::TResult::Granted) {
+      return Error(PictureMemory.Refusal(taken));
+    }
     const auto captureStart = TClock::now();
     const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
     std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);

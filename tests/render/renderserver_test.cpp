@@ -594,6 +594,25 @@ TEST_F(RenderServerTest, AClientThatHangsUpEndsItsRequestsWork) {
   EXPECT_EQ(client.Last().Title, "Test Site Next");
 }
 
+TEST_F(RenderServerTest, APictureLargerThanThePictureMemoryIsRefusedAndSmallerOnesServed) {
+  TRenderOptions options;
+  options.Port = 0;
+  options.PictureMemoryMiB = 2; // a 640 x 480 picture takes 1.2 MB of it, a 1024 x 768 one 3.1
+  TRenderServer server(options);
+  server.Start();
+  TClient client(server.BaseUrl(), "");
+  for (int i = 0; i < 2; ++i) { // each gives its share back
+    ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  const TReply large = client.Page(Url("index.html"), "", "", "png", 1024, 768, 768);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)); // not waited for
+  EXPECT_FALSE(IsPage(large));
+  EXPECT_NE(large.Body.find("more memory than the server allows all pictures at once (2 MiB)"),
+            std::string::npos)
+      << large.Body;
+}
+
 // Last: it ends the browser that all tests share.
 TEST_F(RenderServerTest, ChromiumKilledMidRequestIsRestartedWithAClearError) {
   ASSERT_TRUE(IsPage(Client("alpha").Page(Url("index.html")))); // a tab that stays open
