@@ -30,6 +30,7 @@ constexpr auto kPageAnswerBound = std::chrono::seconds(5);
 constexpr auto kRequestSlack = std::chrono::seconds(4);
 constexpr const char* kHungText =
     "The page stopped responding (a script that does not end?) and has been closed";
+constexpr const char* kAbandonedText = "The client closed its connection; its request was ended";
 
 // Run in every document before its own scripts: a client has one tab, so links and scripts that
 // would open another window open their page in this one.
@@ -101,8 +102,16 @@ void TBrowserTab::ClosePage() {
   }
 }
 
-void TBrowserTab::BeginRequest() {
+void TBrowserTab::BeginRequest(std::function<bool()> abandoned) {
   requestEnd_ = std::chrono::steady_clock::now() + loadTimeout_ + kRequestSlack;
+  abandoned_ = std::move(abandoned);
+}
+
+void TBrowserTab::EndIfAbandoned() {
+  if (Abandoned()) {
+    browser_->DevTools().Send("Page.stopLoading", TJson::object(), sessionId_);
+    throw TDevToolsError(kAbandonedText);
+  }
 }
 
 std::chrono::steady_clock::time_point
@@ -116,14 +125,16 @@ TJson TBrowserTab::Call(const std::string& method, const TJson& params,
   if (hung_) {
     throw TDevToolsError(kHungText);
   }
+  EndIfAbandoned();
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(Until(timeout) -
                                                                  std::chrono::steady_clock::now());
   try {
     if (left.count() <= 0) {
       throw TDevToolsError(method + " had no time left", false, true);
     }
-    return browser_->DevTools().Call(method, params, sessionId_, left);
+    return browser_->DevTools().Call(method, params, sessionId_, left, abandoned_);
   } catch (const TDevToolsError& e) {
+    EndIfAbandoned();
     if (!e.TimedOut || noAnswer == TNoAnswer::IsTolerated) {
       throw;
     }
@@ -274,7 +285,8 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
   {
     // In short slices, so that a browser that dies meanwhile is noticed at once.
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopped && browser_->Alive() && std::chrono::steady_clock::now() < deadline) {
+    while (!stopped && browser_->Alive() && std::chrono::steady_clock::now() < deadline &&
+           !Abandoned()) {
       stopped = changed_.wait_until(
           lock,
           std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)),
@@ -284,6 +296,7 @@ void TBrowserTab::WaitForLoad(std::chrono::steady_clock::time_point deadline) {
   if (!browser_->Alive()) {
     throw TDevToolsError("The browser has ended", true);
   }
+  EndIfAbandoned();
   if (!stopped) {
     BrowserCall("Page.stopLoading");
   }
@@ -298,8 +311,8 @@ void TBrowserTab::WaitForRequests(std::chrono::steady_clock::time_point deadline
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
         const auto now = TClock::now();
-        if (now >= end || !browser_->Alive()) {
-          return;
+        if (now >= end || !browser_->Alive() || Abandoned()) {
+          return; // an abandoned request ends at its next call
         }
         if (requests_.QuietFor(kRequestQuiet, now)) {
           break;
@@ -354,7 +367,7 @@ void TBrowserTab::Navigate(const std::string& url) {
     result = BrowserCall("Page.navigate", {{"url", url}}, loadTimeout_);
   } catch (const TDevToolsError& e) {
     downloads_->AskedUntil(targetId_, {});
-    if (e.BrowserGone) {
+    if (e.BrowserGone || Abandoned()) {
       throw;
     }
     try {
@@ -387,7 +400,8 @@ void TBrowserTab::Navigate(const std::string& url) {
 void TBrowserTab::SettleAfterInput() {
   const auto graceEnd = std::chrono::steady_clock::now() + kNavigationStartGrace;
   bool started = false;
-  while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload()) {
+  while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload() &&
+         !Abandoned()) {
     std::unique_lock<std::mutex> lock(mutex_);
     started = changed_.wait_for(lock, std::chrono::milliseconds(25),
                                 [&] { return load_.StartedSinceAction(); });

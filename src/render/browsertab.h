@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,9 @@ public:
 
   // Begins the time budget of one request: every wait of the tab until the next BeginRequest ends
   // within the load time-out plus a few seconds from now, so that a hung page is answered in time.
-  void BeginRequest();
+  // Once abandoned says so (the client has hung up), a load is stopped and the waits end at once
+  // with a TDevToolsError.
+  void BeginRequest(std::function<bool()> abandoned = {});
   const TChromiumProcess* Browser() const { return browser_.get(); }
 
   void SetViewport(const TViewport& viewport);
@@ -112,6 +115,9 @@ private:
                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     return Call(method, params, timeout, TNoAnswer::IsTolerated);
   }
+  // Raises TDevToolsError, after stopping a load, when the request has been abandoned.
+  void EndIfAbandoned();
+  bool Abandoned() const { return abandoned_ && abandoned_(); }
   // Ends the page (and so its renderer) and its context, once.
   void ClosePage();
   // The time point d from now, or the request's end when that comes first.
@@ -143,6 +149,7 @@ private:
   bool hung_ = false;
   bool closed_ = false;
   std::chrono::steady_clock::time_point requestEnd_ = std::chrono::steady_clock::time_point::max();
+  std::function<bool()> abandoned_;
   TViewport viewport_;
   bool viewportSet_ = false;
   int appliedHeight_ = 0; // CSS height last set on the browser

@@ -6,6 +6,13 @@
 
 namespace orvani::render {
 
+namespace {
+
+// How often a waiting call asks whether to give up.
+constexpr auto kGiveUpSlice = std::chrono::milliseconds(100);
+
+} // namespace
+
 TDevToolsConnection::TDevToolsConnection(int writeFd, int readFd)
     : writeFd_(writeFd), readFd_(readFd) {
   reader_ = std::thread([this] { ReadLoop(); });
@@ -93,15 +100,32 @@ void TDevToolsConnection::Send(const std::string& method, const TJson& params,
 }
 
 TJson TDevToolsConnection::Call(const std::string& method, const TJson& params,
-                                const std::string& sessionId, std::chrono::milliseconds timeout) {
+                                const std::string& sessionId, std::chrono::milliseconds timeout,
+                                const std::function<bool()>& giveUp) {
   const long id = Write(method, params, sessionId, true);
   std::unique_lock<std::mutex> lock(mutex_);
-  answered_.wait_for(lock, timeout, [&] {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto done = [&] {
     return closed_ || answers_.find(id) != answers_.end() || endedSessions_.contains(sessionId);
-  });
+  };
+  bool gaveUp = false;
+  while (!answered_.wait_until(
+      lock, giveUp ? std::min(deadline, std::chrono::steady_clock::now() + kGiveUpSlice) : deadline,
+      done)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    if (giveUp()) {
+      gaveUp = true;
+      break;
+    }
+  }
   waiting_.erase(id);
   auto it = answers_.find(id);
   if (it == answers_.end()) {
+    if (gaveUp) {
+      throw TDevToolsError(method + " was given up");
+    }
     if (closed_) {
       throw TDevToolsError("The browser has ended", true);
     }

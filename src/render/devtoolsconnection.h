@@ -37,10 +37,12 @@ public:
   TDevToolsConnection& operator=(const TDevToolsConnection&) = delete;
 
   // Sends a command and waits for its answer's "result". Raises TDevToolsError on an error
-  // answer, when the time is up, or when the browser has gone.
+  // answer, when the time is up, when giveUp (asked every 100 ms) says so, or when the browser
+  // has gone.
   TJson Call(const std::string& method, const TJson& params = TJson::object(),
              const std::string& sessionId = "",
-             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+             std::chrono::milliseconds timeout = std::chrono::seconds(30),
+             const std::function<bool()>& giveUp = {});
 
   // Sends a command without waiting for its answer; for listeners, which must not wait. A
   // browser that has gone is ignored here (the next Call reports it).

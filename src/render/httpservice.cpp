@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -114,8 +115,11 @@ struct TExchange {
   bool Admitted = false;
   size_t MaxBody = 0;
   std::string Key;
-  // Guarded by the service's lock: set once the answer is queued (by a worker or by Stop).
+  int Fd = -1; // the connection's socket, watched for the client hanging up
+  // Guarded by the service's lock: set once the answer is queued (by a worker, by Stop or on a
+  // hang-up), and once a worker has taken the request.
   bool Answered = false;
+  bool Running = false;
 };
 using TExchangePtr = std::shared_ptr<TExchange>;
 
@@ -139,6 +143,8 @@ struct THttpService::Impl {
   size_t KeylessWaiting = 0;
   bool Stopping = false;
   std::vector<std::thread> Workers;
+  std::condition_variable WatcherWake;
+  std::thread Watcher;
 
   // Answers a suspended exchange once; later answers for it are dropped. Called with Mutex held.
   void DeliverLocked(const TExchangePtr& exchange, THttpResponse&& answer) {
@@ -195,6 +201,7 @@ struct THttpService::Impl {
       if (job->Key.empty()) {
         --KeylessWaiting;
       }
+      job->Running = true;
       if (!job->Answered) {
         lock.unlock();
         THttpResponse answer = RunHandler(job->Request);
@@ -204,6 +211,47 @@ struct THttpService::Impl {
       if (!job->Key.empty()) {
         NextOfKeyLocked(job->Key);
       }
+    }
+  }
+
+  // While a request waits or runs its connection is suspended, so MHD does not read it: the
+  // socket itself tells when the client has closed it (or its sending side, which a client
+  // waiting for its answer does not do).
+  void WatchLoop() {
+    std::unique_lock<std::mutex> lock(Mutex);
+    while (!WatcherWake.wait_for(lock, std::chrono::milliseconds(Limits.HangupPollMs),
+                                 [this] { return Stopping; })) {
+      DropHungUpLocked();
+    }
+  }
+
+  void DropHungUpLocked() {
+    std::vector<TExchangePtr> watched;
+    std::vector<pollfd> sockets;
+    for (const TExchangePtr& exchange : Suspended) {
+      if (exchange->Fd >= 0) {
+        watched.push_back(exchange);
+        sockets.push_back({exchange->Fd, POLLRDHUP, 0});
+      }
+    }
+    if (sockets.empty() || ::poll(sockets.data(), sockets.size(), 0) <= 0) {
+      return;
+    }
+    for (size_t i = 0; i < sockets.size(); ++i) {
+      if ((sockets[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+        continue;
+      }
+      const TExchangePtr& exchange = watched[i];
+      exchange->Request.HungUp->store(true);
+      if (!exchange->Running && !exchange->Key.empty()) {
+        auto queue = Queues.find(exchange->Key);
+        if (queue != Queues.end()) {
+          std::erase(queue->second.Waiting, exchange);
+        }
+      }
+      // Nobody reads this answer; queuing it lets MHD close the connection now. A running
+      // handler goes on (it may end early on ClientGone) and its answer is dropped.
+      DeliverLocked(exchange, THttpResponse::Text(499, "The client closed its connection\n"));
     }
   }
 
@@ -235,6 +283,10 @@ struct THttpService::Impl {
     THttpRequest& request = exchange->Request;
     exchange->Connection = connection;
     exchange->Admitted = true;
+    if (const MHD_ConnectionInfo* fd =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      exchange->Fd = fd->connect_fd;
+    }
     request.Method = method;
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -377,6 +429,7 @@ void THttpService::Impl::Start(int listenFd) {
   for (int i = 0; i < Limits.Workers; ++i) {
     Workers.emplace_back([this] { WorkLoop(); });
   }
+  Watcher = std::thread([this] { WatchLoop(); });
 }
 
 void THttpService::Impl::Stop() {
@@ -399,6 +452,10 @@ void THttpService::Impl::Stop() {
     Queues.clear();
   }
   Ready.notify_all();
+  WatcherWake.notify_all();
+  if (Watcher.joinable()) {
+    Watcher.join(); // before MHD closes the sockets it watches
+  }
   // The answers just queued get a moment to be written before every connection is closed.
   const auto deadline = TClock::now() + std::chrono::seconds(1);
   while (TClock::now() < deadline) {

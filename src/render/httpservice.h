@@ -3,9 +3,12 @@
 // request time-outs. One polling thread (libmicrohttpd's, on epoll) reads all connections; a
 // request is handed to a small pool of workers only once it has arrived whole, and requests of
 // one queue key (one client) run one after another, a few waiting at most, without holding a
-// thread while they wait. It knows nothing of what it serves: a THttpRoutes decides.
+// thread while they wait. A client that hangs up meanwhile is noticed: its waiting requests are
+// dropped and a running one is told (THttpRequest::ClientGone). It knows nothing of what it serves:
+// a THttpRoutes decides.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +30,7 @@ struct THttpLimits {
   int Workers = 20;                   // threads that run handlers
   int WaitingPerKey = 4;              // requests of one key waiting for the one running
   int WaitingKeyless = 256;           // requests without a key waiting for a worker
+  int HangupPollMs = 100;             // how often waiting and running requests' clients are checked
   std::vector<std::string> Methods = {"GET", "HEAD", "POST"}; // others are answered 405
 };
 
@@ -37,9 +41,13 @@ struct THttpRequest {
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;
   std::string RemoteAddress; // "127.0.0.1", "::1"
+  // Set by the service once the client has closed its connection (or its sending side) while
+  // the request waits or runs: nobody waits for the answer any more, so a handler may end early.
+  std::shared_ptr<std::atomic<bool>> HungUp = std::make_shared<std::atomic<bool>>(false);
 
   // The first value of a header by its name in any case; "" when absent.
   std::string Header(std::string_view name) const;
+  bool ClientGone() const { return HungUp->load(); }
 };
 
 struct THttpResponse {

@@ -65,6 +65,10 @@ TParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
       ok = ReadNumberOption(value, 1, 86400, options.DownloadSeconds);
     } else if (name == "--max-tab-memory") {
       ok = ReadNumberOption(value, 0, 1 << 20, options.MaxTabMemoryMiB);
+    } else if (name == "--picture-memory") {
+      ok = ReadNumberOption(value, 1, 1 << 30, options.PictureMemoryMiB);
+    } else if (name == "--picture-wait") {
+      ok = ReadNumberOption(value, 0, 600000, options.PictureWaitMs);
     } else if (name == "--chromium") {
       options.ChromiumPath = value;
       ok = !value.empty();
@@ -121,6 +125,10 @@ Usage: orvani-render [options]
   --download-time S    a download not complete after this many seconds is cut (600)
   --max-tab-memory MIB a page whose renderer holds more memory is ended and the client
                        told (1024; 0: no cap)
+  --picture-memory MIB the pixels (4 bytes each) of all pictures being made at once (2048); a
+                       whole-page picture counts at the height cap; a larger picture is refused
+  --picture-wait MS    how long a picture waits for its share before it is answered busy
+                       (10000)
   --chromium PATH      the Chromium program (default /usr/bin/chromium)
   --start-page FILE    an HTML file served at http://ADDRESS:PORT/start/ (scripts/run.sh
                        gives share/startpage/index.html, the page Orvani opens with)

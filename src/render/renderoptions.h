@@ -21,11 +21,13 @@ struct TRenderOptions {
   int MaxTabs = 16;          // at most this many clients at once
   int MaxWidth = 8192;       // caps of the picture size asked for
   int MaxHeight = 32768;
-  int MaxDownloadMiB = 2048;  // a download of a page is cut at this size
-  int DownloadSeconds = 600;  // and one that has not completed by then
-  int MaxTabMemoryMiB = 1024; // a page whose renderer holds more is ended; 0: no cap
-  std::string StartPage;      // a local HTML file served at /start/ (the start page); "": none
-  TNodeOptions Node;          // as a node of a distributor pool
+  int MaxDownloadMiB = 2048;   // a download of a page is cut at this size
+  int DownloadSeconds = 600;   // and one that has not completed by then
+  int MaxTabMemoryMiB = 1024;  // a page whose renderer holds more is ended; 0: no cap
+  int PictureMemoryMiB = 2048; // the pixels of all pictures being made at once
+  int PictureWaitMs = 10000;   // a picture waits this long for its share, then is answered busy
+  std::string StartPage;       // a local HTML file served at /start/ (the start page); "": none
+  TNodeOptions Node;           // as a node of a distributor pool
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -28,6 +28,7 @@
 #include "render/pageanswerwriter.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
+#include "render/picturebudget.h"
 #include "render/pictureencoder.h"
 #include "render/pnglevel.h"
 #include "render/profiledrawer.h"
@@ -52,7 +53,7 @@ struct TRenderServer::Impl : THttpRoutes {
         MemoryCap([this] { return Browser.RunningProfile(); },
                   int64_t{options.MaxTabMemoryMiB} << 20),
         Tabs(options.MaxTabs, std::chrono::seconds(options.IdleTabSeconds)),
-        Sessions(options.Node.Enabled()) {
+        Sessions(options.Node.Enabled()), PictureMemory(uint64_t(options.PictureMemoryMiB) << 20) {
     Limits.MaxWidth = options.MaxWidth;
     Limits.MaxHeight = options.MaxHeight;
   }
@@ -64,6 +65,7 @@ struct TRenderServer::Impl : THttpRoutes {
   TClientTabs Tabs;
   TSentPictures Sent;      // ETags, 304 and deltas of the picture GETs
   TSessionTokens Sessions; // the distributor's session tokens, when the server is a node
+  TPictureBudget PictureMemory;
   std::unique_ptr<TNodeInterface> Node;
   std::string StartPage;
   int Port = 0;
@@ -87,18 +89,6 @@ struct TRenderServer::Impl : THttpRoutes {
       return *session;
     }
     return std::nullopt;
-  }
-
-  // Compares in a time that does not tell how much of a guess was right.
-  static bool SameToken(const std::string& given, const std::string& token) {
-    if (given.size() != token.size()) {
-      return false;
-    }
-    unsigned char diff = 0;
-    for (size_t i = 0; i < given.size(); ++i) {
-      diff |= static_cast<unsigned char>(given[i] ^ token[i]);
-    }
-    return diff == 0;
   }
 
   THttpAdmission Admit(const THttpRequest& req) override {
@@ -201,7 +191,9 @@ struct TRenderServer::Impl : THttpRoutes {
   // page crashed or hung. A request that acts on the page shown (onPage) finds the new tab on the
   // client's last good page, so that its old picture and map stay valid; but a page ended for its
   // memory is reported instead, and not loaded again.
-  TBrowserTab& EnsureTab(TClientTab& client, bool onPage) {
+  TBrowserTab& EnsureTab(TClientTab& client, bool onPage, const THttpRequest& req) {
+    // The tab's waits end once the client has hung up: its next request need not wait for them.
+    auto abandoned = [gone = req.HungUp] { return gone->load(); };
     if (Stopping) {
       throw std::runtime_error("the server is stopping");
     }
@@ -223,7 +215,7 @@ struct TRenderServer::Impl : THttpRoutes {
       client.Tab->BlockUrls(OwnUrls());
       if (onPage && !client.LastGoodUrl.empty()) {
         const TPageRequest& last = client.LastRequest;
-        client.Tab->BeginRequest();
+        client.Tab->BeginRequest(abandoned);
         client.Tab->SetViewport({last.Width, last.Height, last.ViewHeight, last.Zoom});
         client.Tab->SetLanguages(last.Languages);
         client.Tab->Navigate(client.LastGoodUrl);
@@ -231,7 +223,7 @@ struct TRenderServer::Impl : THttpRoutes {
         client.MapName = OpaqueName();
       }
     }
-    client.Tab->BeginRequest();
+    client.Tab->BeginRequest(abandoned);
     return *client.Tab;
   }
 
@@ -312,6 +304,14 @@ struct TRenderServer::Impl : THttpRoutes {
       return std::to_string(std::chrono::duration<double, std::milli>(d).count());
     };
     const TPageRequest& settings = client.LastRequest;
+    TPictureBudget::TGrant memory; // held until the picture has been encoded
+    const auto taken =
+        PictureMemory.Take(PictureBytes(settings.Width, settings.Height, Limits.MaxHeight),
+                           std::chrono::milliseconds(Options.PictureWaitMs), memory,
+                           [&req] { return req.ClientGone(); });
+    if (taken != TPictureBudget::TResult::Granted) {
+      return Error(PictureMemory.Refusal(taken));
+    }
     const auto captureStart = TClock::now();
     const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
     std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
@@ -387,7 +387,7 @@ struct TRenderServer::Impl : THttpRoutes {
       return Error(refused);
     }
     return OnClient(req, true, false, {}, [&](TClientTab& client) {
-      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None);
+      TBrowserTab& tab = EnsureTab(client, request.Action != TPageAction::None, req);
       client.LastRequest = request;
       tab.SetViewport({request.Width, request.Height, request.ViewHeight, request.Zoom});
       tab.SetLanguages(request.Languages);
@@ -410,7 +410,7 @@ struct TRenderServer::Impl : THttpRoutes {
           NameBetween(req.Path, wire::kMapPrefix, ".map") != client.MapName) {
         return Error(kPageGone);
       }
-      TBrowserTab& tab = EnsureTab(client, true);
+      TBrowserTab& tab = EnsureTab(client, true, req);
       const TClick& c = *click.Value;
       if (c.IsClick()) {
         tab.Click(c.X1, c.Y1);

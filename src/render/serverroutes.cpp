@@ -79,4 +79,15 @@ std::string WebPageRefusal(const THttpRequest& req, bool tokenless) {
   return "";
 }
 
+bool SameToken(const std::string& given, const std::string& token) {
+  if (given.size() != token.size()) {
+    return false;
+  }
+  unsigned char diff = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    diff |= static_cast<unsigned char>(given[i] ^ token[i]);
+  }
+  return diff == 0;
+}
+
 } // namespace orvani::render

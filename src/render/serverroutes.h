@@ -42,4 +42,8 @@ bool IsLoopbackHost(std::string host);
 // is not loopback, the mark of a name rebound to this machine. "" when it may pass.
 std::string WebPageRefusal(const THttpRequest& req, bool tokenless);
 
+// Whether a given token is the token, compared in a time that does not tell how much of a guess
+// was right.
+bool SameToken(const std::string& given, const std::string& token);
+
 } // namespace orvani::render

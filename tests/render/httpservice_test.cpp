@@ -3,6 +3,7 @@
 #include "render/httpservice.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Admits requests whose "Bearer" is "ok" (else 401 before any body), queued by their "Key"
-// header; "/hold" waits until released; everything else answers with the body's size.
+// header; "/hold" waits until released, "/gone" until its client has hung up (at most 10 s);
+// everything else answers with the body's size. The paths handled are kept.
 class TTestRoutes : public THttpRoutes {
 public:
   THttpAdmission Admit(const THttpRequest& head) override {
@@ -27,6 +29,20 @@ public:
     return {std::nullopt, 1000, head.Header("Key")};
   }
   THttpResponse Handle(const THttpRequest& request) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      handled_.push_back(request.Path);
+    }
+    if (request.Path == "/gone") {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++holding_;
+      changed_.notify_all();
+      const auto bound = std::chrono::steady_clock::now() + 10s;
+      while (!request.ClientGone() && std::chrono::steady_clock::now() < bound) {
+        changed_.wait_for(lock, 10ms); // the flag has no signal of its own
+      }
+      sawGone_ = request.ClientGone();
+    }
     if (request.Path == "/hold") {
       std::unique_lock<std::mutex> lock(mutex_);
       ++holding_;
@@ -45,6 +61,14 @@ public:
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] { return holding_ >= count; });
   }
+  std::vector<std::string> Handled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handled_;
+  }
+  bool SawGone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sawGone_;
+  }
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = true;
@@ -56,6 +80,8 @@ private:
   std::condition_variable changed_;
   int holding_ = 0;
   bool released_ = false;
+  bool sawGone_ = false;
+  std::vector<std::string> handled_;
 };
 
 class HttpServiceTest : public ::testing::Test {
@@ -147,6 +173,29 @@ TEST_F(HttpServiceTest, AKeyRunsOneRequestAtATimeWithAFewWaitingAndTheRestBusy) 
   for (auto& f : held) {
     EXPECT_NE(f.get().find("got 0 GET /hold"), std::string::npos);
   }
+}
+
+TEST_F(HttpServiceTest, AClientThatHangsUpIsToldAndItsWaitingRequestIsDropped) {
+  Start();
+  test::THostileRenderClient client("127.0.0.1", port_);
+  const int running = client.SendAndHold("GET /gone HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
+  ASSERT_GE(running, 0);
+  ASSERT_TRUE(routes_.WaitHolding(1));
+  const int waiting = client.SendAndHold("GET /dropped HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
+  ASSERT_GE(waiting, 0);
+  while (service_->Pending() < 2) {
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto closed = std::chrono::steady_clock::now();
+  ::close(waiting);
+  ::close(running);
+  // The key's next request runs as soon as the running one has seen its client go.
+  const std::string next = Ask("GET /next HTTP/1.1\r\n" + kHead + "Key: a\r\n\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 3s);
+  EXPECT_NE(next.find("got 0 GET /next"), std::string::npos) << next;
+  EXPECT_TRUE(routes_.SawGone());
+  EXPECT_EQ(routes_.Handled(), (std::vector<std::string>{"/gone", "/next"}));
+  EXPECT_EQ(service_->Pending(), 0u);
 }
 
 TEST_F(HttpServiceTest, StopAnswersRunningAndWaitingRequestsAtOnce) {

@@ -16,8 +16,12 @@ TEST(ParseRenderOptions, DefaultsAreLoopbackWithoutToken) {
   ASSERT_TRUE(parsed.Options);
   EXPECT_EQ(parsed.Options->Address, "127.0.0.1");
   EXPECT_TRUE(parsed.Options->Tokens.empty());
-  auto given = ParseRenderOptions({"--port=0", "--token", "a", "--token=b", "--max-tabs", "3"});
+  EXPECT_EQ(parsed.Options->PictureMemoryMiB, 2048);
+  auto given = ParseRenderOptions({"--port=0", "--token", "a", "--token=b", "--max-tabs", "3",
+                                   "--picture-memory", "64", "--picture-wait", "500"});
   ASSERT_TRUE(given.Options) << given.Error;
+  EXPECT_EQ(given.Options->PictureMemoryMiB, 64);
+  EXPECT_EQ(given.Options->PictureWaitMs, 500);
   EXPECT_EQ(given.Options->Port, 0);
   EXPECT_EQ(given.Options->Tokens, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(given.Options->MaxTabs, 3);
@@ -57,7 +61,8 @@ TEST(ParseRenderOptions, BadArgumentsAreNamed) {
                                                                 {"--bogus", "1"},
                                                                 {"--port"},
                                                                 {"--token="},
-                                                                {"--load-timeout", "5"}}) {
+                                                                {"--load-timeout", "5"},
+                                                                {"--picture-memory", "0"}}) {
     auto parsed = ParseRenderOptions(args);
     EXPECT_FALSE(parsed.Options) << args[0];
     EXPECT_NE(parsed.Error.find(args[0].substr(0, args[0].find('='))), std::string::npos)

@@ -18,6 +18,7 @@
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
 #include "render/pageanswerwriter.h"
+#include "support/hostilerenderclient.h"
 #include "support/processtree.h"
 #include "support/testsite.h"
 
@@ -564,6 +565,52 @@ TEST_F(RenderServerTest, AnIdleTabIsClosed) {
   // Its page is gone with it; a new request opens a new tab.
   EXPECT_NE(client.Click(50, 30, 50, 30).Body.find("no longer open"), std::string::npos);
   EXPECT_TRUE(IsPage(client.Page(Url("next.html"))));
+}
+
+TEST_F(RenderServerTest, AClientThatHangsUpEndsItsRequestsWork) {
+  // A server of its own with the usual load time-out, so that waiting it out would show.
+  TRenderOptions options;
+  options.Port = 0;
+  TRenderServer server(options);
+  server.Start();
+  TClient client(server.BaseUrl(), "");
+  ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  // The same client (by its address) asks for a page that never comes, and hangs up (Stop).
+  const std::string form = BuildFormBody(
+      {{"url", Url("never")}, {"w", "640"}, {"h", "480"}, {"mh", "480"}, {"t", "png"}});
+  const size_t before = site_->Server().RequestCount();
+  test::THostileRenderClient stopper("127.0.0.1", server.Port(), "127.0.0.1");
+  const int fd = stopper.SendAndHold(
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + std::string(kFormContentType) +
+      "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(site_->Server().WaitForRequests(before + 1, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the user's pause before Stop
+  ::close(fd);
+  // A click on a link of the page shown is answered without waiting out the abandoned load.
+  const auto clicked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(IsPage(client.Click(50, 30, 50, 30)));
+  EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(5));
+  EXPECT_EQ(client.Last().Title, "Test Site Next");
+}
+
+TEST_F(RenderServerTest, APictureLargerThanThePictureMemoryIsRefusedAndSmallerOnesServed) {
+  TRenderOptions options;
+  options.Port = 0;
+  options.PictureMemoryMiB = 2; // a 640 x 480 picture takes 1.2 MB of it, a 1024 x 768 one 3.1
+  TRenderServer server(options);
+  server.Start();
+  TClient client(server.BaseUrl(), "");
+  for (int i = 0; i < 2; ++i) { // each gives its share back
+    ASSERT_TRUE(IsPage(client.Page(Url("index.html"))));
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  const TReply large = client.Page(Url("index.html"), "", "", "png", 1024, 768, 768);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5)); // not waited for
+  EXPECT_FALSE(IsPage(large));
+  EXPECT_NE(large.Body.find("more memory than the server allows all pictures at once (2 MiB)"),
+            std::string::npos)
+      << large.Body;
 }
 
 // Last: it ends the browser that all tests share.

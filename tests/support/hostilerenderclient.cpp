@@ -233,6 +233,14 @@ std::string THostileRenderClient::Raw(const std::string& bytes, std::chrono::mil
   return answer;
 }
 
+int THostileRenderClient::SendAndHold(const std::string& bytes) {
+  const int fd = Connect(0);
+  if (fd >= 0) {
+    SendAll(fd, bytes.data(), bytes.size());
+  }
+  return fd;
+}
+
 void THostileRenderClient::CloseAll() {
   stopping_ = true;
   if (trickle_.joinable()) {

@@ -51,6 +51,10 @@ public:
   std::string Raw(const std::string& bytes,
                   std::chrono::milliseconds bound = std::chrono::seconds(10));
 
+  // Sends raw bytes on a connection of its own and leaves it open: its socket (-1 when it could
+  // not connect), which the caller closes to hang up.
+  int SendAndHold(const std::string& bytes);
+
   // Closes every held connection.
   void CloseAll();
 
