@@ -14,7 +14,6 @@ namespace orvani::render {
 
 namespace {
 
-constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
 // Downloads a page starts this long after the client's input count as asked for by the client,
 // as long as a browser's user activation lasts.
@@ -328,17 +327,20 @@ void TBrowserTab::Navigate(const std::string& url) {
 }
 
 void TBrowserTab::SettleAfterInput() {
-  const auto graceEnd = std::chrono::steady_clock::now() + kNavigationStartGrace;
+  // The input's handlers have run when its events are answered, and a navigation they start
+  // (a link, a form sent by Return, a script's location) is reported before the page draws its
+  // next frames: once those are drawn, either the input's effect is on the page or its load has
+  // begun. A navigation a script starts later, on a timer of its own, is seen by the next request.
+  WaitForPaint();
   bool started = false;
-  while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload()) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    started = changed_.wait_for(lock, std::chrono::milliseconds(25),
-                                [&] { return load_.StartedSinceAction(); });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started = load_.StartedSinceAction();
   }
   if (started) {
     WaitForLoad(Until(loadTimeout_));
+    WaitForPaint();
   }
-  WaitForPaint();
 }
 
 void TBrowserTab::Back() {

@@ -413,8 +413,9 @@ struct TRenderServer::Impl : THttpRoutes {
   }
 
   // Captures the tab and answers with the page answer; the picture is kept for its GET.
-  // The answer carries a Server-Timing header, in milliseconds: Chromium's capture, our decoding
-  // of its screenshot, our quantising and encoding, and the whole request.
+  // The answer carries a Server-Timing header, in milliseconds: the request's action until the
+  // page settled (load, input, paint), Chromium's capture, our decoding of its screenshot, our
+  // quantising and encoding, and the whole request.
   THttpResponse AnswerPage(TClientTab& client, TBrowserTab& tab, const THttpRequest& req,
                            std::chrono::steady_clock::time_point begun) {
     using TClock = std::chrono::steady_clock;
@@ -478,7 +479,8 @@ struct TRenderServer::Impl : THttpRoutes {
     THttpResponse res = Text(WritePageAnswer(answer));
     res.ContentType = "text/html; charset=utf-8";
     const auto end = TClock::now();
-    res.Headers.emplace_back("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
+    res.Headers.emplace_back("Server-Timing", "input;dur=" + ms(captureStart - begun) +
+                                                  ", capture;dur=" + ms(captureEnd - captureStart) +
                                                   ", decode;dur=" + ms(decodeEnd - captureEnd) +
                                                   ", encode;dur=" + ms(encodeEnd - decodeEnd) +
                                                   ", total;dur=" + ms(end - begun));
