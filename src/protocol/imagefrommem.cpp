@@ -152,6 +152,7 @@ bool TNetworkThread::LoadPicture() {
     return false;
   }
   rec.PictureObject = std::move(fetched.Picture);
+  result_.PictureChange = std::move(fetched.Change);
   const int loadError = fetched.LoadError;
   if (Stopped) {
     return false;

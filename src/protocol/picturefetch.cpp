@@ -95,6 +95,7 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
     if (known_ && tag == known_->Tag && WriteWhole(localFile, known_->FileBytes) &&
         (result.Picture = WholeKnown())) {
       result.Way = TFetchedPicture::TWay::Unchanged;
+      result.Change.Base = known_->Picture;
       return result;
     }
     refused = "the server says the picture is unchanged, but it is not the one kept";
@@ -114,7 +115,7 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
       if (!next->FileBytes.empty() && WriteWhole(localFile, next->FileBytes)) {
         result.Picture = next->Picture;
         result.Way = TFetchedPicture::TWay::Delta;
-        result.Changed = std::move(applied.Changed);
+        result.Change = {known_->Picture, std::move(applied.Changed)};
         Remember(std::move(next));
         return result;
       }

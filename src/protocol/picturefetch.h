@@ -20,6 +20,18 @@ namespace orvani {
 // sets another); null when it cannot be loaded, with PictureLastError telling why.
 using TPictureLoader = std::function<std::shared_ptr<TPictureObject>(const std::string& file)>;
 
+// What a picture built on the client's own (a delta, or a 304) changed of it: the picture it was
+// built on and the rectangles in which they differ (none when unchanged). Base is empty for a
+// whole picture. Base is held weakly and compared by owner, never by address.
+struct TPictureChange {
+  std::weak_ptr<const TPictureObject> Base;
+  std::vector<TDeltaRect> Rects;
+  // Whether the change was built on picture (the same object, not an equal one).
+  bool BuiltOn(const std::shared_ptr<TPictureObject>& picture) const {
+    return picture && !Base.owner_before(picture) && !picture.owner_before(Base);
+  }
+};
+
 // The outcome of one picture GET.
 struct TFetchedPicture {
   std::shared_ptr<TPictureObject> Picture; // null when it could not be had
@@ -27,7 +39,7 @@ struct TFetchedPicture {
   int LoadError = 0;                       // PictureLastError of a failed load
   // How the picture came: whole, unchanged (304), or as a delta with the rectangles it changed.
   enum class TWay { Whole, Unchanged, Delta } Way = TWay::Whole;
-  std::vector<TDeltaRect> Changed;
+  TPictureChange Change; // for Unchanged and Delta
 };
 
 class TPictureGet {

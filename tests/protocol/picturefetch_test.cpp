@@ -65,10 +65,12 @@ protected:
     auto rec = PageRequest();
     test::TFetchResult result = harness_.Fetch(*rec);
     EXPECT_TRUE(result.Success) << result.ErrorText;
+    change_ = result.PictureChange;
     return rec;
   }
 
   test::TFetchHarness harness_;
+  TPictureChange change_; // of the last fetch
 };
 
 TEST_F(PictureFetchTest, AnotherWrpServerGetsTodaysRequestsByteForByte) {
@@ -161,6 +163,8 @@ TEST_F(PictureFetchTest, AnUnchangedPictureIsKeptOnA304) {
   EXPECT_EQ(gets[1].Header("If-None-Match"), "\"r\"");
   EXPECT_EQ(gets[1].HeaderCount(kDeltaHeader), 0) << "the server never offered deltas";
   EXPECT_EQ(second->PictureObject, first->PictureObject);
+  EXPECT_TRUE(change_.BuiltOn(first->PictureObject)) << "nothing on screen needs drawing";
+  EXPECT_TRUE(change_.Rects.empty());
   EXPECT_EQ(second->Width, 40);
   EXPECT_EQ(FileOf(*second), red) << "the picture file can still be saved";
 }
@@ -186,6 +190,7 @@ TEST_F(PictureFetchTest, ADeltaForAnotherPictureIsRefusedAndTheWholePictureFetch
   EXPECT_EQ(gets[2].HeaderCount(kDeltaHeader), 0);
   ASSERT_TRUE(second->PictureObject);
   EXPECT_EQ(second->PictureObject->Pixels().Pixels[0], 0xFF0000FFu);
+  EXPECT_FALSE(change_.BuiltOn(first->PictureObject)) << "a whole picture, to be drawn whole";
   EXPECT_EQ(FileOf(*second), blue);
 }
 
@@ -212,6 +217,7 @@ TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
                             Picture(red, "\"r\"", true)});
   auto first = Fetch();
   auto second = Fetch();
+  const TPictureChange built = change_;
   auto third = Fetch(); // asks on the built picture's ETag
   const auto gets = server.Pictures();
   ASSERT_EQ(gets.size(), 3u);
@@ -223,6 +229,10 @@ TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
   EXPECT_EQ(p.Pixels[8 * 40 + 13], 0xFFFF0000u);
   EXPECT_EQ(p.Pixels[5 * 40 + 14], 0xFFFF0000u);
   EXPECT_EQ(first->PictureObject->Pixels().Pixels[5 * 40 + 10], 0xFFFF0000u) << "left as it was";
+  EXPECT_TRUE(built.BuiltOn(first->PictureObject));
+  EXPECT_FALSE(built.BuiltOn(second->PictureObject));
+  EXPECT_EQ(built.Rects, (std::vector<TDeltaRect>{{10, 5, 4, 3}}));
+  EXPECT_FALSE(change_.BuiltOn(second->PictureObject)) << "the third came whole";
   // The file holds the built picture, readable as any picture.
   const std::string file = FileOf(*second);
   auto reread =
