@@ -94,6 +94,7 @@ private:
   // The picture GET between DownloadPicture and LoadPicture: what it asked, and the picture when
   // it was decoded as it arrived.
   std::unique_ptr<TPictureGet> pictureGet_;
+  bool inlinePicture_ = false; // the page answer carried the picture
   std::string pictureUrl_;
   std::shared_ptr<TPictureObject> streamed_;
   std::string baseUrl_;

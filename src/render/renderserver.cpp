@@ -475,8 +475,15 @@ struct TRenderServer::Impl : THttpRoutes {
           "http://" + host + "/dl/" + download->Name + "/" + EncodeFormText(download->FileName);
       answer.DownloadMime = download->MimeType;
     }
+    // A client that named its picture may get an unchanged one or a delta with the answer.
+    std::optional<TInlinePicture> inlined = Sent.Inline(
+        ClientKey(req).value_or(""), picture.Bytes, picture.MimeType, req.Header(kInlineHeader));
     Tabs.StorePicture(client, std::move(picture));
     THttpResponse res = Text(WritePageAnswer(answer));
+    if (inlined) {
+      res.Body += inlined->Body;
+      res.Headers.emplace_back(kInlineHeader, inlined->Header);
+    }
     res.ContentType = "text/html; charset=utf-8";
     const auto end = TClock::now();
     res.Headers.emplace_back("Server-Timing", "input;dur=" + ms(captureStart - begun) +
