@@ -530,6 +530,7 @@ void RegisterAll() {
   Add("rendered_gif/ours", [](benchmark::State& s) { Ours(s, "rendered_gif"); });
   Add("rendered_gif/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_gif"); });
   Add("rendered_png/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_png"); });
+  Add("rendered_jpeg/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_jpeg"); });
   Add("rendered_gif/giflib_warm",
       [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
   Add("rendered_ilbm8/ours", [](benchmark::State& s) { Ours(s, "rendered_ilbm8"); });

@@ -140,6 +140,9 @@ bool TPictureStream::Push(const uint8_t* data, size_t size) {
     case TPictureFormat::Gif:
       engine_ = MakeGifStreamEngine(*this);
       break;
+    case TPictureFormat::Jpeg:
+      engine_ = MakeJpegStreamEngine(*this);
+      break;
     default:
       declined_ = true;
       return false;

@@ -2,9 +2,10 @@
 // far can be drawn before the last byte. Rows come in order and are final once reported, so a
 // reader of rows below RowsReady() never meets a row being written. Formats and variants read
 // this way: PNG that is not interlaced (through libpng's progressive reader, the reference of
-// the fast PNG reader), and GIF whose first frame covers the screen without interlace (the page
-// form; gifstream.cpp). Any other file is declined at once and decoded whole at the end, as
-// always; so is one the stream reader finds damaged or unusual.
+// the fast PNG reader), GIF whose first frame covers the screen without interlace (the page form;
+// gifstream.cpp), and Huffman-coded JPEG that is not progressive (libjpeg; jpegstream.cpp). Any
+// other file is declined at once and decoded whole at the end, as always; so is one the stream
+// reader finds damaged or unusual.
 #pragma once
 
 #include <atomic>

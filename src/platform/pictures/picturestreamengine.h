@@ -19,7 +19,8 @@ struct TPictureStream::TEngine {
   virtual bool Complete() const = 0;
 };
 
-// GIF (gifstream.cpp).
+// GIF (gifstream.cpp) and JPEG (jpegstream.cpp).
 std::unique_ptr<TPictureStream::TEngine> MakeGifStreamEngine(TPictureStream& owner);
+std::unique_ptr<TPictureStream::TEngine> MakeJpegStreamEngine(TPictureStream& owner);
 
 } // namespace orvani

@@ -1,7 +1,7 @@
-// Pictures decoded while they arrive (PNG, GIF): pushed in pieces of any size, the rows reported
-// ready are already the rows of the whole-file decoder and never change afterwards; the finished
-// picture is that decoder's picture. What the stream does not read, or finds damaged, is left to
-// the whole-file decoder.
+// Pictures decoded while they arrive (PNG, GIF, JPEG): pushed in pieces of any size, the rows
+// reported ready are already the rows of the whole-file decoder and never change afterwards; the
+// finished picture is that decoder's picture. What the stream does not read, or finds damaged, is
+// left to the whole-file decoder.
 #include "platform/pictures/picturestream.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,11 @@ TEST(PictureStream, RowsArriveAsTheWholeFileDecoderReadsThem) {
                          {"gif", test::EncodeGif(test::QuantizeImage(page, 8))},
                          {"gif, 16 colours", test::EncodeGif(test::QuantizeImage(page, 4))},
                          {"gif, transparent", test::EncodeGif(test::QuantizeImage(page, 8), 3)},
-                         {"gif, tiny", test::EncodeGif(test::QuantizeImage(small, 2))}};
+                         {"gif, tiny", test::EncodeGif(test::QuantizeImage(small, 2))},
+                         {"jpeg", test::EncodeJpeg(page, 80)},
+                         {"jpeg, 4:4:4", test::EncodeJpeg(page, 95, test::TJpegKind::Yuv444)},
+                         {"jpeg, grey", test::EncodeJpeg(page, 80, test::TJpegKind::Grey)},
+                         {"jpeg, tiny", test::EncodeJpeg(small, 80)}};
   for (const TCase& c : cases) {
     auto expected = Whole(c.File);
     ASSERT_TRUE(expected) << c.Name;
@@ -112,13 +116,24 @@ TEST(PictureStream, WhatItDoesNotReadIsLeftToTheWholeFileDecoder) {
     std::vector<uint8_t> File;
     bool Declined; // at once or on the way; else it only does not finish
   };
+  std::vector<uint8_t> jpegCut = test::EncodeJpeg(page, 80);
+  jpegCut.resize(jpegCut.size() - 2); // no end marker
+  test::TIlbmLayout ilbm;
+  ilbm.Width = 4;
+  ilbm.Height = 2;
+  ilbm.Planes = 1;
+  ilbm.Values = {0, 1, 1, 0, 1, 0, 0, 1};
+  ilbm.Cmap = {0, 0xFFFFFF};
   std::vector<uint8_t> gifCut = test::EncodeGif(test::QuantizeImage(page, 8));
   gifCut.resize(gifCut.size() - 2); // the last sub-block's terminator and the trailer
   const TCase cases[] = {
       {"interlaced", test::EncodePng(page, test::TPngKind::Rgb, true), true},
       {"interlaced gif", test::EncodeGif(test::QuantizeImage(page, 8), -1, true), true},
       {"gif without its terminator", gifCut, false},
-      {"jpeg", test::EncodeJpeg(page, 80), true},
+      {"progressive jpeg", test::EncodeJpeg(page, 80, test::TJpegKind::Progressive), true},
+      {"cmyk jpeg", test::EncodeCmykJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 4, 0x40), 90), true},
+      {"jpeg cut short", jpegCut, false},
+      {"ilbm", test::WriteIlbm(ilbm), true},
       {"damaged", damaged, true},
       {"cut short", cut, false},
       {"too short to tell", {0x89, 'P', 'N'}, false}};
