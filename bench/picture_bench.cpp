@@ -7,7 +7,8 @@
 // page. ILBM has no library: it is compared with a plain bit-by-bit planar-to-chunky decoder. The
 // PNG yardsticks are libpng, libspng and stb_image, the JPEG ones TurboJPEG and stb_image, and
 // "limit_inflate_expand" is the least a PNG decode into one buffer can do (one libdeflate inflate
-// of the IDAT data and the SSSE3 expansion, no unfiltering). CPU times are the whole process's.
+// of the IDAT data and the SSSE3 expansion, no unfiltering). "stream_16k" is the reader of
+// pictures as they arrive, fed in pieces of 16 KiB. CPU times are the whole process's.
 // Run:
 //   build/bench/picture_bench --benchmark_min_time=2
 // With --write_page_ppm=FILE [--colour_bits=N] [--rendered] it only writes the synthetic page (or
@@ -15,6 +16,7 @@
 // bench/ilbm_vs_netpbm.sh.
 #include "platform/pictures/ilbm.h"
 #include "platform/pictures/picture.h"
+#include "platform/pictures/picturestream.h"
 #include "platform/pictures/pixelpool.h"
 #include "platform/pictures/pngrows.h"
 #include "support/libpngbaseline.h"
@@ -422,6 +424,24 @@ void Ours(benchmark::State& state, const char* file) {
   }
 }
 
+// The file pushed into a stream reader in pieces of 16 KiB, as it arrives from the network.
+void Streamed(benchmark::State& state, const char* file) {
+  const std::vector<uint8_t>& bytes = File(file);
+  for (auto _ : state) {
+    TPictureStream stream(bytes.size());
+    for (size_t at = 0; at < bytes.size(); at += 16384) {
+      stream.Push(bytes.data() + at, std::min<size_t>(16384, bytes.size() - at));
+    }
+    auto picture = stream.Finish();
+    if (!picture) {
+      state.SkipWithError("stream did not finish");
+      break;
+    }
+    benchmark::DoNotOptimize(picture->Pixels().Pixels.data());
+    picture.reset();
+  }
+}
+
 void Warm(benchmark::State& state, void (*decode)(const std::vector<uint8_t>&, uint32_t*),
           const char* file) {
   const std::vector<uint8_t>& bytes = File(file);
@@ -508,6 +528,9 @@ void RegisterAll() {
       [](benchmark::State& s) { Warm(s, TurboJpegDecode, "rendered_jpeg"); });
   Add("rendered_jpeg/stb_image", [](benchmark::State& s) { Warm(s, StbDecode, "rendered_jpeg"); });
   Add("rendered_gif/ours", [](benchmark::State& s) { Ours(s, "rendered_gif"); });
+  Add("rendered_gif/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_gif"); });
+  Add("rendered_png/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_png"); });
+  Add("rendered_jpeg/stream_16k", [](benchmark::State& s) { Streamed(s, "rendered_jpeg"); });
   Add("rendered_gif/giflib_warm",
       [](benchmark::State& s) { Warm(s, GiflibDecode, "rendered_gif"); });
   Add("rendered_ilbm8/ours", [](benchmark::State& s) { Ours(s, "rendered_ilbm8"); });

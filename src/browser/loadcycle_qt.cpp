@@ -209,6 +209,11 @@ bool TMainWindow::IsVersBiggerAs(int32_t major, int32_t minor) const {
 }
 
 void TMainWindow::ThreadEvent(TPageResult& result) {
+  // A picture built on the one on screen needs only its changed parts drawn, unless rows of an
+  // arriving picture lie over the view.
+  const bool onScreen =
+      !Arriving.Picture && result.PictureChange.BuiltOn(CurrentPage->PictureObject);
+  const TViewStand before = ViewStand();
   Arriving = {}; // the result replaces the rows shown while it arrived
   StatusTimer.SetEnabled(false);
   Gauge->setValue(0);
@@ -242,7 +247,9 @@ void TMainWindow::ThreadEvent(TPageResult& result) {
   if (!VScroller->isHidden() && ScrollToTop) {
     VScroller->setValue(0);
   }
-  PageView->Redraw();
+  RedrawView(outcome == TPageOutcome::TakenOver && onScreen
+                 ? ChangedViewParts(result.PictureChange.Rects, before, ViewStand())
+                 : std::nullopt);
 
   ScrollToTop = false;
   if (!NextUrlToLoad.empty()) {

@@ -23,10 +23,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bookmarks/bookmarkunit.h"
+#include "browser/changedparts.h"
 #include "browser/pagedrawplan.h"
 #include "browser/pageinput.h"
 #include "browser/pageloads.h"
@@ -183,6 +185,10 @@ public:
   void DrawArrivingRows(QPainter& painter, const TRect& view, const QRect& dirty);
   TPictureDraw ArrivingPlan(const TRect& view) const;
   TArrivingRows Arriving;
+  // How the page view shows the page shown.
+  TViewStand ViewStand() const;
+  // Draws the view's parts again (device pixels), or all of it without parts.
+  void RedrawView(const std::optional<std::vector<TRect>>& parts);
   void UpdateScrollbar(int32_t width, int32_t height);
   void ScrollerMove();
   // The window's size changed: the resize timer starts again.

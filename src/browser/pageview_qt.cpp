@@ -127,11 +127,27 @@ void TMainWindow::PictureRowsEvent(const TArrivingRows& rows) {
   }
   const int32_t before = Arriving.Picture == rows.Picture ? Arriving.Rows : 0;
   Arriving = rows;
-  const QRect area = PageView->rect();
-  const TRect view{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-  const TRect band = ArrivedViewBand(ArrivingPlan(view), before, rows.Rows);
+  const QSize area = PageView->DeviceSize();
+  const TRect band =
+      ArrivedViewBand(ArrivingPlan({0, 0, area.width(), area.height()}), before, rows.Rows);
   if (band.Right > band.Left) {
-    PageView->update(ToQRect(band));
+    PageView->RedrawPart(ToQRect(band));
+  }
+}
+
+TViewStand TMainWindow::ViewStand() const {
+  const QSize area = PageView->DeviceSize();
+  return {CurrentPage->Width, CurrentPage->Height, area.width(),
+          area.height(),      HScroller->value(),  VScroller->value()};
+}
+
+void TMainWindow::RedrawView(const std::optional<std::vector<TRect>>& parts) {
+  if (!parts) {
+    PageView->Redraw();
+    return;
+  }
+  for (const TRect& part : *parts) {
+    PageView->RedrawPart(ToQRect(part));
   }
 }
 

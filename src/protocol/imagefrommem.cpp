@@ -86,10 +86,21 @@ bool TNetworkThread::DownloadPicture(const std::string& picturePath) {
   SetStatus(50, "Download Image");
   THttpClient& client = Client();
   SetWrpHeaders(client, token_);
-  pictureGet_ = std::make_unique<TPictureGet>(baseUrl_); // an unchanged picture or a delta
   pictureGet_->AddHeaders(client);
   pictureUrl_ = pictureUrl;
   const std::string localFile = ResolvePath(rec.ImageFile);
+  if (inlinePicture_) {
+    // The page answer brought it: no GET.
+    std::ofstream file(localFile, std::ios::binary | std::ios::trunc);
+    const std::string& bytes = pictureGet_->InlineBytes();
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (file.fail()) {
+      errorText = "Error downloading Image";
+      return false;
+    }
+    return !Stopped;
+  }
   // The file is made before the transfer, whatever the answer's status.
   std::ofstream file(localFile, std::ios::binary | std::ios::in | std::ios::out); // made above
   if (!file.is_open()) {
@@ -152,6 +163,7 @@ bool TNetworkThread::LoadPicture() {
     return false;
   }
   rec.PictureObject = std::move(fetched.Picture);
+  result_.PictureChange = std::move(fetched.Change);
   const int loadError = fetched.LoadError;
   if (Stopped) {
     return false;

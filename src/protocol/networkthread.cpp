@@ -94,7 +94,9 @@ void TNetworkThread::RunRequest(std::string& answer) {
   THttpClient& client = Client();
   client.AllowRedirects = true;
   SetWrpHeaders(client, token_);
-  LinkMeter().AddHeader(client, baseUrl_); // only towards a server that asked for it
+  LinkMeter().AddHeader(client, baseUrl_);               // only towards a server that asked for it
+  pictureGet_ = std::make_unique<TPictureGet>(baseUrl_); // an unchanged picture or a delta
+  pictureGet_->AddPageHeaders(client);
   client.MaxBodyBytes = kMaxAnswerBytes;
   try {
     SetStatus(10, "Loading Page");
@@ -110,6 +112,7 @@ void TNetworkThread::RunRequest(std::string& answer) {
       return;
     }
     answer = std::move(body).str();
+    inlinePicture_ = pictureGet_->TakeInline(client, answer);
     answered_ = true;
   } catch (const THttpBodyTooLarge& e) {
     ErrorText = "The server's answer is larger than " + std::to_string(e.Limit() >> 20) +

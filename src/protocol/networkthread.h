@@ -39,6 +39,8 @@ struct TPageResult {
   // The request's record, filled with the answer (URL, title, map path, picture). A failed
   // request's record holds no picture any more (ReleaseFailedRequest).
   std::unique_ptr<TPageData> Page;
+  // When the picture was built on the one the client had: what it changed of that one.
+  TPictureChange PictureChange;
 };
 
 // Runs in the GUI thread with the result. It takes Page out to keep it; a record left in the
@@ -92,6 +94,7 @@ private:
   // The picture GET between DownloadPicture and LoadPicture: what it asked, and the picture when
   // it was decoded as it arrived.
   std::unique_ptr<TPictureGet> pictureGet_;
+  bool inlinePicture_ = false; // the page answer carried the picture
   std::string pictureUrl_;
   std::shared_ptr<TPictureObject> streamed_;
   std::string baseUrl_;

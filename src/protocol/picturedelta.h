@@ -33,6 +33,14 @@ namespace orvani {
 inline constexpr const char* kDeltaHeader = "X-Orvani-Delta";
 inline constexpr const char* kDeltaMimeType = "application/x-orvani-delta";
 
+// The picture with the page answer, which saves the picture GET's round trip. Sent by the client
+// on a page request, after the server's delta sign, with the ETag of its picture; the server may
+// then answer the picture in the page answer itself when it is unchanged or a delta:
+//   kInlineHeader: 304 <ETag>              the picture is the client's own
+//   kInlineHeader: delta <ETag> <length>   the answer's last <length> bytes are the delta
+// (ETag: the new picture's). Without that header the picture is fetched as always.
+inline constexpr const char* kInlineHeader = "X-Orvani-Inline";
+
 enum class TDeltaStepKind : uint8_t { Copy = 1, Picture = 2 };
 
 struct TDeltaStep {

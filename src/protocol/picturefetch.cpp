@@ -4,6 +4,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 
 #include "platform/pictures/pngfile.h"
 
@@ -58,7 +59,39 @@ TPictureGet::TPictureGet(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
   }
 }
 
+void TPictureGet::AddPageHeaders(THttpClient& client) const {
+  client.RemoveRequestHeader(kInlineHeader);
+  if (known_ && !known_->Tag.empty() && known_->Deltas) {
+    client.SetRequestHeader(kInlineHeader, known_->Tag);
+  }
+}
+
+bool TPictureGet::TakeInline(const THttpClient& client, std::string& answer) {
+  if (!known_ || !known_->Deltas) {
+    return false; // not asked: a header of another server's means nothing here
+  }
+  std::istringstream words(client.GetResponseHeader(kInlineHeader));
+  std::string kind, tag;
+  words >> kind >> tag;
+  if (tag.empty() || (kind != "304" && kind != "delta")) {
+    return false;
+  }
+  head_ = {304, tag, "", true};
+  if (kind == "delta") {
+    uint64_t length = 0;
+    if (!(words >> length) || length == 0 || length > answer.size()) {
+      std::cout << "A page answer's inline picture is not there; fetching the picture" << std::endl;
+      return false;
+    }
+    head_ = {200, tag, kDeltaMimeType, true};
+    inlineBytes_ = answer.substr(answer.size() - length);
+    answer.resize(answer.size() - length);
+  }
+  return true;
+}
+
 void TPictureGet::AddHeaders(THttpClient& client) const {
+  client.RemoveRequestHeader(kInlineHeader);
   client.RemoveRequestHeader("If-None-Match");
   client.RemoveRequestHeader(kDeltaHeader);
   if (known_ && !known_->Tag.empty()) {
@@ -69,8 +102,10 @@ void TPictureGet::AddHeaders(THttpClient& client) const {
   }
 }
 
-bool TPictureGet::Answered(const THttpClient& client) const {
-  return client.ResponseStatusCode() == 200 || (client.ResponseStatusCode() == 304 && known_);
+bool TPictureGet::Answered(const THttpClient& client) {
+  head_ = {client.ResponseStatusCode(), client.GetResponseHeader("ETag"),
+           client.GetResponseHeader("Content-Type"), client.GetResponseHeader(kDeltaHeader) == "1"};
+  return head_.Status == 200 || (head_.Status == 304 && known_);
 }
 
 // The known picture whole: the window may have let it keep only its shown rows when the next
@@ -89,16 +124,17 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
                                   std::shared_ptr<TPictureObject> decoded,
                                   const TPictureLoader& loader) {
   TFetchedPicture result;
-  const std::string tag = client.GetResponseHeader("ETag");
+  const std::string& tag = head_.Tag;
   std::string refused;
-  if (client.ResponseStatusCode() == 304) {
+  if (head_.Status == 304) {
     if (known_ && tag == known_->Tag && WriteWhole(localFile, known_->FileBytes) &&
         (result.Picture = WholeKnown())) {
       result.Way = TFetchedPicture::TWay::Unchanged;
+      result.Change.Base = known_->Picture;
       return result;
     }
     refused = "the server says the picture is unchanged, but it is not the one kept";
-  } else if (known_ && client.GetResponseHeader("Content-Type").starts_with(kDeltaMimeType)) {
+  } else if (known_ && head_.ContentType.starts_with(kDeltaMimeType)) {
     std::string bytes;
     TPictureDelta delta;
     TAppliedDelta applied;
@@ -114,15 +150,14 @@ TFetchedPicture TPictureGet::Load(THttpClient& client, const std::string& url,
       if (!next->FileBytes.empty() && WriteWhole(localFile, next->FileBytes)) {
         result.Picture = next->Picture;
         result.Way = TFetchedPicture::TWay::Delta;
-        result.Changed = std::move(applied.Changed);
+        result.Change = {known_->Picture, std::move(applied.Changed)};
         Remember(std::move(next));
         return result;
       }
       refused = "the picture could not be written";
     }
   } else {
-    return LoadWhole(localFile, tag, client.GetResponseHeader(kDeltaHeader) == "1",
-                     std::move(decoded), loader);
+    return LoadWhole(localFile, tag, head_.Deltas, std::move(decoded), loader);
   }
   // Whatever went wrong, the whole picture is the right one.
   std::cout << "Picture delta refused, loading the whole picture: " << refused << std::endl;

@@ -14,7 +14,6 @@ namespace orvani::render {
 
 namespace {
 
-constexpr auto kNavigationStartGrace = std::chrono::milliseconds(250);
 constexpr auto kPaintBound = std::chrono::seconds(3);
 // Downloads a page starts this long after the client's input count as asked for by the client,
 // as long as a browser's user activation lasts.
@@ -398,19 +397,27 @@ void TBrowserTab::Navigate(const std::string& url) {
 }
 
 void TBrowserTab::SettleAfterInput() {
-  const auto graceEnd = std::chrono::steady_clock::now() + kNavigationStartGrace;
+  // The input's handlers have run when its events are answered, and a navigation they start
+  // (a link, a form sent by Return, a script's location) is reported before the page draws its
+  // next frames: once those are drawn, either the input's effect is on the page or its load has
+  // begun. A navigation a script starts later, on a timer of its own, is seen by the next request.
+  WaitForPaint();
   bool started = false;
-  while (!started && std::chrono::steady_clock::now() < graceEnd && !NewDownload() &&
-         !Abandoned()) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    started = changed_.wait_for(lock, std::chrono::milliseconds(25),
-                                [&] { return load_.StartedSinceAction(); });
+  bool fetching = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started = load_.StartedSinceAction();
+    fetching = requests_.StartedSinceAction();
   }
   if (started) {
     WaitForLoad(Until(loadTimeout_));
   }
-  WaitForRequests(Until(loadTimeout_));
-  WaitForPaint();
+  // What the input made the page fetch (search results, a form's answer) is waited for; an input
+  // that started nothing is captured at once.
+  if (started || fetching) {
+    WaitForRequests(Until(loadTimeout_));
+    WaitForPaint();
+  }
 }
 
 void TBrowserTab::Back() {

@@ -128,7 +128,8 @@ private:
   // BeginAction for the client's own input, which lets the page start downloads.
   void BeginInput();
   std::optional<TDownload> NewDownload() const;
-  // After an input event: gives a navigation it caused the chance to start, and waits for it.
+  // After an input event: waits for its effect to be drawn, or for the navigation it started to
+  // load.
   void SettleAfterInput();
   void WaitForLoad(std::chrono::steady_clock::time_point deadline);
   // Lets the requests a loaded page's scripts make end, so that what they fetch is shown.

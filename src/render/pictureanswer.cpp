@@ -148,4 +148,22 @@ TPictureReply TSentPictures::Answer(const std::string& client, std::string bytes
   return reply;
 }
 
+std::optional<TInlinePicture> TSentPictures::Inline(const std::string& client, std::string bytes,
+                                                    const std::string& mimeType,
+                                                    const std::string& clientTag, size_t atMost) {
+  if (SingleTag(clientTag).empty()) {
+    return std::nullopt;
+  }
+  TPictureReply reply = Answer(client, std::move(bytes), mimeType, clientTag, true);
+  const std::string& tag = reply.Headers.front().second; // the ETag, always first
+  if (reply.Status == 304) {
+    return TInlinePicture{"304 " + tag, ""};
+  }
+  if (reply.MimeType == kDeltaMimeType && reply.Body.size() <= atMost) {
+    return TInlinePicture{"delta " + tag + " " + std::to_string(reply.Body.size()),
+                          std::move(reply.Body)};
+  }
+  return std::nullopt;
+}
+
 } // namespace orvani::render

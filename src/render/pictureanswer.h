@@ -8,6 +8,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,12 +28,22 @@ bool IfNoneMatchNames(std::string_view header, const std::string& tag);
 
 // A delta is sent only when it is at most this share of the whole picture's bytes.
 inline constexpr double kDeltaPaysOff = 0.5;
+// A delta goes with the page answer only up to this size, well inside the client's bound for
+// page answers; a larger one is left to the picture GET.
+inline constexpr size_t kInlineAtMost = 1 << 20;
 
 struct TPictureReply {
   int Status = 200;
   std::string MimeType; // of the body
   std::string Body;     // empty for 304
   std::vector<std::pair<std::string, std::string>> Headers;
+};
+
+// A picture given with its page answer (protocol/picturedelta.h, kInlineHeader): the header's
+// value and the bytes that follow the answer.
+struct TInlinePicture {
+  std::string Header;
+  std::string Body;
 };
 
 // The pictures lately sent to each client, from which deltas are made. Thread-safe.
@@ -43,6 +54,12 @@ public:
   // the client's newest.
   TPictureReply Answer(const std::string& client, std::string bytes, const std::string& mimeType,
                        const std::string& ifNoneMatch, bool takesDeltas);
+  // For a page answer to a client that named its picture (clientTag, the inline header's value):
+  // the picture inline when it is unchanged or a delta of at most atMost bytes, remembered as
+  // sent as Answer does; none when it is to be fetched (or the client named none).
+  std::optional<TInlinePicture> Inline(const std::string& client, std::string bytes,
+                                       const std::string& mimeType, const std::string& clientTag,
+                                       size_t atMost = kInlineAtMost);
 
   // Per client the newest few pictures are kept, for this many clients.
   static constexpr size_t kKeptPerClient = 2;

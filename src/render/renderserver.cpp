@@ -295,8 +295,9 @@ struct TRenderServer::Impl : THttpRoutes {
   }
 
   // Captures the tab and answers with the page answer; the picture is kept for its GET.
-  // The answer carries a Server-Timing header, in milliseconds: Chromium's capture, our decoding
-  // of its screenshot, our quantising and encoding, and the whole request.
+  // The answer carries a Server-Timing header, in milliseconds: the request's action until the
+  // page settled (load, input, paint), Chromium's capture, our decoding of its screenshot, our
+  // quantising and encoding, and the whole request.
   THttpResponse AnswerPage(TClientTab& client, TBrowserTab& tab, const THttpRequest& req,
                            std::chrono::steady_clock::time_point begun) {
     using TClock = std::chrono::steady_clock;
@@ -365,11 +366,19 @@ struct TRenderServer::Impl : THttpRoutes {
                            EncodeFormText(download->FileName);
       answer.DownloadMime = download->MimeType;
     }
+    // A client that named its picture may get an unchanged one or a delta with the answer.
+    std::optional<TInlinePicture> inlined = Sent.Inline(
+        ClientKey(req).value_or(""), picture.Bytes, picture.MimeType, req.Header(kInlineHeader));
     Tabs.StorePicture(client, std::move(picture));
     THttpResponse res = Text(WritePageAnswer(answer));
+    if (inlined) {
+      res.Body += inlined->Body;
+      res.Headers.emplace_back(kInlineHeader, inlined->Header);
+    }
     res.ContentType = "text/html; charset=utf-8";
     const auto end = TClock::now();
-    res.Headers.emplace_back("Server-Timing", "capture;dur=" + ms(captureEnd - captureStart) +
+    res.Headers.emplace_back("Server-Timing", "input;dur=" + ms(captureStart - begun) +
+                                                  ", capture;dur=" + ms(captureEnd - captureStart) +
                                                   ", decode;dur=" + ms(decodeEnd - captureEnd) +
                                                   ", encode;dur=" + ms(encodeEnd - decodeEnd) +
                                                   ", total;dur=" + ms(end - begun));

@@ -14,6 +14,7 @@ bool TRequestWatch::Event(const std::string& method, const TJson& params, TClock
       running_.insert(id);
     }
     lastChange_ = now;
+    startedSinceAction_ = true;
     return true;
   }
   if (method != "Network.loadingFinished" && method != "Network.loadingFailed") {
@@ -30,6 +31,7 @@ bool TRequestWatch::Event(const std::string& method, const TJson& params, TClock
 void TRequestWatch::BeginAction(TClock::time_point now) {
   running_.clear();
   lastChange_ = now;
+  startedSinceAction_ = false;
 }
 
 bool TRequestWatch::QuietFor(TClock::duration span, TClock::time_point now) const {

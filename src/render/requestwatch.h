@@ -34,6 +34,8 @@ public:
   TClock::time_point QuietAt(TClock::duration span) const { return lastChange_ + span; }
   // How many starts and ends of counted requests it has seen in all.
   uint64_t Changes() const { return changes_; }
+  // Whether a counted request has started since the action began.
+  bool StartedSinceAction() const { return startedSinceAction_; }
 
 private:
   // Running requests kept apart at most; the ones beyond are not waited for.
@@ -42,6 +44,7 @@ private:
   std::set<std::string> running_;
   TClock::time_point lastChange_{};
   uint64_t changes_ = 0;
+  bool startedSinceAction_ = false;
 };
 
 } // namespace orvani::render

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <cmath>
@@ -120,6 +121,26 @@ TEST_F(AtScale, PointerPositionsAreSentInPicturePixels) {
                 std::to_string(static_cast<int>(std::floor(7 * scale_)) + 400));
 }
 
+TEST_F(AtScale, APartAskedInDevicePixelsIsDrawnAndLittleMore) {
+  LoadTyped("http://example.com/part");
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents(); // the drawings the load asked for
+  }
+  QRect drawn;
+  window->PageView->OnDraw = [&drawn](QPainter& painter, const QRect&) {
+    drawn |= painter.clipBoundingRect().toAlignedRect();
+  };
+  const QRect part(101, 53, 7, 5); // device pixels
+  window->PageView->RedrawPart(part);
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(drawn.contains(part))
+      << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+  EXPECT_TRUE(part.adjusted(-4, -4, 4, 4).contains(drawn))
+      << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+}
+
 // The parent: runs the tests above in a child process at each scale factor.
 class DevicePixels : public ::testing::TestWithParam<const char*> {};
 
@@ -137,7 +158,7 @@ TEST_P(DevicePixels, AtTheScaleFactor) {
   int exitCode = -1;
   ASSERT_TRUE(child.WaitForExit(std::chrono::minutes(2), exitCode)) << child.Output();
   EXPECT_EQ(exitCode, 0) << child.Output();
-  EXPECT_NE(child.Output().find("[  PASSED  ] 3 tests."), std::string::npos) << child.Output();
+  EXPECT_NE(child.Output().find("[  PASSED  ] 4 tests."), std::string::npos) << child.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, DevicePixels, ::testing::Values("2", "1.5"),

@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,8 @@
 #include "browser/pagedrawplan.h"
 #include "platform/os/drawers.h"
 #include "platform/qt/drawarea_qt.h"
+#include "protocol/picturedelta.h"
+#include "support/picturewriters.h"
 #include "support/testpictures.h"
 
 namespace orvani::test {
@@ -293,6 +297,86 @@ TEST_F(PageView, WhileTheNextPageLoadsThePageShownKeepsOnlyItsScreen) {
   EXPECT_EQ(away.pixel(probe.x(), probe.y() - top) | 0xFF000000u, 0xFFFFFFFFu);
   server.ReleaseStalls();
   ASSERT_TRUE(WaitIdle());
+}
+
+// The region of every drawing of a widget, joined.
+class TPaintRecorder : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      Painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+  QRegion Painted;
+};
+
+std::string PngOf(int width, int height, uint32_t colour) {
+  TRgbaImage image;
+  image.Width = width;
+  image.Height = height;
+  image.Pixels.assign(size_t(width) * size_t(height), colour);
+  const std::vector<uint8_t> bytes = EncodePng(image, TPngKind::Rgb);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TScriptedAnswer OwnServerPicture(std::string body, const std::string& tag,
+                                 const std::string& type = "image/png") {
+  TScriptedAnswer answer = TScriptedAnswer::Text(std::move(body), type);
+  answer.Headers.push_back({"ETag", tag});
+  answer.Headers.push_back({kDeltaHeader, "1"});
+  return answer;
+}
+
+TEST_F(PageView, APictureBuiltOnTheOneShownDrawsOnlyWhatItChanged) {
+  const uint32_t red = 0xFFFF0000u;
+  const uint32_t blue = 0xFF0000FFu;
+  TPictureDelta delta;
+  delta.Width = 64;
+  delta.Height = 48;
+  delta.BaseTag = "\"r\"";
+  delta.NewTag = "\"rb\"";
+  delta.Steps.push_back({TDeltaStepKind::Picture, 0, 0, 0, 0, 10, 12, PngOf(8, 6, blue)});
+  TScriptedAnswer unchanged = TScriptedAnswer::WithStatus(304, "Not Modified");
+  unchanged.Headers.push_back({"ETag", "\"rb\""});
+  server.Configure([&](TWrpDoubleConfig& c) {
+    c.PictureScript = {OwnServerPicture(PngOf(64, 48, red), "\"r\""),
+                       OwnServerPicture(WritePictureDelta(delta), "\"rb\"", kDeltaMimeType),
+                       unchanged, OwnServerPicture(PngOf(64, 48, blue), "\"b\"")};
+  });
+  OpenWindow();
+  LoadTyped("http://example.com/page");
+  Settle();
+  TPaintRecorder recorder;
+  window->PageView->installEventFilter(&recorder);
+  const QRect changed(10, 12, 8, 6);
+  struct TStep {
+    const char* What;
+    QRegion Painted;
+  };
+  const TStep steps[] = {{"a delta", QRegion(changed)},
+                         {"an unchanged picture", QRegion()},
+                         {"a whole picture", QRegion(window->PageView->rect())}};
+  for (const TStep& step : steps) {
+    recorder.Painted = QRegion();
+    window->ReGetClick();
+    ASSERT_TRUE(WaitIdle()) << step.What;
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents(); // the drawing asked for (a grab would draw all)
+    }
+    EXPECT_EQ(recorder.Painted, step.Painted) << step.What;
+    if (step.Painted == QRegion(changed)) {
+      // What is on the screen is the new picture, drawn only where it changed.
+      const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+      const QPoint origin = window->PageView->mapTo(window.get(), QPoint(0, 0));
+      for (const QPoint p : {QPoint(10, 12), QPoint(17, 17), QPoint(9, 12), QPoint(18, 17),
+                             QPoint(10, 18), QPoint(63, 47)}) {
+        const uint32_t want = changed.contains(p) ? blue : red;
+        EXPECT_EQ(screen.pixel(origin + p) | 0xFF000000u, want) << p.x() << "," << p.y();
+      }
+    }
+  }
+  window->PageView->removeEventFilter(&recorder);
 }
 
 TEST_F(PageView, ZoomChangeStoresTheZoomAndAsksForThePageAgain) {

@@ -65,10 +65,12 @@ protected:
     auto rec = PageRequest();
     test::TFetchResult result = harness_.Fetch(*rec);
     EXPECT_TRUE(result.Success) << result.ErrorText;
+    change_ = result.PictureChange;
     return rec;
   }
 
   test::TFetchHarness harness_;
+  TPictureChange change_; // of the last fetch
 };
 
 TEST_F(PictureFetchTest, AnotherWrpServerGetsTodaysRequestsByteForByte) {
@@ -95,17 +97,28 @@ TEST_F(PictureFetchTest, AnotherWrpServerGetsTodaysRequestsByteForByte) {
   EXPECT_TRUE(second->PictureObject);
 }
 
-// A server of our own kind, scripted: each picture GET takes the next answer.
+constexpr const char* kPageHtml =
+    "<html><head><title>WRP T</title></head><body><img src=\"/img/p.png\">"
+    "<a href=\"/map/m.map\">m</a></body></html>";
+
+// A page answer with the picture inline: the header's value and the bytes after the HTML.
+test::TScriptedAnswer InlinePage(const std::string& header, const std::string& bytes = "") {
+  test::TScriptedAnswer a = test::TScriptedAnswer::Text(kPageHtml + bytes, "text/html");
+  a.Headers.push_back({kInlineHeader, header});
+  return a;
+}
+
+// A server of our own kind, scripted: each picture GET takes the next answer, and each page
+// request the next of pages (then a plain page answer).
 class TScriptedPictures {
 public:
-  explicit TScriptedPictures(std::vector<test::TScriptedAnswer> pictures)
-      : pictures_(std::move(pictures)) {
+  explicit TScriptedPictures(std::vector<test::TScriptedAnswer> pictures,
+                             std::vector<test::TScriptedAnswer> pages = {})
+      : pictures_(std::move(pictures)), pages_(std::move(pages)) {
     server_.SetHandler([this](const test::TRecordedRequest& r) {
       if (r.Method == "POST") {
-        return test::TScriptedAnswer::Text(
-            "<html><head><title>WRP T</title></head><body><img src=\"/img/p.png\">"
-            "<a href=\"/map/m.map\">m</a></body></html>",
-            "text/html");
+        const size_t n = posted_++;
+        return n < pages_.size() ? pages_[n] : test::TScriptedAnswer::Text(kPageHtml, "text/html");
       }
       const size_t n = asked_++;
       return n < pictures_.size() ? pictures_[n]
@@ -135,7 +148,9 @@ public:
 private:
   test::TTestServer server_;
   std::vector<test::TScriptedAnswer> pictures_;
+  std::vector<test::TScriptedAnswer> pages_;
   std::atomic<size_t> asked_{0};
+  std::atomic<size_t> posted_{0};
 };
 
 test::TScriptedAnswer Picture(const std::string& bytes, const std::string& tag, bool deltas,
@@ -160,7 +175,10 @@ TEST_F(PictureFetchTest, AnUnchangedPictureIsKeptOnA304) {
   EXPECT_EQ(gets[0].HeaderCount("If-None-Match"), 0);
   EXPECT_EQ(gets[1].Header("If-None-Match"), "\"r\"");
   EXPECT_EQ(gets[1].HeaderCount(kDeltaHeader), 0) << "the server never offered deltas";
+  EXPECT_EQ(server.Posts()[1].HeaderCount(kInlineHeader), 0);
   EXPECT_EQ(second->PictureObject, first->PictureObject);
+  EXPECT_TRUE(change_.BuiltOn(first->PictureObject)) << "nothing on screen needs drawing";
+  EXPECT_TRUE(change_.Rects.empty());
   EXPECT_EQ(second->Width, 40);
   EXPECT_EQ(FileOf(*second), red) << "the picture file can still be saved";
 }
@@ -186,6 +204,7 @@ TEST_F(PictureFetchTest, ADeltaForAnotherPictureIsRefusedAndTheWholePictureFetch
   EXPECT_EQ(gets[2].HeaderCount(kDeltaHeader), 0);
   ASSERT_TRUE(second->PictureObject);
   EXPECT_EQ(second->PictureObject->Pixels().Pixels[0], 0xFF0000FFu);
+  EXPECT_FALSE(change_.BuiltOn(first->PictureObject)) << "a whole picture, to be drawn whole";
   EXPECT_EQ(FileOf(*second), blue);
 }
 
@@ -212,6 +231,7 @@ TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
                             Picture(red, "\"r\"", true)});
   auto first = Fetch();
   auto second = Fetch();
+  const TPictureChange built = change_;
   auto third = Fetch(); // asks on the built picture's ETag
   const auto gets = server.Pictures();
   ASSERT_EQ(gets.size(), 3u);
@@ -223,12 +243,97 @@ TEST_F(PictureFetchTest, ADeltaThatAppliesBuildsTheNewPictureOnTheKeptOne) {
   EXPECT_EQ(p.Pixels[8 * 40 + 13], 0xFFFF0000u);
   EXPECT_EQ(p.Pixels[5 * 40 + 14], 0xFFFF0000u);
   EXPECT_EQ(first->PictureObject->Pixels().Pixels[5 * 40 + 10], 0xFFFF0000u) << "left as it was";
+  EXPECT_TRUE(built.BuiltOn(first->PictureObject));
+  EXPECT_FALSE(built.BuiltOn(second->PictureObject));
+  EXPECT_EQ(built.Rects, (std::vector<TDeltaRect>{{10, 5, 4, 3}}));
+  EXPECT_FALSE(change_.BuiltOn(second->PictureObject)) << "the third came whole";
   // The file holds the built picture, readable as any picture.
   const std::string file = FileOf(*second);
   auto reread =
       TPictureObject::LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   ASSERT_TRUE(reread);
   EXPECT_EQ(std::memcmp(reread->Pixels().Pixels.data(), p.Pixels.data(), p.Pixels.size() * 4), 0);
+}
+
+// A delta from red to red with a blue 4 x 3 rectangle at 10, 5, between the ETags base and next.
+std::string BlueRectangleDelta(const std::string& base, const std::string& next) {
+  TPictureDelta delta;
+  delta.Width = 40;
+  delta.Height = 30;
+  delta.BaseTag = base;
+  delta.NewTag = next;
+  test::TRgbaImage blue;
+  blue.Width = 4;
+  blue.Height = 3;
+  blue.Pixels.assign(12, 0xFF0000FF);
+  const std::vector<uint8_t> bytes = test::EncodePng(blue, test::TPngKind::Rgb);
+  delta.Steps.push_back(
+      {TDeltaStepKind::Picture, 0, 0, 0, 0, 10, 5, std::string(bytes.begin(), bytes.end())});
+  return WritePictureDelta(delta);
+}
+
+// After the server's delta sign the page request names the picture, and an unchanged picture or
+// a delta in the page answer is taken without the picture GET; one that cannot be used is not,
+// and the picture is fetched.
+TEST_F(PictureFetchTest, APictureInThePageAnswerSavesItsGet) {
+  const std::string red = Png(0xFFFF0000);
+  const std::string blue = Png(0xFF0000FF);
+  const std::string delta = BlueRectangleDelta("\"r\"", "\"rb\"");
+  const std::string wrong = BlueRectangleDelta("\"x\"", "\"b\"");
+  struct TCase {
+    const char* Name;
+    test::TScriptedAnswer Page;
+    bool Fetched;           // the picture GET was made after all
+    uint32_t At10x5, At0x0; // the picture's pixels there
+  };
+  const TCase cases[] = {
+      {"a delta", InlinePage("delta \"rb\" " + std::to_string(delta.size()), delta), false,
+       0xFF0000FFu, 0xFFFF0000u},
+      {"unchanged", InlinePage("304 \"r\""), false, 0xFFFF0000u, 0xFFFF0000u},
+      {"a delta on another picture",
+       InlinePage("delta \"b\" " + std::to_string(wrong.size()), wrong), true, 0xFF0000FFu,
+       0xFF0000FFu},
+      {"longer than the answer", InlinePage("delta \"rb\" 99999", delta), true, 0xFF0000FFu,
+       0xFF0000FFu},
+      {"unchanged, but not the picture kept", InlinePage("304 \"q\""), true, 0xFF0000FFu,
+       0xFF0000FFu},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ForgetKnownPicture();
+    TScriptedPictures server({Picture(red, "\"r\"", true), Picture(blue, "\"b\"", true)},
+                             {test::TScriptedAnswer::Text(kPageHtml, "text/html"), c.Page});
+    auto first = Fetch();
+    auto second = Fetch();
+    const auto posts = server.Posts();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].HeaderCount(kInlineHeader), 0) << "no picture known yet";
+    EXPECT_EQ(posts[1].Header(kInlineHeader), "\"r\"");
+    const auto gets = server.Pictures();
+    ASSERT_EQ(gets.size(), c.Fetched ? 2u : 1u);
+    if (c.Fetched) {
+      EXPECT_EQ(gets[1].HeaderCount(kInlineHeader), 0);
+    }
+    ASSERT_TRUE(second->PictureObject);
+    const TPixelBuffer& p = second->PictureObject->Pixels();
+    EXPECT_EQ(p.Pixels[5 * 40 + 10], c.At10x5);
+    EXPECT_EQ(p.Pixels[0], c.At0x0);
+    EXPECT_EQ(change_.BuiltOn(first->PictureObject), !c.Fetched);
+  }
+}
+
+// A page answer with an inline header the client did not ask for (no delta sign before) is a
+// page answer like any other, and the picture is fetched.
+TEST_F(PictureFetchTest, AnInlinePictureNotAskedForIsNotTaken) {
+  const std::string red = Png(0xFFFF0000);
+  TScriptedPictures server({Picture(red, "\"r\"", false), Picture(red, "\"r\"", false)},
+                           {InlinePage("304 \"r\""), InlinePage("304 \"r\"")});
+  auto first = Fetch();
+  auto second = Fetch();
+  EXPECT_EQ(server.Posts()[1].HeaderCount(kInlineHeader), 0);
+  EXPECT_EQ(server.Pictures().size(), 2u);
+  ASSERT_TRUE(second->PictureObject);
+  EXPECT_EQ(second->PictureObject->Pixels().Pixels[0], 0xFFFF0000u);
 }
 
 // A picture too noisy to compress, of about 56 KiB, sent in pieces of 8 KiB 20 ms apart: its

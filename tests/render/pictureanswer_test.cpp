@@ -1,5 +1,6 @@
 // The answers to picture GETs: the ETag rule, 304 for the picture the client has, a delta only for
-// a client that takes them and names a picture it was sent, and the whole picture otherwise.
+// a client that takes them and names a picture it was sent, and the whole picture otherwise; the
+// same with the page answer, where the whole picture is left to its GET.
 #include "render/pictureanswer.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,47 @@ TEST(SentPictures, NamesItWasNeverSentOrAnotherClientsGetTheWholePicture) {
     EXPECT_EQ(reply.Status, 200) << client << " " << ifNoneMatch;
     EXPECT_EQ(reply.Body, second) << client << " " << ifNoneMatch;
   }
+}
+
+TEST(SentPictures, WithThePageAnswerOnlyAnUnchangedPictureOrADeltaIsGiven) {
+  TSentPictures sent;
+  const std::string first = Png(-1);
+  const std::string tag = Header(sent.Answer("a", first, "image/png", "", true), "ETag");
+  EXPECT_FALSE(sent.Inline("a", first, "image/png", "")) << "the client named no picture";
+  EXPECT_FALSE(sent.Inline("a", first, "image/png", "*"));
+
+  const auto same = sent.Inline("a", first, "image/png", tag);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->Header, "304 " + tag);
+  EXPECT_TRUE(same->Body.empty());
+
+  const std::string second = Png(10);
+  const std::string secondTag = PictureTag(second);
+  const auto delta = sent.Inline("a", second, "image/png", tag);
+  ASSERT_TRUE(delta);
+  EXPECT_EQ(delta->Header, "delta " + secondTag + " " + std::to_string(delta->Body.size()));
+  TPictureDelta read;
+  std::string error;
+  ASSERT_TRUE(ReadPictureDelta(delta->Body, read, error)) << error;
+  EXPECT_EQ(read.BaseTag, tag);
+  EXPECT_EQ(read.NewTag, secondTag);
+  // The picture counts as sent: its GET, should the client make it, is answered on it.
+  EXPECT_EQ(sent.Answer("a", second, "image/png", secondTag, true).Status, 304);
+  // A delta over the bound is left to the GET.
+  EXPECT_FALSE(sent.Inline("a", first, "image/png", secondTag, delta->Body.size() / 2));
+
+  // A picture the server never sent this client, or a change too large to pay off, is fetched.
+  EXPECT_FALSE(sent.Inline("b", Png(20), "image/png", secondTag));
+  EXPECT_FALSE(sent.Inline("a", Png(30), "image/png", "\"0000\""));
+  TRgbPicture noise;
+  noise.Width = noise.Height = 256;
+  uint32_t state = 5;
+  for (int i = 0; i < 256 * 256 * 3; ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise.Rgb.push_back(static_cast<uint8_t>(state >> 24));
+  }
+  EXPECT_FALSE(sent.Inline("a", EncodePicture(noise, TPictureKind::Png, 0), "image/png",
+                           PictureTag(Png(30))));
 }
 
 } // namespace

@@ -39,6 +39,7 @@ void TFetchHarness::Receive(TPageResult& delivered) {
   result.ServerVersionText = delivered.ServerVersionText;
   result.DownloadLink = delivered.DownloadLink;
   result.DownloadMime = delivered.DownloadMime;
+  result.PictureChange = delivered.PictureChange;
   if (delivered.Page && result.Rec) {
     // Taken out of the result, so that the picture file stays; rec shares the picture.
     const std::unique_ptr<TPageData> page = std::move(delivered.Page);

@@ -25,6 +25,7 @@ struct TFetchResult {
   std::string ServerVersionText;
   std::string DownloadLink;
   std::string DownloadMime;
+  TPictureChange PictureChange;
 };
 
 class TFetchHarness {

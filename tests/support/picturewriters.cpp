@@ -170,14 +170,17 @@ std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool inte
   return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality) {
+std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality, TJpegKind kind) {
   tjhandle handle = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
   const int pixelFormat = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? TJPF_BGRA : TJPF_ARGB;
-  const int rc =
-      tjCompress2(handle, reinterpret_cast<const unsigned char*>(image.Pixels.data()), image.Width,
-                  0, image.Height, pixelFormat, &jpeg, &size, TJSAMP_420, quality, 0);
+  const int subsampling = kind == TJpegKind::Yuv444 ? TJSAMP_444
+                          : kind == TJpegKind::Grey ? TJSAMP_GRAY
+                                                    : TJSAMP_420;
+  const int rc = tjCompress2(handle, reinterpret_cast<const unsigned char*>(image.Pixels.data()),
+                             image.Width, 0, image.Height, pixelFormat, &jpeg, &size, subsampling,
+                             quality, kind == TJpegKind::Progressive ? TJFLAG_PROGRESSIVE : 0);
   std::vector<uint8_t> out;
   if (rc == 0) {
     out.assign(jpeg, jpeg + size);

@@ -31,7 +31,9 @@ enum class TPngKind { Rgb, Rgba, Gray, Palette };
 // Palette PNGs take the image's colours (at most 256) in the smallest bit depth that holds them,
 // and a tRNS chunk for any that are not opaque; grey PNGs take the green channel.
 std::vector<uint8_t> EncodePng(const TRgbaImage& image, TPngKind kind, bool interlaced = false);
-std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality);
+enum class TJpegKind { Yuv420, Yuv444, Grey, Progressive };
+std::vector<uint8_t> EncodeJpeg(const TRgbaImage& image, int quality,
+                                TJpegKind kind = TJpegKind::Yuv420);
 // Four samples C, M, Y, K per pixel, written as TurboJPEG writes CMYK: YCCK with Adobe's marker.
 std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk,
                                     int quality);

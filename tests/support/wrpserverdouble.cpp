@@ -193,6 +193,9 @@ TScriptedAnswer TWrpServerDouble::Handle(const TRecordedRequest& request) {
     return PageAnswer(lastUrl_, config);
   }
   if (request.Path.starts_with(wire::kPicturePrefix)) {
+    if (const size_t n = scriptedPictures_++; n < config.PictureScript.size()) {
+      return config.PictureScript[n];
+    }
     if (config.PictureStatus != 200) {
       return Reply(config.PictureStatus, config.PictureReason, "text/plain", "no such picture");
     }

@@ -50,6 +50,9 @@ struct TWrpDoubleConfig {
   std::string PictureReason = "OK";
   std::optional<std::string> PictureBody; // replaces the picture bytes
   bool DropPicture = false; // announce the whole length, send half, close the connection
+  // Answers of our own server's kind (ETags, 304, deltas): the double's picture GETs, from its
+  // first, take these in turn before anything above.
+  std::vector<TScriptedAnswer> PictureScript;
 
   // Position lookups ("/pos/..."): the answer, by default "https://link.example/<x>/<y>" and
   // the rectangle x,y,x+10,y+10.
@@ -107,6 +110,7 @@ private:
   std::map<std::string, std::string> pictures_;
   std::atomic<size_t> pagesInFlight_{0};
   std::atomic<size_t> mostPagesInFlight_{0};
+  std::atomic<size_t> scriptedPictures_{0}; // of PictureScript answered
 };
 
 } // namespace orvani::test

@@ -9,15 +9,9 @@
 #include <png.h>
 
 #include "platform/pictures/picturecodecs.h"
+#include "platform/pictures/picturestreamengine.h"
 
 namespace orvani {
-
-struct TPictureStream::TEngine {
-  virtual ~TEngine() = default;
-  // False when the stream cannot go on.
-  virtual bool Push(const uint8_t* data, size_t size) = 0;
-  virtual bool Complete() const = 0;
-};
 
 namespace {
 
@@ -73,7 +67,9 @@ private:
     AskForPixelRows(png, colorType);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4 ||
-        self.owner_.Allocate(width, height, storedBitsPerPixel, hasAlpha) != kPicErrNone) {
+        self.owner_.Allocate(width, height,
+                             PngDataLimit(self.owner_.FileBound(), storedBitsPerPixel),
+                             hasAlpha) != kPicErrNone) {
       self.Fail(png);
     }
     self.width_ = width;
@@ -125,11 +121,20 @@ bool TPictureStream::Push(const uint8_t* data, size_t size) {
     if (headSize_ < sizeof head_) {
       return true;
     }
-    if (DetectPictureFormat(head_, headSize_) != TPictureFormat::Png) {
+    switch (DetectPictureFormat(head_, headSize_)) {
+    case TPictureFormat::Png:
+      engine_ = std::make_unique<TPngEngine>(*this);
+      break;
+    case TPictureFormat::Gif:
+      engine_ = MakeGifStreamEngine(*this);
+      break;
+    case TPictureFormat::Jpeg:
+      engine_ = MakeJpegStreamEngine(*this);
+      break;
+    default:
       declined_ = true;
       return false;
     }
-    engine_ = std::make_unique<TPngEngine>(*this);
     if (!engine_->Push(head_, headSize_)) {
       declined_ = true;
       return false;
@@ -141,12 +146,13 @@ bool TPictureStream::Push(const uint8_t* data, size_t size) {
   return !declined_;
 }
 
-int TPictureStream::Allocate(uint32_t width, uint32_t height, int storedBitsPerPixel,
-                             bool hasAlpha) {
-  const uint64_t file = fileBytes_ > 0 ? fileBytes_ : TPictureObject::kMaxFileBytes;
+uint64_t TPictureStream::FileBound() const {
+  return fileBytes_ > 0 ? fileBytes_ : TPictureObject::kMaxFileBytes;
+}
+
+int TPictureStream::Allocate(uint32_t width, uint32_t height, uint64_t dataLimit, bool hasAlpha) {
   TPixelBuffer pixels;
-  const int error =
-      AllocatePicturePixels(pixels, width, height, PngDataLimit(file, storedBitsPerPixel));
+  const int error = AllocatePicturePixels(pixels, width, height, dataLimit);
   if (error != kPicErrNone) {
     return error;
   }

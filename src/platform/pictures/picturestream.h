@@ -2,8 +2,10 @@
 // far can be drawn before the last byte. Rows come in order and are final once reported, so a
 // reader of rows below RowsReady() never meets a row being written. Formats and variants read
 // this way: PNG that is not interlaced (through libpng's progressive reader, the reference of
-// the fast PNG reader). Any other file is declined at once and decoded whole at the end, as
-// always; so is one the stream reader finds damaged.
+// the fast PNG reader), GIF whose first frame covers the screen without interlace (the page form;
+// gifstream.cpp), and Huffman-coded JPEG that is not progressive (libjpeg; jpegstream.cpp). Any
+// other file is declined at once and decoded whole at the end, as always; so is one the stream
+// reader finds damaged or unusual.
 #pragma once
 
 #include <atomic>
@@ -40,11 +42,14 @@ public:
   std::shared_ptr<TPictureObject> Finish();
 
   struct TEngine; // a format's stream reader
-  // The engines' side: the size is known (pixels allocated, 0) or refused (a TPictureError).
-  int Allocate(uint32_t width, uint32_t height, int storedBitsPerPixel, bool hasAlpha);
+  // The engines' side: the size is known (pixels allocated, 0) or refused (a TPictureError, also
+  // when more pixels are claimed than dataLimit, the format's bound for the file's bytes).
+  int Allocate(uint32_t width, uint32_t height, uint64_t dataLimit, bool hasAlpha);
   uint32_t* Rows() { return rows_; }
   void RowDone(int rows) { rowsReady_.store(rows, std::memory_order_release); }
   uint64_t FileBytes() const { return fileBytes_; }
+  // The file's size for the bounds: the announced one, else the largest the loaders take.
+  uint64_t FileBound() const;
 
 private:
   uint64_t fileBytes_;

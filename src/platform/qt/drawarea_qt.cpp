@@ -187,6 +187,20 @@ QPoint TDrawArea::Reported(const QSinglePointEvent& event) const {
   return PixelAt(event.position() * ratio);
 }
 
+void TDrawArea::RedrawPart(const QRect& rect) {
+  if (!devicePixels_) {
+    update(rect);
+    return;
+  }
+  const qreal ratio = devicePixelRatioF();
+  QRect part = QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
+  if (ratio != qFloor(ratio)) {
+    // The area's pixel 0 is its first whole device pixel, up to one device pixel in.
+    part.adjust(-1, -1, 1, 1);
+  }
+  update(part);
+}
+
 void TDrawArea::paintEvent(QPaintEvent* event) {
   if (!OnDraw)
     return;

@@ -41,6 +41,8 @@ public:
   QSize DeviceSize() const;
   // Asks for a new drawing of the whole area (the draw handler runs soon, in the GUI thread).
   void Redraw() { update(); }
+  // Asks for a new drawing of rect only, in the draw handler's units (device pixels when on).
+  void RedrawPart(const QRect& rect);
 
   // Handlers return true when they consumed the event; an event not consumed goes on to the
   // parent components. x and y count from the area's top-left corner. With device pixels the draw
@@ -65,6 +67,10 @@ protected:
   // away; only a key the handler leaves unconsumed moves it.
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Nothing drawn depends on the focus: gaining or losing it (as the URL field is disabled and
+  // enabled around every page request) draws nothing again.
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
