@@ -66,6 +66,9 @@ void TPictureArrival::ReportRows(bool last) {
 }
 
 std::shared_ptr<TPictureObject> TPictureArrival::Decoded() {
+  if (streaming_ != TStreaming::On) {
+    return nullptr; // the whole-file reader decodes it
+  }
   ReportRows(true);
   return decoder_.Finish();
 }
@@ -83,7 +86,24 @@ void TPictureArrival::Finished(const THttpClient& client, const std::string& bas
 
 std::streamsize TPictureArrival::xsputn(const char* data, std::streamsize size) {
   target_.write(data, size);
-  if (report_ && !decoder_.Declined()) {
+  if (!report_ || decoder_.Declined() || streaming_ == TStreaming::Off) {
+    return target_.good() ? size : 0;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (streaming_ == TStreaming::Waiting) {
+    if (held_.empty()) {
+      firstPiece_ = now;
+    }
+    held_.append(data, static_cast<size_t>(size));
+    if (held_.size() > kHeldBeforeStream) {
+      streaming_ = TStreaming::Off; // arriving fast: decoded whole
+      std::string().swap(held_);
+    } else if (now - firstPiece_ >= kStreamAfter) {
+      streaming_ = TStreaming::On;
+      decoder_.Push(reinterpret_cast<const uint8_t*>(held_.data()), held_.size());
+      std::string().swap(held_);
+    }
+  } else {
     decoder_.Push(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(size));
   }
   return target_.good() ? size : 0;

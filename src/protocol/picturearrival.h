@@ -39,6 +39,11 @@ void ShowArrivingRows(const TArrivingRows& rows);
 
 // New rows are reported at most this often, and when the last row is in.
 inline constexpr std::chrono::milliseconds kRowsReportEvery{100};
+// A picture is decoded as it arrives only once its body has taken this long: one that comes
+// sooner (a fast link) is decoded whole by the faster whole-file reader, and nobody would see its
+// rows arrive anyway. Until then its bytes are kept, up to kHeldBeforeStream.
+inline constexpr std::chrono::milliseconds kStreamAfter{150};
+inline constexpr size_t kHeldBeforeStream = 8 << 20;
 
 class TPictureArrival : private std::streambuf {
 public:
@@ -77,6 +82,9 @@ private:
   uint64_t request_;
   TReport report_;
   TPictureStream decoder_{0};
+  enum class TStreaming { Waiting, On, Off } streaming_ = TStreaming::Waiting;
+  std::string held_; // the bytes so far, while waiting
+  std::chrono::steady_clock::time_point firstPiece_;
   int rowsReported_ = 0;
   std::chrono::steady_clock::time_point reportedAt_;
 };

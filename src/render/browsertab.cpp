@@ -7,6 +7,7 @@
 #include "render/base64.h"
 #include "render/chromiumprocess.h"
 #include "render/keyinput.h"
+#include "render/onewindowscript.h"
 #include "render/pageclipboard.h"
 #include "render/tabhistory.h"
 
@@ -30,18 +31,6 @@ constexpr auto kRequestSlack = std::chrono::seconds(4);
 constexpr const char* kHungText =
     "The page stopped responding (a script that does not end?) and has been closed";
 constexpr const char* kAbandonedText = "The client closed its connection; its request was ended";
-
-// Run in every document before its own scripts: a client has one tab, so links and scripts that
-// would open another window open their page in this one.
-constexpr const char* kOneWindowScript = R"(
-  addEventListener('click', e => {
-    const a = e.target && e.target.closest && e.target.closest('a[target], area[target]');
-    if (a) a.target = '_self';
-  }, true);
-  addEventListener('submit', e => { if (e.target && e.target.target) e.target.target = '_self'; },
-                   true);
-  window.open = function(url) { if (url) location.href = url; return window; };
-)";
 
 } // namespace
 

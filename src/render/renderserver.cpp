@@ -26,6 +26,7 @@
 #include "render/nodeinterface.h"
 #include "render/pageactions.h"
 #include "render/pageanswerwriter.h"
+#include "render/pagepicture.h"
 #include "render/pagerequest.h"
 #include "render/pictureanswer.h"
 #include "render/picturebudget.h"
@@ -317,36 +318,13 @@ struct TRenderServer::Impl : THttpRoutes {
     const bool jpeg = settings.Kind == TPictureKind::Jpeg; // Chromium's own JPEG is the picture
     std::string png = tab.Capture(Limits.MaxHeight, jpeg ? kJpegQuality : 0);
     const auto captureEnd = TClock::now();
-    TStoredPicture picture;
-    picture.Name = OpaqueName() + "." + PictureExtension(settings.Kind);
-    picture.MimeType = PictureMimeType(settings.Kind);
+    TPagePicture made = MakePagePicture(std::move(png), settings,
+                                        ParseLinkSpeed(req.Header(kLinkHeader)).value_or(0));
+    TStoredPicture& picture = made.Picture;
     TPageAnswer answer;
-    auto decodeEnd = captureEnd;
-    std::optional<TPngSettings> pngSettings;
-    if (settings.Kind == TPictureKind::Png) {
-      // Chromium's own PNG is already the picture: passing it on costs nothing. Only for a slow
-      // link does writing it again smaller pay off (render/pnglevel.h).
-      std::tie(answer.Width, answer.Height) = PngSize(png);
-      pngSettings = PngSettingsForLink(ParseLinkSpeed(req.Header(kLinkHeader)).value_or(0),
-                                       answer.Width, answer.Height, png.size());
-    }
-    if (settings.Kind == TPictureKind::Png && !pngSettings) {
-      picture.Bytes = std::move(png);
-    } else if (pngSettings) {
-      TRgbPicture rgb = DecodeScreenshot(png);
-      decodeEnd = TClock::now();
-      picture.Bytes = WritePng(rgb, *pngSettings);
-    } else if (jpeg) {
-      std::tie(answer.Width, answer.Height) = JpegSize(png);
-      picture.Bytes = std::move(png);
-    } else {
-      const TPixelBuffer pixels = DecodeScreenshotPixels(png);
-      decodeEnd = TClock::now();
-      answer.Width = pixels.Width;
-      answer.Height = pixels.Height;
-      picture.Bytes = EncodePalettePicture({pixels.Width, pixels.Height, pixels.Pixels.data()},
-                                           settings.Kind, settings.Colors);
-    }
+    answer.Width = made.Width;
+    answer.Height = made.Height;
+    const auto decodeEnd = made.Decoded;
     const auto encodeEnd = TClock::now();
     const TPageState state = tab.State();
     if (CheckPageUrl(state.Url).empty()) {

@@ -353,7 +353,7 @@ test::TScriptedAnswer SlowPicture(bool takesLinkSpeed) {
     a.Headers.push_back({kLinkHeader, "1"});
   }
   a.PieceSize = 8192;
-  a.PieceDelay = std::chrono::milliseconds(20);
+  a.PieceDelay = std::chrono::milliseconds(40); // slower than kStreamAfter in all
   return a;
 }
 
@@ -495,6 +495,22 @@ TEST_F(PictureFetchTest, RowsReachTheWindowWhileThePictureArrives) {
   EXPECT_EQ(std::memcmp(whole->Pixels().Pixels.data(), rec->PictureObject->Pixels().Pixels.data(),
                         whole->Pixels().Pixels.size() * 4),
             0);
+}
+
+// A picture that comes at once (a fast link) is decoded whole, not row by row as it comes.
+TEST_F(PictureFetchTest, APictureThatComesAtOnceIsDecodedWhole) {
+  test::TScriptedAnswer fast = SlowPicture(true);
+  fast.PieceDelay = std::chrono::milliseconds(0);
+  TScriptedPictures server({fast});
+  std::vector<TArrivingRows> reports;
+  OnPictureRows = [&](const TArrivingRows& rows) { reports.push_back(rows); };
+  auto rec = PageRequest();
+  const test::TFetchResult result = harness_.Fetch(*rec);
+  OnPictureRows = nullptr;
+  ASSERT_TRUE(result.Success) << result.ErrorText;
+  EXPECT_TRUE(reports.empty());
+  ASSERT_TRUE(rec->PictureObject);
+  EXPECT_EQ(rec->PictureObject->Height(), 120);
 }
 
 } // namespace
