@@ -27,28 +27,28 @@ def documents(name):
 def node_pod():
     (sts,) = [d for d in documents("render.yaml") if d["kind"] == "StatefulSet"]
     template = sts["spec"]["template"]
-    spec = template["spec"]
-    spec.pop("affinity", None)
-    for container in spec["containers"]:
+    pod = template["spec"]
+    pod.pop("affinity", None)
+    for container in pod["containers"]:
         env = [e for e in container["env"] if e["name"] != "HOST_IP"]
         for e in env:
             if e["name"] == "ORVANI_PUBLIC_ADDRESS":
                 e["value"] = "127.0.0.1:8080"
         container["env"] = env
-    spec["hostname"] = "orvani-render-0"
+    pod["hostname"] = "orvani-render-0"
     return {
         "apiVersion": "v1",
         "kind": "Pod",
         "metadata": {"name": "orvani-render-0", "labels": template["metadata"]["labels"]},
-        "spec": spec,
+        "spec": pod,
     }
 
 
 def distributor(node_ip):
     (deployment,) = [d for d in documents("distributor.yaml") if d["kind"] == "Deployment"]
-    spec = deployment["spec"]["template"]["spec"]
-    (dns,) = [a for a in spec["containers"][0]["args"] if a.endswith(":9090")]
-    spec["hostAliases"] = [{"ip": node_ip, "hostnames": [dns.rsplit(":", 1)[0]]}]
+    pod = deployment["spec"]["template"]["spec"]
+    (dns,) = [a for a in pod["containers"][0]["args"] if a.endswith(":9090")]
+    pod["hostAliases"] = [{"ip": node_ip, "hostnames": [dns.rsplit(":", 1)[0]]}]
     return deployment
 
 
